@@ -206,13 +206,14 @@ bool LGRAccountsListDelegate::helpEvent(
 {
     if (event->type() != QEvent::ToolTip || index.column() != 0)
         return VELMImageAndTextCell::helpEvent(event, view, option, index);
-    // The name as a selected row draws it: bold, after the picture's box, within the cell's margins.
+    // The name as a selected row draws it: bold, after the picture's box (a row without a picture from the cell's
+    // start), within the cell's margins.
     const QString text = index.data(Qt::DisplayRole).toString();
     QFont bold = index.data(Qt::FontRole).canConvert<QFont>() ? index.data(Qt::FontRole).value<QFont>() : option.font;
     bold.setBold(true);
     const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-    const int needed
-        = qCeil(imageSize().width()) + imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(text) + margins;
+    const int picture = pictureOf(index).isNull() ? 0 : qCeil(imageSize().width()) + imagetoTextPadding();
+    const int needed = picture + QFontMetrics(bold).horizontalAdvance(text) + margins;
     if (text.trimmed().isEmpty() || needed <= option.rect.width()) {
         QToolTip::hideText();
         return true;

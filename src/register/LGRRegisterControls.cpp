@@ -26,22 +26,30 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace {
 
-// The drawer's width on a screen narrower than 896, and the least it is dragged to.
+// The least width the drawer is dragged to, whatever its names and figures.
 constexpr int leastAccountsDrawerWidth = 154;
+// A drawer not yet sized by the person shows this many average letters of its longest name.
+constexpr int accountNameLettersShown = 16;
+// A name of the drawer keeps its first word, and no more than about this many average letters of it, before its list
+// scrolls sideways.
+constexpr int nameLettersKept = 8;
 
 } // namespace
 
@@ -296,10 +304,12 @@ void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)
     m_accountsOutline->setModel(model);
     m_accountsOutline->header()->setStretchLastSection(false);
     // The balances whole; the names take what the drawer's width leaves them, cut with an ellipsis (and shown whole in
-    // their tooltips) where the drawer is narrower than a name. The drawer asks its window for no room.
+    // their tooltips) where the drawer is narrower than a name, down to their first word: below that the list scrolls
+    // sideways. The drawer asks its window for no room.
     LGRColumnWidths::Rule rule;
     rule.holds = [](int column) { return column == 0 ? LGRColumnWidths::Holds::rest : LGRColumnWidths::Holds::figure; };
-    rule.readableLetters = 0;
+    rule.readableWidth
+        = [self = QPointer<LGRRegisterControls>(this)] { return self ? self->accountNameKeptWidth() : 0; };
     m_accountsOutline->header()->setMinimumSectionSize(
         m_accountsOutline->fontMetrics().horizontalAdvance(QChar(0x2026)) + 8);
     LGRColumnWidths::share(m_accountsOutline, m_accountsOutline->header(), rule);
@@ -421,6 +431,9 @@ bool LGRRegisterControls::accountRowIsExpanded(int row) const
 void LGRRegisterControls::fitAccountBalances()
 {
     m_accountsOutline->resizeColumnToContents(1);
+    // A drawer the person has not sized follows its names and balances as they are now.
+    if (LGRPreferences::sharedPreferences()->accountsDrawerWidth() <= 0)
+        applyAccountsDrawerWidth();
 }
 
 void LGRRegisterControls::showAccountsTotal(const QString& text, const QColor& colour, const QFont& font)
@@ -449,17 +462,119 @@ bool LGRRegisterControls::accountsDrawerIsOpen() const
     return m_drawer && m_drawer->isVisible();
 }
 
-int LGRRegisterControls::defaultAccountsDrawerWidth() const
+int LGRRegisterControls::accountNameKeptWidth() const
 {
-    const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    return screen && screen->geometry().width() >= 896 ? 210 : leastAccountsDrawerWidth;
+    // As a selected row draws a name (bold, after the picture's box, within the cell's margins): the widest of the
+    // names' first words with an ellipsis, each no more than its first eight letters, or the whole name when shorter.
+    QFont bold = LGRAccountsDocumentController::accountsListFont();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const QAbstractItemModel* model = m_accountsOutline->model();
+    const auto* accounts = qobject_cast<const LGRAccountsListModel*>(model);
+    int kept = 0;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        if (accounts && row == accounts->showHideRow())
+            continue;
+        // The name as drawn (after its leading space), and its first word or letters as an ellipsis leaves them.
+        const QString drawn = model->index(row, 0).data().toString();
+        const QString name = drawn.trimmed();
+        const QString firstWord = name.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        if (firstWord.isEmpty())
+            continue;
+        const int whole = metrics.horizontalAdvance(drawn);
+        const int word = metrics.horizontalAdvance(QLatin1Char(' ') + firstWord + QChar(0x2026));
+        const int letters = metrics.horizontalAdvance(QLatin1Char(' ') + name.left(nameLettersKept) + QChar(0x2026));
+        kept = std::max(kept, std::min({ whole, word, letters }));
+    }
+    return kept > 0 ? besideAccountNames() + kept : 0;
 }
 
-int LGRRegisterControls::accountsDrawerOpeningWidth()
+int LGRRegisterControls::besideAccountNames() const
+{
+    int picture = 0;
+    if (const auto* cell = dynamic_cast<const LGRAccountsListDelegate*>(m_accountsOutline->itemDelegate()))
+        picture = static_cast<int>(std::ceil(cell->imageSize().width())) + cell->imagetoTextPadding();
+    return picture
+        + 2
+        * (m_accountsOutline->QWidget::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_accountsOutline)
+            + 1);
+}
+
+int LGRRegisterControls::accountBalancesWidth() const
+{
+    const QHeaderView* header = m_accountsOutline->header();
+    return header->count() > 1 && !header->isSectionHidden(1) ? header->sectionSize(1) : 0;
+}
+
+int LGRRegisterControls::defaultAccountsDrawerWidth() const
+{
+    // As a selected row draws them (bold, after the picture's box, within the cell's margins): the longest name up to
+    // about sixteen average letters, then the balances whole, within the list's frame and the drawer's margins.
+    QFont bold = LGRAccountsDocumentController::accountsListFont();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int letters = accountNameLettersShown * metrics.averageCharWidth();
+    const auto* accounts = qobject_cast<const LGRAccountsListModel*>(m_accountsOutline->model());
+    const int showHide = accounts ? accounts->showHideRow() : -1;
+    int name = 0;
+    const std::function<void(const QModelIndex&, int)> measure = [&](const QModelIndex& parent, int depth) {
+        const QAbstractItemModel* model = m_accountsOutline->model();
+        for (int row = 0; model && row < model->rowCount(parent); ++row) {
+            if (!parent.isValid() && row == showHide)
+                continue;
+            const QModelIndex index = model->index(row, 0, parent);
+            name = std::max(name,
+                depth * m_accountsOutline->indentation()
+                    + std::min(letters, metrics.horizontalAdvance(index.data().toString())));
+            measure(index, depth + 1);
+        }
+    };
+    measure(QModelIndex(), 0);
+    // A drawer with no accounts yet (a new document's, while its first account is asked for) keeps their room.
+    if (name == 0)
+        name = letters;
+    return besideAccountNames() + name + accountBalancesWidth() + aroundAccountsList();
+}
+
+int LGRRegisterControls::aroundAccountsList() const
+{
+    // The list's frame and the drawer's margins; once the drawer is laid out, what it shows beside the list's rows
+    // (a scroll bar with them).
+    const QMargins frame = m_drawer->widget()->layout()->contentsMargins();
+    const QMargins content = m_drawerContent->layout()->contentsMargins();
+    int around = 2 * m_accountsOutline->frameWidth() + frame.left() + frame.right() + content.left() + content.right();
+    if (m_drawer->isVisible() && m_accountsOutline->viewport()->width() > 0)
+        around = std::max(around, m_drawer->width() - m_accountsOutline->viewport()->width());
+    return around;
+}
+
+int LGRRegisterControls::accountsDrawerRoom(int windowWidth, bool registerNamesWhole) const
+{
+    // The register as narrow as its own parts go, and its list no narrower than its figures whole beside its names,
+    // whole or at the width they keep before it scrolls sideways; the divider between them.
+    QWidget* central = m_window->centralWidget();
+    int register_ = central ? central->minimumSizeHint().width() : 0;
+    if (QAbstractItemView* list = shownList(); central && list && list->isVisible() && list->viewport()->width() > 0) {
+        QHeaderView* header = nullptr;
+        if (auto* tree = qobject_cast<QTreeView*>(list))
+            header = tree->header();
+        else if (auto* table = qobject_cast<QTableView*>(list))
+            header = table->horizontalHeader();
+        const int columns = !header ? 0
+            : registerNamesWhole    ? LGRColumnWidths::wholeWidth(header)
+                                    : LGRColumnWidths::leastWidth(header);
+        if (columns > 0)
+            register_ = std::max(register_, central->width() - list->viewport()->width() + columns);
+    }
+    return windowWidth - register_
+        - m_window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, m_window);
+}
+
+int LGRRegisterControls::accountsDrawerOpeningWidth(int window, int screenRoom)
 {
     // The balances as they are now and an ellipsis of a name, and the Total whole, within the list's frame, the
-    // content's margins and the drawer's: the drawer is no narrower while it stays open. A balance grown since is scrolled to rather than
-    // widening the drawer (and the window with it).
+    // content's margins and the drawer's: the drawer is no narrower while it stays open. A balance grown since is
+    // scrolled to rather than widening the drawer (and the window with it).
     QHeaderView* header = m_accountsOutline->header();
     LGRColumnWidths::wholeWidth(header);
     const QMargins frame = m_drawer->widget()->layout()->contentsMargins();
@@ -469,22 +584,39 @@ int LGRRegisterControls::accountsDrawerOpeningWidth()
         ? header->sectionSize(1) + header->minimumSectionSize() + 2 * m_accountsOutline->frameWidth() + around
         : 0;
     // The Total's figure whole beside the least of its label.
-    const int total = m_accountsTotalField->text().isEmpty()
-        ? 0
-        : m_accountsTotalField->minimumWidth() + m_accountsTotalLabel->minimumWidth()
-            + m_accountsTotalField->parentWidget()->layout()->spacing() + around;
+    const int total = m_accountsTotalField->text().isEmpty() ? 0
+                                                             : m_accountsTotalField->minimumWidth()
+            + m_accountsTotalLabel->minimumWidth() + m_accountsTotalField->parentWidget()->layout()->spacing() + around;
     m_drawer->setMinimumWidth(std::max({ leastAccountsDrawerWidth, balances, total }));
-    // The width given last (an open drawer may not show it yet), or the one its screen gives it at first.
+    // The room beside the register: with its names whole, and at the least that keeps its figures whole (a window
+    // that keeps its frame has its present width; one widened for the drawer, what its screen leaves).
+    const int separator = m_window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, m_window);
+    int roomBesideWholeNames = accountsDrawerRoom(window, true);
+    int room = accountsDrawerRoom(window, false);
+    if (screenRoom > 0) {
+        roomBesideWholeNames = screenRoom - (window - roomBesideWholeNames - separator) - separator;
+        room = screenRoom - (window - room - separator) - separator;
+        window += window / 2;
+    }
+    // The width the person dragged it to (an open drawer may not show it yet), or, until then, the one its names and
+    // balances as they are now ask in the font in use, within about a third of the window and as far as the register
+    // keeps its names whole beside it; each name keeps its first word even so.
     const auto stored = static_cast<int>(LGRPreferences::sharedPreferences()->accountsDrawerWidth());
-    const int given = stored > 0 ? stored : defaultAccountsDrawerWidth();
-    return std::max(given, m_drawer->minimumWidth());
+    int given = stored;
+    if (stored <= 0) {
+        const int firstWords = accountNameKeptWidth() + accountBalancesWidth() + aroundAccountsList();
+        given = std::max(std::min({ defaultAccountsDrawerWidth(), window / 3, roomBesideWholeNames }), firstWords);
+    }
+    // Never wider than the room the register leaves with its figures whole: the window is not widened for the
+    // drawer, and a width given in a wider window gives way in a narrower one.
+    return std::max(m_drawer->minimumWidth(), std::min(given, room));
 }
 
 void LGRRegisterControls::applyAccountsDrawerWidth()
 {
     if (!accountsDrawerIsOpen())
         return;
-    const int width = accountsDrawerOpeningWidth();
+    const int width = accountsDrawerOpeningWidth(m_window->width());
     if (m_drawer->width() != width)
         m_window->resizeDocks({ m_drawer }, { width }, Qt::Horizontal);
 }
@@ -498,9 +630,14 @@ void LGRRegisterControls::keepAccountsDrawerWidth(QEvent* event)
             = accountsDrawerIsOpen() && !m_window->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         break;
     case QEvent::MouseButtonRelease:
-        // The width the person dragged the drawer to is its width from now on.
-        if (std::exchange(m_accountsDrawerDragged, false) && accountsDrawerIsOpen())
-            LGRPreferences::sharedPreferences()->setAccountsDrawerWidth(static_cast<float>(m_drawer->width()));
+        // The width the person dragged the drawer to is its width from now on, as far as the register keeps its
+        // figures whole beside it.
+        if (std::exchange(m_accountsDrawerDragged, false) && accountsDrawerIsOpen()) {
+            const int width = std::max(
+                m_drawer->minimumWidth(), std::min(m_drawer->width(), accountsDrawerRoom(m_window->width(), false)));
+            LGRPreferences::sharedPreferences()->setAccountsDrawerWidth(static_cast<float>(width));
+            applyAccountsDrawerWidth();
+        }
         break;
     case QEvent::Resize:
         // A window laid out before the window system gave it its new frame presses the drawer to its least, and the
@@ -527,11 +664,14 @@ std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keep
 {
     std::optional<QRect> frameBefore;
     const QRect frame = m_window->geometry();
-    // The drawer opens at the width the person gave it, or as wide as its balances whole, with the divider beside it.
-    const int width = accountsDrawerOpeningWidth();
+    // The drawer opens at the width the person gave it, or as wide as its names and balances ask, with the divider
+    // beside it: within the window when it keeps its frame, else within what the screen leaves beside the register,
+    // the window widened by it and the drawer no wider than about a third of that.
+    QScreen* screen = m_window->screen() ? m_window->screen() : QApplication::primaryScreen();
+    const int width = accountsDrawerOpeningWidth(
+        frame.width(), screen && !keepFrame && widens ? screen->availableGeometry().width() : 0);
     const int drawerWidth
         = width + m_window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, m_window);
-    QScreen* screen = m_window->screen() ? m_window->screen() : QApplication::primaryScreen();
     if (screen && !keepFrame) {
         const std::optional<QRect> moved = LGRDrawerWindowFrame(frame, drawerWidth, screen->availableGeometry(), edge);
         QRect register_ = moved.value_or(frame);

@@ -93,11 +93,17 @@ public:
     void setAccountButtonsEnabled(bool enabled) { setAccountButtonsEnabled(enabled, enabled); }
     void setAccountButtonsEnabled(bool editEnabled, bool removeEnabled);
     bool accountsDrawerIsOpen() const;
-    // The width a drawer not yet sized by the person takes: 210 on a screen at least 896 wide, 154 on a smaller one.
+    // The width a drawer not yet sized by the person asks, in the font in use: the account's picture and the longest
+    // name up to about sixteen average letters, as a selected row draws them, and the balances whole.
     int defaultAccountsDrawerWidth() const;
-    // The width the drawer opens at: the one it was given, or wider when its balances as they are now need more; its
-    // least width becomes that of its balances.
-    int accountsDrawerOpeningWidth();
+    // The room a window that wide leaves the drawer beside the register with its figures whole, and its names whole
+    // or at the width they keep.
+    int accountsDrawerRoom(int windowWidth, bool registerNamesWhole) const;
+    // The width the drawer opens at in a window that wide (or, given the room its screen has, in a window widened for
+    // it): the one the person gave it, or the one its names ask within about a third of the window; within the room
+    // the register leaves and never narrower than its balances and Total as they are now (its least width becomes
+    // that).
+    int accountsDrawerOpeningWidth(int window, int screenRoom = 0);
     // Gives the open drawer that width (nothing when closed).
     void applyAccountsDrawerWidth();
     // Whether the open drawer sits at that edge (0 left, anything else right).
@@ -143,9 +149,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The drawer keeps the width the person gave it: taken again when the window has room, stored when dragged.
     void keepAccountsDrawerWidth(QEvent* event);
+    // The width a name of the drawer keeps before its list scrolls sideways: its picture and its first word (about
+    // eight letters at most) with an ellipsis; 0 with no names.
+    int accountNameKeptWidth() const;
 
 private:
     void buildDrawer();
+    // What the drawer shows beside its list's columns: the list's frame, the drawer's margins, a scroll bar.
+    int aroundAccountsList() const;
+    // What a row of the drawer draws beside an account's name: the picture's box and the cell's margins.
+    int besideAccountNames() const;
+    // The width of the drawer's balances column as shown; 0 when hidden.
+    int accountBalancesWidth() const;
     // A click in the drawer gives the keyboard back to the list of the tab shown; its first key is the drawer's.
     void handDrawerKeysTo(QAbstractItemView* list);
 
@@ -175,10 +190,9 @@ private:
     // Whether the drawer's list got the keyboard from a click, and whether the click being handled did that.
     bool m_focusTakenByClick = false;
     bool m_clickFromElsewhere = false;
-    // The width the drawer was opened at while the window system had yet to give the window the room asked for it:
-    // the drawer takes it again once the window has it (0: none pending).
     // The person is dragging the divider beside the drawer.
     bool m_accountsDrawerDragged = false;
+
     // A drawer click handed the keyboard back, and whether the key being pressed now is the drawer's.
     bool m_drawerKeysPending = false;
     bool m_drawerAnswersPress = false;

@@ -288,6 +288,11 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
                 return;
             updateAccountButtonImages();
             updateTableRowHeights();
+            // A drawer the person has not sized follows its names in a new font, once its rows are drawn in it.
+            QTimer::singleShot(0, this, [this] {
+                if (!m_closed && m_controller)
+                    applyDrawerWidth();
+            });
             if (m_coloredBalances != LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals())
                 resetColoredBalanceAndTotalFieldsAndBackgrounds();
         });
@@ -446,13 +451,7 @@ void LGRRegisterWindow::applyInitialFrame()
 
 void LGRRegisterWindow::applyDrawerWidth()
 {
-    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    if (preferences->accountsDrawerWidth() < 0) {
-        const int width = m_controls->defaultAccountsDrawerWidth();
-        if (width > 154)
-            m_controls->accountsDrawer_Accounts_Outline()->header()->resizeSection(0, 96);
-        preferences->setAccountsDrawerWidth(static_cast<float>(width));
-    }
+    // A drawer the person has not sized yet follows its names in the font in use; no width is stored for it.
     m_controls->applyAccountsDrawerWidth();
 }
 
@@ -986,6 +985,13 @@ void LGRRegisterWindow::updateTableRowHeights()
     m_regularBaselineAdjustment = regular.baselineAdjustment;
     for (QAbstractItemView* list : registerLists())
         look::setRowHeight(list, regular.rowHeight);
+    // The register's lists and the schedules table are in the entries' font: a size chosen in the preferences reaches
+    // what they measure their columns by and what is typed into them.
+    const QFont entries = LGRAccountsDocumentController::regularTableFont();
+    for (QAbstractItemView* list : registerLists())
+        if (!m_reminderSheet || list != m_reminderSheet->list())
+            if (list->font() != entries)
+                list->setFont(entries);
 
     const look::AccountsRows accounts
         = look::accountsRows(look::textCellHeight(LGRAccountsDocumentController::allAccountsListFont()),

@@ -360,9 +360,9 @@ TEST(ColumnsJourney, AWidenedNameTakesFromTheOtherNamesAndTheFiguresStayInView)
             j.waitUntil([&] { return j.showsText("HMRC"); }, "the household in the register");
             j.gui([] {
                 QWidget* window = shownList()->window();
-                window->resize(1200, window->height());
+                window->resize(1400, window->height());
             });
-            j.waitUntil([&] { return j.gui([] { return shownList()->window()->width() == 1200; }); }, "1200 wide");
+            j.waitUntil([&] { return j.gui([] { return shownList()->window()->width() == 1400; }); }, "1400 wide");
             EXPECT_EQ(figuresOutOfView(j), QString()) << "as the register opens";
 
             // To/From dragged far to the right: it widens, the figures stay.

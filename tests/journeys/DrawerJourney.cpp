@@ -114,10 +114,10 @@ int balanceRoomToSpare(Journey& j)
     });
 }
 
-// First opened on a screen narrower than 896, the drawer is given 154, its long names cut and whole in their
-// tooltips, its balances whole (the drawer no narrower than they are). That width is the person's from then on: on a
-// laptop's screen the drawer opens as it was until the person drags the divider, and the dragged width is stored and
-// comes back at the next start. The window stays where it was through it all.
+// First opened on a small screen, the drawer is no wider than about a third of its window, its long names cut and whole
+// in their tooltips, its balances whole (the drawer no narrower than they are), and no width is stored for it: on a
+// laptop's screen it opens as wide as its names ask there, until the person drags the divider; the dragged width is
+// stored and comes back at the next start. The window stays where it was through it all.
 TEST(DrawerJourney, TheDrawerKeepsTheWidthItWasGivenUntilThePersonDragsIt)
 {
     Journey j;
@@ -125,30 +125,37 @@ TEST(DrawerJourney, TheDrawerKeepsTheWidthItWasGivenUntilThePersonDragsIt)
     small.screen = QSize(800, 600);
     Launch laptop;
     laptop.screen = QSize(1280, 800);
+    // Each start runs in a process of its own: what one start saw is kept on disk for the next.
+    const auto keep = [&j](const QString& name, int width) {
+        QFile kept(j.home() + "/" + name);
+        if (kept.open(QIODevice::WriteOnly))
+            kept.write(QByteArray::number(width));
+    };
+    const auto kept = [&j](const QString& name) {
+        QFile file(j.home() + "/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toInt() : 0;
+    };
     j.session(
         [&] {
             makeDocument(j, "Household", "Joint Current Account", "1250.00");
             addAccount(j, "Nationwide Building Society", "18400.00");
             showDrawer(j);
             j.waitUntil([&] { return drawerPlace(j).width > 0; }, "the accounts drawer");
-            EXPECT_EQ(j.gui([] { return LGRPreferences::sharedPreferences()->accountsDrawerWidth(); }), 154.0f);
-            EXPECT_LT(drawerPlace(j).width, 210);
+            EXPECT_LT(j.gui([] { return LGRPreferences::sharedPreferences()->accountsDrawerWidth(); }), 0.0f)
+                << "no width stored before the person drags one";
+            const DrawerPlace opened = drawerPlace(j);
+            EXPECT_LE(opened.width, opened.window.width() / 3 + 1);
             EXPECT_EQ(cutBalances(j).join("; ").toStdString(), "");
             EXPECT_EQ(drawerTip(j, "Nationwide Building Society").toStdString(), "Nationwide Building Society");
+            keep("small.txt", opened.width);
             j.menu({ "Window", "Hide Accounts" });
         },
         small);
-    // Each start runs in a process of its own: the width the first left is kept on disk for the next.
-    const auto keptWidth = [&j] {
-        QFile kept(j.home() + "/drawer.txt");
-        return kept.open(QIODevice::ReadOnly) ? kept.readAll().toInt() : 0;
-    };
     j.session(
         [&] {
             j.waitForWindow("Household:  Nationwide Building Society");
             showDrawer(j);
             j.waitUntil([&] { return drawerPlace(j).width > 0; }, "the accounts drawer on a larger screen");
-            EXPECT_LT(drawerPlace(j).width, 210) << "the width the small screen gave it";
             EXPECT_TRUE(drawerPlace(j).screen.contains(drawerPlace(j).window));
 
             // The person gives the window the screen's width (the window manager's part), then drags the divider.
@@ -158,6 +165,8 @@ TEST(DrawerJourney, TheDrawerKeepsTheWidthItWasGivenUntilThePersonDragsIt)
                         window->setGeometry(window->screen()->availableGeometry().adjusted(0, 0, 0, -40));
             });
             j.waitUntil([&] { return drawerPlace(j).window.width() == 1280; }, "the window widened");
+            // Not sized by the person yet, the drawer is as wide as its names ask in the wider window.
+            j.waitUntil([&] { return drawerPlace(j).width > kept("small.txt"); }, "the drawer widened with the window");
             const DrawerPlace opened = drawerPlace(j);
 
             // Dragged 30 wider: towards the register, whichever side the drawer is on.
@@ -183,9 +192,7 @@ TEST(DrawerJourney, TheDrawerKeepsTheWidthItWasGivenUntilThePersonDragsIt)
             resizeWindow(wider.window.width());
             j.waitUntil([&] { return drawerPlace(j).window.width() == wider.window.width(); }, "the window wide again");
             j.waitUntil([&] { return drawerPlace(j).width == wider.width; }, "the drawer at its width again");
-            QFile kept(j.home() + "/drawer.txt");
-            if (kept.open(QIODevice::WriteOnly))
-                kept.write(QByteArray::number(wider.width));
+            keep("drawer.txt", wider.width);
             // The person quits with the window narrow again: the width the drawer was pressed to is not theirs.
             resizeWindow(0);
             j.waitUntil([&] { return drawerPlace(j).width < wider.width; }, "the drawer pressed before Quit");
@@ -194,10 +201,11 @@ TEST(DrawerJourney, TheDrawerKeepsTheWidthItWasGivenUntilThePersonDragsIt)
     j.session(
         [&] {
             j.waitForWindow("Household:  Nationwide Building Society");
-            const int dragged = keptWidth();
+            const int dragged = kept("drawer.txt");
             const QVariantMap stored = j.gui(
                 [] { return LWPropertyList::dictionaryFromFile(LGRPreferencesFilePath()).value_or(QVariantMap()); });
-            EXPECT_EQ(stored.value("accountsDrawerWidth").toInt(), dragged) << "the width a narrow window pressed it to";
+            EXPECT_EQ(stored.value("accountsDrawerWidth").toInt(), dragged)
+                << "the width a narrow window pressed it to";
             // The window given the screen's width again: the drawer has the width the person dragged.
             j.gui([] {
                 for (QWidget* window : QApplication::topLevelWidgets())

@@ -278,11 +278,13 @@ QStringList cutNames(QAbstractItemView* list, const QStringList& names, const QF
                 continue;
             ++seen;
             int need = metrics.horizontalAdvance(text) + margins;
-            if (drawer && cell->tableCellInterface()
-                && list->model()->index(row, column).data(Qt::DecorationRole).isValid())
+            const QModelIndex index = list->model()->index(row, column);
+            // The room is the rectangle the list paints the cell in; the drawer's cell draws its picture in it first.
+            if (drawer && !VELMImageAndTextCell::pictureOf(index).isNull())
                 need += static_cast<int>(std::ceil(drawer->imageSize().width())) + drawer->imagetoTextPadding();
-            if (cell->rect().width() < need)
-                cut << QStringLiteral("\"%1\" %2 of %3").arg(text).arg(cell->rect().width()).arg(need);
+            const int room = list->visualRect(index).width();
+            if (room < need)
+                cut << QStringLiteral("\"%1\" %2 of %3").arg(text).arg(room).arg(need);
         }
     if (seen == 0)
         cut << QStringLiteral("none of the names is in the list");
@@ -327,7 +329,10 @@ VELMOutlineView* drawerList()
 QString drawerTip(Journey& j, const QString& account)
 {
     return j.gui([account] {
-        QToolTip::hideText();
+        // A tip shown for another row goes now (hideText lets it linger a moment).
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->inherits("QTipLabel"))
+                window->hide();
         VELMOutlineView* drawer = drawerList();
         for (int row = 0; drawer && row < drawer->model()->rowCount(); ++row) {
             const QModelIndex name = drawer->model()->index(row, 0);

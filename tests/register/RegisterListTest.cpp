@@ -419,6 +419,59 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
         << "widening gives the name its room back";
 }
 
+// With the window at its smallest, each name of the drawer still shows its first word (about eight letters of a long
+// one) beside its picture, and the list scrolls sideways to the balances, drawn whole, rather than cut either.
+TEST_F(RegisterList, AtItsLeastTheDrawerKeepsEachNamesFirstWordAndScrollsToItsBalances)
+{
+    const struct {
+        const char* name;
+        double balance;
+    } households[] = { { "Bank of Ireland Current Account", 412650.18 }, { "Nationwide Building Society", -238200.5 },
+        { "Credit Union Savings", 38200.0 }, { "AIB", -2870.45 } };
+    std::shared_ptr<LGRAccount> first;
+    for (const auto& household : households) {
+        auto account = addAccount(*document, QString::fromLatin1(household.name));
+        addEntry(*account, 20260301, household.balance);
+        account->cacheRunningBalances();
+        account->setIcon(VELMAccountIconImages::flattenedIconData(
+            VELMNSImageAdditions::imageRepresentationsNamed(QStringLiteral("accounticon_car_blue"))));
+        if (!first)
+            first = account;
+    }
+    auto& window = showRegister(first);
+    if (!window.accountsDrawerIsOpen())
+        window.toggleAccountsDrawer();
+    window.window()->resize(200, 200);
+    VELMOutlineView* drawer = window.controls()->accountsDrawer_Accounts_Outline();
+    const QAbstractItemModel* model = drawer->model();
+    drawer->setCurrentIndex(model->index(0, 0));
+    QTest::qWait(20);
+    drawer->horizontalScrollBar()->setValue(0);
+    RecordingPaintDevice device(drawer->viewport()->width(), drawer->viewport()->height());
+    drawer->viewport()->render(&device);
+    int names = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString name = model->index(row, 0).data().toString().trimmed();
+        const QString firstWord = name.section(QLatin1Char(' '), 0, 0);
+        if (!std::any_of(std::begin(households), std::end(households),
+                [&name](const auto& household) { return name == QLatin1String(household.name); }))
+            continue;
+        ++names;
+        const QRect cell = drawer->visualRect(model->index(row, 0));
+        QString drawn;
+        for (const RecordingPaintDevice::Text& t : device.texts())
+            if (t.origin.y() >= cell.top() && t.origin.y() <= cell.bottom() && t.origin.x() >= cell.left()
+                && t.origin.x() <= cell.right())
+                drawn += t.text.trimmed();
+        drawn.remove(QChar(0x2026));
+        EXPECT_TRUE(name.startsWith(drawn)) << drawn.toStdString();
+        EXPECT_GE(drawn.size(), std::min<qsizetype>(firstWord.size(), 7))
+            << name.toStdString() << " drawn as \"" << drawn.toStdString() << "\"";
+    }
+    EXPECT_EQ(names, 4);
+    expectDrawnWhole(drawer, { 1 }, "scrolled to the balances");
+}
+
 // With the window at its smallest and the drawer open, the names that give way still show readable headers: each
 // header is drawn whole or shortened with "…" inside its column, never cut at the column's edges; the figures stay
 // whole.

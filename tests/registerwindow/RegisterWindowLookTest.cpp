@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QWindow>
 #include <functional>
@@ -198,6 +199,8 @@ TEST_F(RegisterWindowTest, AccountsListTextFollowsTheBaselineAdjustment)
 
     drawing->setRowHeight(40);
     drawer->doItemsLayout();
+    // The balances in view: a drawer narrower than its names' first words beside them scrolls sideways to them.
+    drawer->horizontalScrollBar()->setValue(drawer->header()->sectionPosition(1));
     const auto inkTop = [&](int adjustment) {
         drawing->setBaselineAdjustments(0, adjustment);
         // The second row: the first is the current account's, drawn selected.

@@ -186,6 +186,12 @@ public:
         return whole;
     }
 
+    int leastWidth()
+    {
+        wholeWidth();
+        return leastColumns;
+    }
+
     void setPersonWidth(int column, int width)
     {
         if (width > 0) {
@@ -362,6 +368,8 @@ private:
     // gives its names way to the header's least rather than scrolling.
     int readableWidth() const
     {
+        if (rule.readableWidth)
+            return std::max(header->minimumSectionSize(), rule.readableWidth());
         if (rule.readableLetters <= 0)
             return header->minimumSectionSize();
         return std::max(floorWidth(), QFontMetrics(view->font()).averageCharWidth() * rule.readableLetters);
@@ -478,8 +486,7 @@ private:
                     loose.append(n);
             if (!givenRest && !loose.isEmpty())
                 for (qsizetype i = 0; i < loose.size(); ++i)
-                    widths[loose.at(i)]
-                        += left / static_cast<int>(loose.size()) + (i < left % loose.size() ? 1 : 0);
+                    widths[loose.at(i)] += left / static_cast<int>(loose.size()) + (i < left % loose.size() ? 1 : 0);
         } else {
             const QList<int> shares = giveWay(names, extras, room - least);
             for (qsizetype n = 0; n < names.size(); ++n)
@@ -489,6 +496,7 @@ private:
             if (header->sectionSize(names.at(n).column) != widths.at(n))
                 header->resizeSection(names.at(n).column, widths.at(n));
         whole = fixed + wanted;
+        leastColumns = askedOfWindow;
         // Columns that fit the list again show from its left edge: a list scrolled sideways while it was narrower
         // does not stay scrolled past its first columns.
         int shown = fixed;
@@ -503,8 +511,7 @@ private:
 
     // Shares the room above the names' least widths: the names the person did not size give way first, the widest
     // brought down first; then those the person sized, likewise; below their least widths the list scrolls sideways.
-    template <typename Names>
-    static QList<int> giveWay(const Names& names, const QList<int>& extras, int budget)
+    template <typename Names> static QList<int> giveWay(const Names& names, const QList<int>& extras, int budget)
     {
         budget = std::max(0, budget);
         QList<int> loose, held;
@@ -580,6 +587,7 @@ private:
     QHash<int, int> shownNeeds;
     int measured = -1; // the model's columns when the rows were read
     int whole = 0; // the columns' width with every name whole, at the last lay-out
+    int leastColumns = 0; // the columns' width with the names at the width they keep, at the last lay-out
     QHash<int, int> person;
     // The columns the person sized (by the divider, or a kept layout): they stand while the others give way. A width
     // the list gives itself (a sheet's table) gives way like the list's own choice.
@@ -662,6 +670,12 @@ int wholeWidth(const QHeaderView* header)
 {
     ColumnSharing* sharing = ColumnSharing::of(header);
     return sharing ? sharing->wholeWidth() : 0;
+}
+
+int leastWidth(const QHeaderView* header)
+{
+    ColumnSharing* sharing = ColumnSharing::of(header);
+    return sharing ? sharing->leastWidth() : 0;
 }
 
 bool hasPersonWidths(const QHeaderView* header)

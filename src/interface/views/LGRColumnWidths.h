@@ -45,6 +45,9 @@ struct Rule {
     // How many average letters a name keeps before the list scrolls sideways; none for a list that cuts its names with
     // an ellipsis rather than scrolling (a drawer of the width the person gave it).
     int readableLetters = 14;
+    // The width a name keeps before the list scrolls sideways, in place of readableLetters, for a list whose names
+    // stand beside a picture or draw in a font of their own (asked afresh at each lay-out, as fonts change).
+    std::function<int()> readableWidth;
     // Whether a width the program gives a column stands as the person's: a list that keeps and gives back its
     // columns' widths itself (a sheet's table).
     bool programWidthsAreGiven = false;
@@ -69,6 +72,9 @@ void setPersonWidth(QHeaderView* header, int column, int width);
 // The width the shown columns take with every name whole (the person's widths as given), read from the rows as they
 // are now; 0 for a list the rule does not size.
 int wholeWidth(const QHeaderView* header);
+// The least width the shown columns take before the list scrolls sideways, read from the rows as they are now: the
+// values and figures whole, the names at the width they keep; 0 for a list the rule does not size.
+int leastWidth(const QHeaderView* header);
 // Whether the person gave any of the shown columns a width of their own.
 bool hasPersonWidths(const QHeaderView* header);
 // Every column back to the list's own choice (fitting the columns to the window, resetting them).
