@@ -88,9 +88,16 @@ void expectFrame(Journey& j, const Frame& given, const QString& when)
     }
     const Frame now = settledFrame(j, when);
     EXPECT_EQ(now.maximised, given.maximised) << when.toStdString();
-    EXPECT_EQ(now.frame, given.frame) << when.toStdString() << ": the window is " << shown(now.frame).toStdString()
-                                      << ", was " << shown(given.frame).toStdString();
-    EXPECT_TRUE(now.screen.contains(now.frame)) << when.toStdString() << ": " << shown(now.frame).toStdString();
+    // A maximised window fills its screen; whether the manager draws its border outside the screen's edge then is
+    // the manager's own (it may not have told the window yet).
+    if (given.maximised) {
+        EXPECT_TRUE(now.frame.contains(now.screen))
+            << when.toStdString() << ": the maximised window is " << shown(now.frame).toStdString();
+    } else {
+        EXPECT_EQ(now.frame, given.frame) << when.toStdString() << ": the window is " << shown(now.frame).toStdString()
+                                          << ", was " << shown(given.frame).toStdString();
+        EXPECT_TRUE(now.screen.contains(now.frame)) << when.toStdString() << ": " << shown(now.frame).toStdString();
+    }
     if (given.drawer > 0)
         EXPECT_EQ(now.drawer, given.drawer) << when.toStdString() << ": the accounts drawer's width";
 }
@@ -153,7 +160,6 @@ Frame keptFrame(const Journey& j)
     }
     return frame;
 }
-
 
 // The frame without the drawer's width, for a document whose names differ.
 Frame otherDocument(Frame frame)
