@@ -138,26 +138,7 @@ namespace {
 // edge), each with where it lies; empty when every figure shows.
 QString figuresOutOfView(Journey& j)
 {
-    return j.gui([] {
-        QStringList out;
-        LGRAccountEntryOutlineView* list = shownList();
-        if (!list)
-            return QStringLiteral("no register");
-        QHeaderView* header = list->header();
-        for (int c = 0; c < header->count(); ++c) {
-            const QString title = list->model()->headerData(c, Qt::Horizontal).toString();
-            if ((title != "Amount" && title != "Balance") || header->isSectionHidden(c))
-                continue;
-            const int left = header->sectionViewportPosition(c);
-            if (left < 0 || left + header->sectionSize(c) > list->viewport()->width())
-                out << QStringLiteral("%1 at %2..%3 in a list %4 wide")
-                           .arg(title)
-                           .arg(left)
-                           .arg(left + header->sectionSize(c))
-                           .arg(list->viewport()->width());
-        }
-        return out.join("; ");
-    });
+    return j.gui([] { return journey::figuresOutOfView(shownList()); });
 }
 
 // Drags the divider at the right of the column with this title by dx, and waits for the column to settle.

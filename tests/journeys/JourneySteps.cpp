@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +19,7 @@
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QStyle>
 #include <QTableView>
 #include <QToolTip>
@@ -247,6 +247,27 @@ void pressButtonByKeys(Journey& j, const QString& title)
         j.press(Qt::Key_Tab);
     ASSERT_EQ(j.focusedText(), title);
     j.press(Qt::Key_Space);
+}
+
+QString figuresOutOfView(const QTreeView* list)
+{
+    if (!list)
+        return QStringLiteral("no register");
+    QStringList out;
+    const QHeaderView* header = list->header();
+    for (int c = 0; c < header->count(); ++c) {
+        const QString title = list->model()->headerData(c, Qt::Horizontal).toString();
+        if ((title != "Amount" && title != "Balance") || header->isSectionHidden(c))
+            continue;
+        const int left = header->sectionViewportPosition(c);
+        if (left < 0 || left + header->sectionSize(c) > list->viewport()->width())
+            out << QStringLiteral("%1 at %2..%3 in a list %4 wide")
+                       .arg(title)
+                       .arg(left)
+                       .arg(left + header->sectionSize(c))
+                       .arg(list->viewport()->width());
+    }
+    return out.join("; ");
 }
 
 QStringList cutNames(QAbstractItemView* list, const QStringList& names, const QFont& font, bool selectedOnly)
@@ -501,8 +522,8 @@ QMap<QString, QString> regionEnvironment(const Journey& j, const QString& locale
                 made });
         if (!build.waitForFinished(120000) || build.exitCode() != 0) {
             // The program then reads the region from its own data; what it shows must not change.
-            std::cerr << "localedef could not build " << name.toStdString() << " (the package locales): "
-                      << build.readAllStandardError().toStdString() << '\n';
+            std::cerr << "localedef could not build " << name.toStdString()
+                      << " (the package locales): " << build.readAllStandardError().toStdString() << '\n';
             QDir(made).removeRecursively();
             return environment;
         }

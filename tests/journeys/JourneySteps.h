@@ -14,6 +14,7 @@
 
 class QFont;
 class QAbstractItemView;
+class QTreeView;
 class VELMOutlineView;
 
 namespace journey {
@@ -73,6 +74,10 @@ QStringList cutNames(QAbstractItemView* list, const QStringList& names, const QF
 // readable width, about 14 letters, before the description does).
 QStringList cutWithRoomToSpare(QAbstractItemView* list, const QStringList& names, const QFont& font);
 
+// The Amount and Balance columns of a register's list that do not show whole inside it (scrolled out or past its
+// right edge), each with where it lies; empty when every figure shows. On the program's thread.
+QString figuresOutOfView(const QTreeView* list);
+
 // The open accounts drawer's list, on the program's thread; none when the drawer is closed.
 VELMOutlineView* drawerList();
 // The text the drawer shows for an account when the pointer rests on its name; empty when it shows none.
@@ -110,6 +115,5 @@ void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked);
 // The environment of a person whose only locale setting is LANG. Where the machine lacks one of the locales, all of
 // them are built from the system's locale sources into the journey's own folder, which LOCPATH then names.
 QMap<QString, QString> regionEnvironment(const Journey& j, const QString& locale, const QStringList& needed);
-
 
 } // namespace journey

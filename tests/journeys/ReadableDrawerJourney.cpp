@@ -173,28 +173,12 @@ QStringList unreadable(int nameLetters, bool squeezed = false)
 // The register's Amount and Balance columns that do not show whole inside its list, each with where it lies.
 QString registerFiguresOutOfView()
 {
-    QStringList out;
     LGRAccountEntryOutlineView* list = nullptr;
     if (QMainWindow* window = shownRegisterWindow())
         for (auto* shown : window->findChildren<LGRAccountEntryOutlineView*>())
             if (shown->isVisible())
                 list = shown;
-    if (!list)
-        return QStringLiteral("no register");
-    QHeaderView* header = list->header();
-    for (int c = 0; c < header->count(); ++c) {
-        const QString title = list->model()->headerData(c, Qt::Horizontal).toString();
-        if ((title != "Amount" && title != "Balance") || header->isSectionHidden(c))
-            continue;
-        const int left = header->sectionViewportPosition(c);
-        if (left < 0 || left + header->sectionSize(c) > list->viewport()->width())
-            out << QStringLiteral("%1 at %2..%3 in a list %4 wide")
-                       .arg(title)
-                       .arg(left)
-                       .arg(left + header->sectionSize(c))
-                       .arg(list->viewport()->width());
-    }
-    return out.join("; ");
+    return figuresOutOfView(list);
 }
 
 // Whether the register beside the drawer is as narrow as it goes: its own parts at their least, or its list's names
