@@ -102,20 +102,26 @@ QList<QList<Shown>> drawerCells()
     return rows;
 }
 
+// What a row of the drawer draws beside a name: the picture's box and the cell's margins.
+int besideName(const VELMOutlineView* list)
+{
+    const int margins = 2 * (list->QWidget::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const auto* cell = dynamic_cast<const LGRAccountsListDelegate*>(list->itemDelegate());
+    return margins + (cell ? static_cast<int>(std::ceil(cell->imageSize().width())) + cell->imagetoTextPadding() : 0);
+}
+
 // The least width a name needs to be read by: its first word with an ellipsis, or that many of its letters when that
 // is less, as a selected row draws it beside its picture; the whole name when shorter.
+
 int nameNeed(const VELMOutlineView* list, const QString& name, int nameLetters)
 {
     QFont bold = LGRAccountsDocumentController::accountsListFont();
     bold.setBold(true); // as the selected row draws it
     const QFontMetrics metrics(bold);
-    const int margins = 2 * (list->QWidget::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-    const auto* cell = dynamic_cast<const LGRAccountsListDelegate*>(list->itemDelegate());
-    const int picture = cell ? static_cast<int>(std::ceil(cell->imageSize().width())) + cell->imagetoTextPadding() : 0;
     const QString firstWord = name.section(' ', 0, 0, QString::SectionSkipEmpty);
     const int kept = std::min(metrics.horizontalAdvance(" " + firstWord + QChar(0x2026)),
         metrics.horizontalAdvance(" " + name.left(nameLetters) + QChar(0x2026)));
-    return picture + margins + std::min(metrics.horizontalAdvance(" " + name), kept);
+    return besideName(list) + std::min(metrics.horizontalAdvance(" " + name), kept);
 }
 
 // What of the drawer a person cannot read: a balance or the Total not whole, a name showing less than its first
@@ -179,6 +185,35 @@ QString registerFiguresOutOfView()
             if (shown->isVisible())
                 list = shown;
     return figuresOutOfView(list);
+}
+
+// The width the drawer asks for its names at first: the longest to about sixteen average letters (or whole when
+// shorter) as a selected row draws it, beside the balances whole.
+int sixteenLetterDrawerWidth()
+{
+    VELMOutlineView* list = drawerList();
+    QKDrawer* drawer = openDrawer();
+    if (!list || !drawer)
+        return 0;
+    QFont bold = LGRAccountsDocumentController::accountsListFont();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int names = 0;
+    for (const QString& account : accounts)
+        names = std::max(names, std::min(metrics.horizontalAdvance(" " + account), 16 * metrics.averageCharWidth()));
+    return besideName(list) + names + list->header()->sectionSize(1) + drawer->width() - list->viewport()->width();
+}
+
+// The room the register's list has beyond its names whole; below 0 when they give way.
+int registerRoomToSpare()
+{
+    QMainWindow* window = shownRegisterWindow();
+    if (!window)
+        return 0;
+    for (auto* list : window->findChildren<LGRAccountEntryOutlineView*>())
+        if (list->isVisible())
+            return list->viewport()->width() - LGRColumnWidths::wholeWidth(list->header());
+    return 0;
 }
 
 // Whether the register beside the drawer is as narrow as it goes: its own parts at their least, or its list's names
@@ -319,6 +354,17 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
             EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "as the drawer opens";
             EXPECT_LT(storedDrawerWidth(j), 0.0f) << "a width stored with no drag";
             EXPECT_EQ(windowFrame(j), before) << "the drawer widened the window";
+            // As wide as its names ask, to about sixteen letters, unless a third of the window holds it back or the
+            // register's names whole beside it do; where the register's names give way, the drawer's keep only
+            // their first words.
+            const int spare = j.gui([] { return registerRoomToSpare(); });
+            if (spare > 2)
+                EXPECT_GE(
+                    drawerWidth(j), std::min(j.gui([] { return sixteenLetterDrawerWidth(); }), before.width() / 3) - 4)
+                    << "the drawer narrower than its names ask";
+            else if (spare < -2)
+                EXPECT_LE(drawerWidth(j), j.gui([] { return drawerWidthForFirstLetters(); }) + 4)
+                    << "the drawer's names wider than their first words while the register's give way";
             EXPECT_LE(drawerWidth(j), std::max(before.width() / 3 + 4, j.gui([] {
                 return openDrawer()->minimumWidth();
             }))) << "more than a third of the window";
