@@ -26,6 +26,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -50,6 +51,28 @@ constexpr int accountNameLettersShown = 16;
 // A name of the drawer keeps its first word, and no more than about this many average letters of it, before its list
 // scrolls sideways.
 constexpr int nameLettersKept = 8;
+
+// A label that, narrower than its text, draws it cut with an ellipsis rather than cut at its edge.
+class EllipsisLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect room = contentsRect();
+        painter.drawText(
+            room, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+};
+
+// The label at least as wide as its first letter and an ellipsis, in its font.
+void keepFirstLetter(QLabel* label)
+{
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text().left(1) + QChar(0x2026)));
+}
 
 } // namespace
 
@@ -170,11 +193,11 @@ void LGRRegisterControls::buildDrawer()
     m_accountsOutline->setFocusPolicy(Qt::ClickFocus);
     layout->addWidget(m_accountsOutline, 1);
     auto* totalRow = new QHBoxLayout;
-    m_accountsTotalLabel = new QLabel(tr("Total:"));
+    m_accountsTotalLabel = new EllipsisLabel(tr("Total:"));
     m_accountsTotalField = VELMPlainText::label(new QLabel);
     m_accountsTotalField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Where the drawer is narrow the label gives way, never the figure.
-    m_accountsTotalLabel->setMinimumWidth(1);
+    // Where the drawer is narrow the label gives way to an ellipsis after its first letter, never the figure.
+    keepFirstLetter(m_accountsTotalLabel);
     totalRow->addWidget(m_accountsTotalLabel);
     totalRow->addWidget(m_accountsTotalField, 1);
     layout->addLayout(totalRow);
@@ -443,6 +466,7 @@ void LGRRegisterControls::showAccountsTotal(const QString& text, const QColor& c
     m_accountsTotalField->setPalette(palette);
     m_accountsTotalField->setFont(font);
     m_accountsTotalLabel->setFont(font);
+    keepFirstLetter(m_accountsTotalLabel);
     m_accountsTotalField->setText(text);
     // The figure is shown whole, never cut at its left: a Total grown since the drawer opened takes the room of its
     // label, and the drawer's least width counts it once the window is laid out again.
@@ -548,26 +572,29 @@ int LGRRegisterControls::aroundAccountsList() const
     return around;
 }
 
-int LGRRegisterControls::accountsDrawerRoom(int windowWidth, bool registerNamesWhole) const
+int LGRRegisterControls::accountsDrawerRoom(int windowWidth) const
 {
-    // The register as narrow as its own parts go, and its list no narrower than its figures whole beside its names,
-    // whole or at the width they keep before it scrolls sideways; the divider between them.
+    // The register as narrow as its own parts go, and its list no narrower than its figures whole beside its names at
+    // the width they keep before it scrolls sideways; the divider between them.
     QWidget* central = m_window->centralWidget();
     int register_ = central ? central->minimumSizeHint().width() : 0;
-    if (QAbstractItemView* list = shownList(); central && list && list->isVisible() && list->viewport()->width() > 0) {
+    if (QAbstractItemView* list = registerListShown()) {
         QHeaderView* header = nullptr;
         if (auto* tree = qobject_cast<QTreeView*>(list))
             header = tree->header();
         else if (auto* table = qobject_cast<QTableView*>(list))
             header = table->horizontalHeader();
-        const int columns = !header ? 0
-            : registerNamesWhole    ? LGRColumnWidths::wholeWidth(header)
-                                    : LGRColumnWidths::leastWidth(header);
-        if (columns > 0)
+        if (const int columns = header ? LGRColumnWidths::leastWidth(header) : 0; columns > 0)
             register_ = std::max(register_, central->width() - list->viewport()->width() + columns);
     }
     return windowWidth - register_
         - m_window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, m_window);
+}
+
+QAbstractItemView* LGRRegisterControls::registerListShown() const
+{
+    QAbstractItemView* list = shownList();
+    return m_window->centralWidget() && list && list->isVisible() && list->viewport()->width() > 0 ? list : nullptr;
 }
 
 int LGRRegisterControls::accountsDrawerOpeningWidth(int window, int screenRoom)
@@ -583,29 +610,27 @@ int LGRRegisterControls::accountsDrawerOpeningWidth(int window, int screenRoom)
     const int balances = header->count() > 1 && !header->isSectionHidden(1)
         ? header->sectionSize(1) + header->minimumSectionSize() + 2 * m_accountsOutline->frameWidth() + around
         : 0;
-    // The Total's figure whole beside the least of its label.
+    // The Total's figure whole beside its label.
     const int total = m_accountsTotalField->text().isEmpty() ? 0
                                                              : m_accountsTotalField->minimumWidth()
             + m_accountsTotalLabel->minimumWidth() + m_accountsTotalField->parentWidget()->layout()->spacing() + around;
     m_drawer->setMinimumWidth(std::max({ leastAccountsDrawerWidth, balances, total }));
-    // The room beside the register: with its names whole, and at the least that keeps its figures whole (a window
-    // that keeps its frame has its present width; one widened for the drawer, what its screen leaves).
+    // The room the register leaves beside it at the least that keeps its figures whole (a window that keeps its frame
+    // has its present width; one widened for the drawer, what its screen leaves).
     const int separator = m_window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, m_window);
-    int roomBesideWholeNames = accountsDrawerRoom(window, true);
-    int room = accountsDrawerRoom(window, false);
+    int room = accountsDrawerRoom(window);
     if (screenRoom > 0) {
-        roomBesideWholeNames = screenRoom - (window - roomBesideWholeNames - separator) - separator;
         room = screenRoom - (window - room - separator) - separator;
         window += window / 2;
     }
     // The width the person dragged it to (an open drawer may not show it yet), or, until then, the one its names and
-    // balances as they are now ask in the font in use, within about a third of the window and as far as the register
-    // keeps its names whole beside it; each name keeps its first word even so.
+    // balances as they are now ask in the font in use, within about a third of the window; each name keeps its first
+    // word even so.
     const auto stored = static_cast<int>(LGRPreferences::sharedPreferences()->accountsDrawerWidth());
     int given = stored;
     if (stored <= 0) {
         const int firstWords = accountNameKeptWidth() + accountBalancesWidth() + aroundAccountsList();
-        given = std::max(std::min({ defaultAccountsDrawerWidth(), window / 3, roomBesideWholeNames }), firstWords);
+        given = std::max(std::min(defaultAccountsDrawerWidth(), window / 3), firstWords);
     }
     // Never wider than the room the register leaves with its figures whole: the window is not widened for the
     // drawer, and a width given in a wider window gives way in a narrower one.
@@ -617,6 +642,10 @@ void LGRRegisterControls::applyAccountsDrawerWidth()
     if (!accountsDrawerIsOpen())
         return;
     const int width = accountsDrawerOpeningWidth(m_window->width());
+    // While the register shows no list (an account shown without entries, a sheet's page), the room its figures
+    // need is not known: the drawer does not grow into it.
+    if (width > m_drawer->width() && !registerListShown())
+        return;
     if (m_drawer->width() != width)
         m_window->resizeDocks({ m_drawer }, { width }, Qt::Horizontal);
 }
@@ -628,13 +657,16 @@ void LGRRegisterControls::keepAccountsDrawerWidth(QEvent* event)
         // A press on the window itself, beside its parts, is on the divider between the register and the drawer.
         m_accountsDrawerDragged
             = accountsDrawerIsOpen() && !m_window->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        m_drawerWidthAtPress = m_drawer->width();
         break;
     case QEvent::MouseButtonRelease:
         // The width the person dragged the drawer to is its width from now on, as far as the register keeps its
         // figures whole beside it.
-        if (std::exchange(m_accountsDrawerDragged, false) && accountsDrawerIsOpen()) {
+        // A drag the register refused (the divider did not move) leaves the width given before it.
+        if (std::exchange(m_accountsDrawerDragged, false) && accountsDrawerIsOpen()
+            && m_drawer->width() != m_drawerWidthAtPress) {
             const int width = std::max(
-                m_drawer->minimumWidth(), std::min(m_drawer->width(), accountsDrawerRoom(m_window->width(), false)));
+                m_drawer->minimumWidth(), std::min(m_drawer->width(), accountsDrawerRoom(m_window->width())));
             LGRPreferences::sharedPreferences()->setAccountsDrawerWidth(static_cast<float>(width));
             applyAccountsDrawerWidth();
         }

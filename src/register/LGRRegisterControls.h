@@ -96,9 +96,9 @@ public:
     // The width a drawer not yet sized by the person asks, in the font in use: the account's picture and the longest
     // name up to about sixteen average letters, as a selected row draws them, and the balances whole.
     int defaultAccountsDrawerWidth() const;
-    // The room a window that wide leaves the drawer beside the register with its figures whole, and its names whole
-    // or at the width they keep.
-    int accountsDrawerRoom(int windowWidth, bool registerNamesWhole) const;
+    // The room a window that wide leaves the drawer beside the register with its figures whole and its names at the
+    // width they keep.
+    int accountsDrawerRoom(int windowWidth) const;
     // The width the drawer opens at in a window that wide (or, given the room its screen has, in a window widened for
     // it): the one the person gave it, or the one its names ask within about a third of the window; within the room
     // the register leaves and never narrower than its balances and Total as they are now (its least width becomes
@@ -155,6 +155,8 @@ protected:
 
 private:
     void buildDrawer();
+    // The register's list shown and laid out beside the drawer; none while the register shows no list.
+    QAbstractItemView* registerListShown() const;
     // What the drawer shows beside its list's columns: the list's frame, the drawer's margins, a scroll bar.
     int aroundAccountsList() const;
     // What a row of the drawer draws beside an account's name: the picture's box and the cell's margins.
@@ -192,6 +194,7 @@ private:
     bool m_clickFromElsewhere = false;
     // The person is dragging the divider beside the drawer.
     bool m_accountsDrawerDragged = false;
+    int m_drawerWidthAtPress = 0;
 
     // A drawer click handed the keyboard back, and whether the key being pressed now is the drawer's.
     bool m_drawerKeysPending = false;

@@ -216,7 +216,8 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
                     return std::exchange(dragged, now) == now;
                 },
                 "the dragged column settled");
-            EXPECT_GE(dragged, before + 70) << "the drag widened the column";
+            // Beside a drawer as wide as its names ask, the other names give way down to their readable width.
+            EXPECT_GE(dragged, before + 40) << "the drag widened the column";
 
             // The next entry: the column stays.
             enterEntry(j, "New Debit...",
@@ -293,7 +294,7 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
                 QWidget* window = shownList()->window();
                 window->resize(window->width() + narrowing, window->height());
             });
-            j.waitUntil([&] { return columnWidth(j, "To/From") >= whole + 70; }, "the dragged width after a relaunch");
+            j.waitUntil([&] { return columnWidth(j, "To/From") >= whole + 40; }, "the dragged width after a relaunch");
             // The window as wide as the screen (the window manager's part; the drawer holds the large balance), the
             // columns fitted to the window again, a month of the household's entries: the preview and then the
             // register show every name whole.

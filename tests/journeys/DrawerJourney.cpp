@@ -196,6 +196,9 @@ TEST(DrawerJourney, TheDrawerKeepsTheWidthItWasGivenUntilThePersonDragsIt)
             // The person quits with the window narrow again: the width the drawer was pressed to is not theirs.
             resizeWindow(0);
             j.waitUntil([&] { return drawerPlace(j).width < wider.width; }, "the drawer pressed before Quit");
+            // A press on the divider that the narrow window lets go nowhere is no new width either.
+            const DrawerPlace pressed = drawerPlace(j);
+            j.dragControl(registerWindow(j), "the drawer's divider", pressed.divider, pressed.divider);
         },
         laptop);
     j.session(

@@ -204,18 +204,6 @@ int sixteenLetterDrawerWidth()
     return besideName(list) + names + list->header()->sectionSize(1) + drawer->width() - list->viewport()->width();
 }
 
-// The room the register's list has beyond its names whole; below 0 when they give way.
-int registerRoomToSpare()
-{
-    QMainWindow* window = shownRegisterWindow();
-    if (!window)
-        return 0;
-    for (auto* list : window->findChildren<LGRAccountEntryOutlineView*>())
-        if (list->isVisible())
-            return list->viewport()->width() - LGRColumnWidths::wholeWidth(list->header());
-    return 0;
-}
-
 // Whether the register beside the drawer is as narrow as it goes: its own parts at their least, or its list's names
 // at the width they keep beside its figures whole. The drawer's list then scrolls sideways rather than cut a figure.
 bool registerAtItsLeast()
@@ -333,11 +321,12 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
         [&] {
             const QString cents = QString::fromLatin1(household.cents);
             makeDocument(j, "Household", accounts[0], "12450" + cents);
-            if (household.fontSize != 12)
-                chooseFontSize(j, household.fontSize);
             addAccount(j, accounts[1], "38200" + cents);
             addAccount(j, accounts[2], "-2870" + cents);
             addAccount(j, accounts[3], "-412650" + cents);
+            // The size chosen once the drawer shows the household: its names and balances are drawn in it.
+            if (household.fontSize != 12)
+                chooseFontSize(j, household.fontSize);
             enterEntry(j, "New Debit...",
                 { { "Amount:", "1845" + cents }, { "To:", "AIB Mortgages" }, { "Description:", "Monthly repayment" } });
             j.waitUntil([&] { return j.showsText("AIB Mortgages"); }, "the repayment in the register");
@@ -355,19 +344,25 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
             EXPECT_LT(storedDrawerWidth(j), 0.0f) << "a width stored with no drag";
             EXPECT_EQ(windowFrame(j), before) << "the drawer widened the window";
             // As wide as its names ask, to about sixteen letters, unless a third of the window holds it back or the
-            // register's names whole beside it do; where the register's names give way, the drawer's keep only
-            // their first words.
-            const int spare = j.gui([] { return registerRoomToSpare(); });
-            if (spare > 2)
+            // register beside it is as narrow as its figures let it be.
+            if (!j.gui([] { return registerAtItsLeast(); }))
                 EXPECT_GE(
                     drawerWidth(j), std::min(j.gui([] { return sixteenLetterDrawerWidth(); }), before.width() / 3) - 4)
                     << "the drawer narrower than its names ask";
-            else if (spare < -2)
-                EXPECT_LE(drawerWidth(j), j.gui([] { return drawerWidthForFirstLetters(); }) + 4)
-                    << "the drawer's names wider than their first words while the register's give way";
             EXPECT_LE(drawerWidth(j), std::max(before.width() / 3 + 4, j.gui([] {
                 return openDrawer()->minimumWidth();
             }))) << "more than a third of the window";
+
+            // Maximised by the window manager, and back.
+            j.gui([] { shownRegisterWindow()->showMaximized(); });
+            j.waitUntil([&] { return j.gui([] { return shownRegisterWindow()->isMaximized(); }); }, "maximised");
+            settle(j, "the window maximised");
+            EXPECT_EQ(j.gui([] { return unreadable(8, squeezedBelowFirstWords()); }).join("; ").toStdString(), "")
+                << "maximised";
+            EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "maximised";
+            j.gui([] { shownRegisterWindow()->showNormal(); });
+            j.waitUntil([&] { return windowFrame(j) == before; }, "the window back from maximised");
+            settle(j, "the window back from maximised");
 
             // The person drags the drawer up to 40 narrower (as far as its names keep their first letters; wider
             // where it opened at that), then makes the window as narrow as it goes and quits.

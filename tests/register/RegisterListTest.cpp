@@ -374,13 +374,19 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
                 expectDrawnWhole(drawer, { 0 }, when);
         }
     };
-    // The Total shows its whole figure (a debt keeps its minus) inside the drawer; its label gives way first.
+    // The Total shows its whole figure (a debt keeps its minus) inside the drawer; its label gives way first, to an
+    // ellipsis after its first letter.
     const auto expectTotalWhole = [&window](const char* when) {
         QLabel* total = window.controls()->accountsDrawer_Accounts_Balance_Field();
         QApplication::processEvents();
         ASSERT_TRUE(total->text().startsWith(QLatin1Char('-'))) << total->text().toStdString();
         EXPECT_GE(total->contentsRect().width(), QFontMetrics(total->font()).horizontalAdvance(total->text()))
             << when << ": " << total->text().toStdString();
+        for (QLabel* label : total->parentWidget()->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == "Total:")
+                EXPECT_GE(label->contentsRect().width(),
+                    QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("T\u2026")))
+                    << when << ": the Total's label";
         const QRect drawn(total->mapTo(total->window(), QPoint()), total->size());
         QWidget* drawerFrame = window.controls()->accountsDrawer();
         EXPECT_TRUE(QRect(drawerFrame->mapTo(total->window(), QPoint()), drawerFrame->size()).contains(drawn)) << when;
