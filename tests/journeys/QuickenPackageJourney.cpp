@@ -5,6 +5,8 @@
 #include "platform/LWClock.h"
 #include "support/QuickenStoreTables.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -53,6 +55,22 @@ TEST(QuickenPackageJourney, APackageDoubleClickedInTheImportPanelIsImportedWhole
         // The folder typed and entered, then the package double-clicked among its files.
         j.type(QFileInfo(package).absolutePath());
         j.press(Qt::Key_Return);
+        // The panel lists a folder's files as it reads them: on a busy machine a moment after the folder opens.
+        j.waitUntil(
+            [&] {
+                return j.gui([] {
+                    for (QWidget* window : QApplication::topLevelWidgets())
+                        for (auto* view : window->findChildren<QAbstractItemView*>())
+                            if (view->isVisible() && view->model()
+                                && !view->model()
+                                        ->match(view->model()->index(0, 0, view->rootIndex()), Qt::DisplayRole,
+                                            QStringLiteral("Household Budget.quicken"), 1, Qt::MatchExactly)
+                                        .isEmpty())
+                                return true;
+                    return false;
+                });
+            },
+            "the package listed in the panel");
         j.doubleClick("Household Budget.quicken");
         j.waitForWindow("Quicken Import Options");
         j.button("OK");
