@@ -621,6 +621,12 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
     m_controls->setAccountButtonsEnabled(true);
     m_document->writeSelectedAccountToSQLite3(m_document->database());
     updateMainWindowTitle();
+    // The account's figures may need more of the window than the last one's: the drawer gives the register its room
+    // once the list is laid out with them.
+    QTimer::singleShot(0, m_controls, [controls = QPointer<LGRRegisterControls>(m_controls)] {
+        if (controls)
+            controls->applyAccountsDrawerWidth();
+    });
     Q_EMIT currentAccountChanged();
 }
 

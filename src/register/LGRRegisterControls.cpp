@@ -572,7 +572,7 @@ int LGRRegisterControls::aroundAccountsList() const
     return around;
 }
 
-int LGRRegisterControls::accountsDrawerRoom(int windowWidth) const
+int LGRRegisterControls::accountsDrawerRoom(int windowWidth)
 {
     // The register as narrow as its own parts go, and its list no narrower than its figures whole beside its names at
     // the width they keep before it scrolls sideways; the divider between them.
@@ -587,6 +587,15 @@ int LGRRegisterControls::accountsDrawerRoom(int windowWidth) const
         if (const int columns = header ? LGRColumnWidths::leastWidth(header) : 0; columns > 0)
             register_ = std::max(register_, central->width() - list->viewport()->width() + columns);
     }
+    // The most the register has needed in these fonts: an account with fewer or smaller figures (an empty one) does
+    // not hand the drawer room that the next account takes back.
+    const QFont fonts = LGRAccountsDocumentController::regularTableFont();
+    if (fonts != m_registerNeedFont) {
+        m_registerNeedFont = fonts;
+        m_registerNeed = 0;
+    }
+    m_registerNeed = std::max(m_registerNeed, register_);
+    register_ = m_registerNeed;
     return windowWidth - register_
         - m_window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, m_window);
 }

@@ -98,7 +98,7 @@ public:
     int defaultAccountsDrawerWidth() const;
     // The room a window that wide leaves the drawer beside the register with its figures whole and its names at the
     // width they keep.
-    int accountsDrawerRoom(int windowWidth) const;
+    int accountsDrawerRoom(int windowWidth);
     // The width the drawer opens at in a window that wide (or, given the room its screen has, in a window widened for
     // it): the one the person gave it, or the one its names ask within about a third of the window; within the room
     // the register leaves and never narrower than its balances and Total as they are now (its least width becomes
@@ -195,6 +195,9 @@ private:
     // The person is dragging the divider beside the drawer.
     bool m_accountsDrawerDragged = false;
     int m_drawerWidthAtPress = 0;
+    // The most room the register has needed beside the drawer, in the entries' font then in use.
+    int m_registerNeed = 0;
+    QFont m_registerNeedFont;
 
     // A drawer click handed the keyboard back, and whether the key being pressed now is the drawer's.
     bool m_drawerKeysPending = false;

@@ -288,10 +288,11 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
                 return;
             updateAccountButtonImages();
             updateTableRowHeights();
-            // A drawer the person has not sized follows its names in a new font, once its rows are drawn in it.
+            // The drawer's names, balances and Total are measured again in a new size (a drawer the person has not
+            // sized follows them), once the fonts are read afresh.
             QTimer::singleShot(0, this, [this] {
-                if (!m_closed && m_controller)
-                    applyDrawerWidth();
+                if (!m_closed && m_controller && m_document && m_document->openingState() == LGROpeningState::Open)
+                    m_controller->AccountsList_Redraw();
             });
             if (m_coloredBalances != LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals())
                 resetColoredBalanceAndTotalFieldsAndBackgrounds();

@@ -324,12 +324,12 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
             addAccount(j, accounts[1], "38200" + cents);
             addAccount(j, accounts[2], "-2870" + cents);
             addAccount(j, accounts[3], "-412650" + cents);
-            // The size chosen once the drawer shows the household: its names and balances are drawn in it.
-            if (household.fontSize != 12)
-                chooseFontSize(j, household.fontSize);
             enterEntry(j, "New Debit...",
                 { { "Amount:", "1845" + cents }, { "To:", "AIB Mortgages" }, { "Description:", "Monthly repayment" } });
             j.waitUntil([&] { return j.showsText("AIB Mortgages"); }, "the repayment in the register");
+            // The size chosen once the drawer shows the household: its names, balances and Total are measured in it.
+            if (household.fontSize != 12)
+                chooseFontSize(j, household.fontSize);
             // The window as the window manager placed it, before the drawer opens.
             const QRect before = windowFrame(j);
             showDrawer(j);
