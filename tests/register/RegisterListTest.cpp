@@ -425,6 +425,42 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
         << "widening gives the name its room back";
 }
 
+// A drawer the person has not sized gives the register the room its figures need, and an empty account shown in
+// between does not hand that room back to the drawer for the next account to lose its figures.
+TEST_F(RegisterList, TheDrawerLeavesTheRegisterItsFiguresAcrossAccounts)
+{
+    auto savings = addAccount(*document, "Credit Union Savings");
+    auto mortgage = addAccount(*document, "Nationwide Building Society Mortgage");
+    for (int day = 1; day <= 9; ++day)
+        addEntry(*mortgage, 20260300 + day, -1234567.89 * day, "Nationwide Building Society Mortgage Repayment");
+    mortgage->cacheRunningBalances();
+    auto& window = showRegister(savings);
+    if (!window.accountsDrawerIsOpen())
+        window.toggleAccountsDrawer();
+    window.window()->resize(1180, 600);
+    QKDrawer* drawer = window.controls()->accountsDrawer();
+    LGRAccountEntryOutlineView* register_ = window.controls()->entryList_Outline();
+    const QStringList columns = window.entryOutlineViewController()->columnIdentifiers();
+    const int balance = static_cast<int>(columns.indexOf("balance"));
+    const auto figuresInView = [&] {
+        QApplication::processEvents();
+        const int right
+            = register_->header()->sectionViewportPosition(balance) + register_->header()->sectionSize(balance);
+        return register_->horizontalScrollBar()->value() == 0 && right <= register_->viewport()->width();
+    };
+    QTest::qWait(50);
+    const int besideEmpty = drawer->width();
+    window.selectAccount(mortgage);
+    EXPECT_TRUE(QTest::qWaitFor(figuresInView, 2000)) << "the mortgage's balances beside a drawer " << drawer->width();
+    const int besideMortgage = drawer->width();
+    EXPECT_LE(besideMortgage, besideEmpty);
+    window.selectAccount(savings);
+    QTest::qWait(50);
+    EXPECT_LE(drawer->width(), besideMortgage) << "the empty account handed the room back to the drawer";
+    window.selectAccount(mortgage);
+    EXPECT_TRUE(QTest::qWaitFor(figuresInView, 2000)) << "the mortgage's balances again";
+}
+
 // With the window at its smallest, each name of the drawer still shows its first word (about eight letters of a long
 // one) beside its picture, and the list scrolls sideways to the balances, drawn whole, rather than cut either.
 TEST_F(RegisterList, AtItsLeastTheDrawerKeepsEachNamesFirstWordAndScrollsToItsBalances)
