@@ -616,13 +616,15 @@ int LGRRegisterControls::accountsDrawerOpeningWidth(int window, int screenRoom)
     const QMargins frame = m_drawer->widget()->layout()->contentsMargins();
     const QMargins content = m_drawerContent->layout()->contentsMargins();
     const int around = frame.left() + frame.right() + content.left() + content.right();
-    const int balances = header->count() > 1 && !header->isSectionHidden(1)
-        ? header->sectionSize(1) + header->minimumSectionSize() + 2 * m_accountsOutline->frameWidth() + around
+    const int shownBalances = accountBalancesWidth();
+    const int balances = shownBalances > 0
+        ? shownBalances + header->minimumSectionSize() + 2 * m_accountsOutline->frameWidth() + around
         : 0;
-    // The Total's figure whole beside its label.
-    const int total = m_accountsTotalField->text().isEmpty() ? 0
-                                                             : m_accountsTotalField->minimumWidth()
-            + m_accountsTotalLabel->minimumWidth() + m_accountsTotalField->parentWidget()->layout()->spacing() + around;
+    // The Total's figure whole beside the least of its label.
+    const int total = m_accountsTotalField->text().isEmpty()
+        ? 0
+        : m_accountsTotalField->minimumWidth() + m_accountsTotalLabel->minimumWidth()
+            + m_accountsTotalField->parentWidget()->layout()->spacing() + around;
     m_drawer->setMinimumWidth(std::max({ leastAccountsDrawerWidth, balances, total }));
     // The room the register leaves beside it at the least that keeps its figures whole (a window that keeps its frame
     // has its present width; one widened for the drawer, what its screen leaves).
@@ -670,8 +672,7 @@ void LGRRegisterControls::keepAccountsDrawerWidth(QEvent* event)
         break;
     case QEvent::MouseButtonRelease:
         // The width the person dragged the drawer to is its width from now on, as far as the register keeps its
-        // figures whole beside it.
-        // A drag the register refused (the divider did not move) leaves the width given before it.
+        // figures whole beside it; a drag that moved nothing (the register refused it) leaves the width given before.
         if (std::exchange(m_accountsDrawerDragged, false) && accountsDrawerIsOpen()
             && m_drawer->width() != m_drawerWidthAtPress) {
             const int width = std::max(

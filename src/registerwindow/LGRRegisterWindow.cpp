@@ -450,12 +450,6 @@ void LGRRegisterWindow::applyInitialFrame()
     }
 }
 
-void LGRRegisterWindow::applyDrawerWidth()
-{
-    // A drawer the person has not sized yet follows its names in the font in use; no width is stored for it.
-    m_controls->applyAccountsDrawerWidth();
-}
-
 bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_controller || m_closed)
@@ -564,7 +558,7 @@ void LGRRegisterWindow::runPostLoad()
     }
     m_controller->postLoad();
     observePreferencesWindow();
-    applyDrawerWidth();
+    m_controls->applyAccountsDrawerWidth();
     Schedule_SyncInterface();
     m_timing->startDayChangeWatch();
     m_timing->scheduleScheduleReminderTimer();
@@ -984,15 +978,14 @@ void LGRRegisterWindow::updateTableRowHeights()
     const look::RegularRows regular
         = look::regularRows(look::textCellHeight(LGRAccountsDocumentController::regularTableFont()));
     m_regularBaselineAdjustment = regular.baselineAdjustment;
-    for (QAbstractItemView* list : registerLists())
-        look::setRowHeight(list, regular.rowHeight);
     // The register's lists and the schedules table are in the entries' font: a size chosen in the preferences reaches
     // what they measure their columns by and what is typed into them.
     const QFont entries = LGRAccountsDocumentController::regularTableFont();
-    for (QAbstractItemView* list : registerLists())
-        if (!m_reminderSheet || list != m_reminderSheet->list())
-            if (list->font() != entries)
-                list->setFont(entries);
+    for (QAbstractItemView* list : registerLists()) {
+        look::setRowHeight(list, regular.rowHeight);
+        if ((!m_reminderSheet || list != m_reminderSheet->list()) && list->font() != entries)
+            list->setFont(entries);
+    }
 
     const look::AccountsRows accounts
         = look::accountsRows(look::textCellHeight(LGRAccountsDocumentController::allAccountsListFont()),

@@ -208,8 +208,6 @@ private:
     void setContextMenus();
     void attachScheduleTableMenu(QMenu* scheduleMenu);
     void applyInitialFrame();
-    // The drawer's width from the preferences; the first time, one that suits the screen.
-    void applyDrawerWidth();
     // The preferences window: while it is open neither autosave nor sync runs; once it closes the window shows
     // what changed.
     void observePreferencesWindow();

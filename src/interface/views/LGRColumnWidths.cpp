@@ -486,7 +486,8 @@ private:
                     loose.append(n);
             if (!givenRest && !loose.isEmpty())
                 for (qsizetype i = 0; i < loose.size(); ++i)
-                    widths[loose.at(i)] += left / static_cast<int>(loose.size()) + (i < left % loose.size() ? 1 : 0);
+                    widths[loose.at(i)]
+                        += left / static_cast<int>(loose.size()) + (i < left % loose.size() ? 1 : 0);
         } else {
             const QList<int> shares = giveWay(names, extras, room - least);
             for (qsizetype n = 0; n < names.size(); ++n)
@@ -511,7 +512,8 @@ private:
 
     // Shares the room above the names' least widths: the names the person did not size give way first, the widest
     // brought down first; then those the person sized, likewise; below their least widths the list scrolls sideways.
-    template <typename Names> static QList<int> giveWay(const Names& names, const QList<int>& extras, int budget)
+    template <typename Names>
+    static QList<int> giveWay(const Names& names, const QList<int>& extras, int budget)
     {
         budget = std::max(0, budget);
         QList<int> loose, held;
