@@ -166,7 +166,6 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     Split_Table->setObjectName(QStringLiteral("Split_Table"));
     Split_Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Split_Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Split_Table->setReturnInUntouchedControlGoesOn(true);
     Split_Table->verticalHeader()->hide();
     splitLayout->addWidget(Split_Table, 1);
     auto* splitButtons = new QHBoxLayout;
