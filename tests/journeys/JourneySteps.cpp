@@ -1,6 +1,7 @@
 #include "journeys/JourneySteps.h"
 
 #include "interface/views/QKDrawer.h"
+#include "interface/views/VELMImageView.h"
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
@@ -168,6 +169,23 @@ void setEntryPreference(Journey& j, const QString& title, bool on)
         j.click(title);
     j.button("OK");
     j.waitForWindowToClose("Preferences");
+}
+
+QImage questionPicture(Journey& j, const QString& name)
+{
+    const QImage picture = j.gui([&j] {
+        const QPointer<QWidget> front = j.frontWindowWidget();
+        for (auto* view : front ? front->findChildren<VELMImageView*>() : QList<VELMImageView*>())
+            if (view->isVisible() && !view->image().isNull())
+                return view->image();
+        for (auto* view : front ? front->findChildren<VELMImageViewNoAccessibility*>() : QList<VELMImageViewNoAccessibility*>())
+            if (view->isVisible() && !view->pixmap().isNull())
+                return view->pixmap().toImage();
+        return QImage();
+    });
+    if (const QString folder = qEnvironmentVariable("LW_JOURNEY_PICTURES"); !folder.isEmpty() && !picture.isNull())
+        picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 std::pair<QPointer<QWidget>, QPoint> cellOf(Journey& j, const QString& column, const QString& rowText)
