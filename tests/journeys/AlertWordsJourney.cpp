@@ -217,6 +217,27 @@ TEST(AlertWordsJourney, TheQuestionsShowTheAccountsPictureWithTheirBadge)
         j.button("Cancel");
         j.waitForWindowToClose("Are you sure you want to permanently remove this Entry?");
 
+        // A transfer: the question about its other half shows the other account's picture with the badge.
+        j.menu({ "Entry", "New Transfer Out..." });
+        j.waitForWindow("Debit");
+        j.choose("To Account:", "Premium Bonds");
+        j.field("Amount:");
+        j.type("5000.00");
+        j.field("Description:");
+        j.type("Bonds top-up");
+        j.button("OK");
+        waitForSheetToClose(j, "Debit");
+        j.click("Bonds top-up");
+        j.press(Qt::Key_Delete);
+        j.waitForWindow("Are you sure you want to permanently remove this Entry?");
+        j.button("OK");
+        const QString partner = QStringLiteral(
+            "This Transfer Entry is to an Entry in another Account.  Would you like to remove the linked Entry, too?");
+        j.waitForWindow(partner);
+        expectAccountsPicture(questionPicture(j, "remove-partner"), oneAccount);
+        j.button("Cancel");
+        j.waitForWindowToClose(partner);
+
         // Entries of two accounts, chosen together in the all-accounts register: the several accounts' picture.
         showAccount(j, "Household", "Premium Bonds");
         enterEntry(j, "New Deposit...", { { "Amount:", "25.00" }, { "From:", "NS&I Prize Draw" } });
@@ -273,6 +294,6 @@ TEST(AlertWordsJourney, TheQuestionsShowTheAccountsPictureWithTheirBadge)
             "the Scheduled Entries sheet closed");
     }, launch);
     const Database db = j.db();
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries").toInt(), 2) << "every removal was cancelled, the skip made none";
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries").toInt(), 4) << "every removal was cancelled, the skip made none";
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM schedulecommittedentries").toInt(), 1) << "the occurrence skipped";
 }
