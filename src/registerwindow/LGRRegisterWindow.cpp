@@ -256,8 +256,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         }
     });
     connect(m_controller, &LGRAccountsDocumentController::preferencesSaved, this, [this] {
-        LGRPreferences::sharedPreferences()->setSummaryListWidth(
-            m_summaries && m_summaries->summariesTable() ? m_summaries->summariesTable()->width() : 0);
+        LGRPreferences::sharedPreferences()->setSummaryListWidth(m_summaries ? m_summaries->listWidth() : 0);
     });
 
     buildTabs();

@@ -16,6 +16,7 @@ class QLabel;
 class QPrinter;
 class QPushButton;
 class QScrollArea;
+class QSplitter;
 class QStandardItemModel;
 class QTableView;
 
@@ -65,6 +66,10 @@ public:
     QList<std::shared_ptr<LGRAccountSummary>> summaries() const;
     std::shared_ptr<LGRAccountSummary> selectedSummary() const;
     QTableView* summariesTable() const { return m_table; }
+    // The summaries list's width as the person gave it (the divider's last drag, else the width it opened with),
+    // whether or not the tab was ever shown. A width is kept between the divider's stops.
+    int listWidth() const { return m_listWidth; }
+    void setListWidth(int width);
     LGRAccountSummaryView* reportView() const { return m_view; }
     LGRAccountSummaryOptionsController* optionsController();
     QLabel* quickSummaryField(int index) const { return m_quick[index]; } // balance .. starting balance
@@ -107,6 +112,8 @@ private:
     QTableView* m_table;
     QStandardItemModel* m_model;
     QScrollArea* m_scroll = nullptr;
+    QSplitter* m_splitter = nullptr;
+    int m_listWidth = 0;
     LGRAccountSummaryView* m_view;
     QLabel* m_quick[7];
     QPushButton* m_new;
