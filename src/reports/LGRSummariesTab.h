@@ -67,9 +67,8 @@ public:
     std::shared_ptr<LGRAccountSummary> selectedSummary() const;
     QTableView* summariesTable() const { return m_table; }
     // The summaries list's width as the person gave it (the divider's last drag, else the width it opened with),
-    // whether or not the tab was ever shown. A width is kept between the divider's stops.
+    // whether or not the tab was ever shown.
     int listWidth() const { return m_listWidth; }
-    void setListWidth(int width);
     LGRAccountSummaryView* reportView() const { return m_view; }
     LGRAccountSummaryOptionsController* optionsController();
     QLabel* quickSummaryField(int index) const { return m_quick[index]; } // balance .. starting balance
@@ -92,6 +91,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The list becomes that wide (kept between the divider's stops), the report takes the rest.
+    void setListWidth(int width);
     bool hasList() const;
     void sortList();
     void reloadTable();
