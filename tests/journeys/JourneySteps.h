@@ -117,7 +117,8 @@ QString chooseRefusedImport(Journey& j, const QString& item, const QString& path
 void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked);
 
 // The environment of a person whose only locale setting is LANG. Where the machine lacks one of the locales, all of
-// them are built from the system's locale sources into the journey's own folder, which LOCPATH then names.
+// them are built from the system's locale sources (once for every journey) into a folder beside the journeys' program,
+// which LOCPATH then names.
 QMap<QString, QString> regionEnvironment(const Journey& j, const QString& locale, const QStringList& needed);
 
 } // namespace journey
