@@ -255,3 +255,27 @@ TEST(ImportJourney, AFileIsReadOnTheDaysItSaysOrNotAtAll)
             { 20261202, QStringLiteral("Tesco Ireland"), -86.4 }, { 20261203, QStringLiteral("Electric Ireland"), -61.2 },
             { 20261214, QStringLiteral("ESB Networks"), -143.75 }, { 20261215, QStringLiteral("Brown Thomas"), -95.5 } }));
 }
+
+// A household's books from another program with a transfer between two accounts, written on both sides: each side is
+// kept in its own account under the other account's name in brackets, so both balances are the bank's.
+TEST(ImportJourney, BothSidesOfAQIFTransferKeepEachAccountsBalance)
+{
+    Journey j;
+    const QString books = writeDownload(j, QStringLiteral("books.qif"),
+        "!Account\nNCurrent Account\nTBank\n^\n!Type:Bank\n"
+        "D03/01/2025\nPAcme Payroll\nT4,250.00\nLSalary\n^\n"
+        "D03/03/2025\nPTransfer to savings\nT-1,000.00\nL[Rainy Day Saver]\n^\n"
+        "!Account\nNRainy Day Saver\nTBank\n^\n!Type:Bank\n"
+        "D02/14/2025\nPOpening deposit\nT125,000.00\nLGifts\n^\n"
+        "D03/03/2025\nPTransfer from current\nT1,000.00\nL[Current Account]\n^\n");
+    j.session([&] {
+        j.close("What's New in Ledgerwick 2");
+        makeDocumentFromQIF(j, books, "books:  Current Account");
+    });
+    const Database db = j.db(QStringLiteral("books"));
+    EXPECT_EQ(db.query("SELECT name, balance FROM accounts ORDER BY name"),
+        (QList<QVariantList> { { QStringLiteral("Current Account"), 3250.0 },
+            { QStringLiteral("Rainy Day Saver"), 126000.0 } }));
+    EXPECT_EQ(db.column("SELECT name FROM categories WHERE name LIKE '[%' ORDER BY name"),
+        (QVariantList { QStringLiteral("[Current Account]"), QStringLiteral("[Rainy Day Saver]") }));
+}
