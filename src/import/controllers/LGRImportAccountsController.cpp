@@ -108,16 +108,17 @@ int32_t LGRImportAccountsController::Run()
         // may well be read on the wrong days too ("1/11/2026" as 11 January), so nothing is made until the file is
         // read in a format that fits it. The person may go back to the options with that format chosen.
         const auto fitting = m_importDictionary.find(K::dateFormatReadingEveryDate);
-        if (fitting == m_importDictionary.end())
+        if (fitting == m_importDictionary.end() || !choosesDateFormat()
+            || !LGRImportTextValues::isValidDateFormatCode(fitting->toInt()))
             break;
         const int32_t code = fitting->toInt();
         const QStringList doubts = m_importDictionary.value(K::dateFormatDoubts).toStringList();
         m_importDictionary.clear();
-        if (m_shell->offerDateFormat(QFileInfo(*path).fileName(), doubts, LGRImportTextValues::patternOfCode(code)) != 1
-            || !chooseDateFormat(code)) {
+        if (m_shell->offerDateFormat(QFileInfo(*path).fileName(), doubts, LGRImportTextValues::patternOfCode(code)) != 1) {
             m_import.reset();
             return 0;
         }
+        chooseDateFormat(code);
     }
     // A file of which nothing can be read makes no document: it would only hold empty accounts.
     if (const std::optional<QStringList> unreadable = unreadableWhole(m_importDictionary)) {
@@ -409,12 +410,9 @@ void LGRQIFImportAccountsController::ImportOptions_SwapOptions(int changed)
         m_options.swapOptions_Category, m_options.swapOptions_ToFrom, m_options.swapOptions_Description, changed);
 }
 
-bool LGRQIFImportAccountsController::chooseDateFormat(int32_t code)
+void LGRQIFImportAccountsController::chooseDateFormat(int32_t code)
 {
-    if (!LGRImportTextValues::isValidDateFormatCode(code))
-        return false;
     m_options.dateFormat = code;
-    return true;
 }
 
 bool LGRQIFImportAccountsController::prepareReader()

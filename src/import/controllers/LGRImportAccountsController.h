@@ -74,8 +74,9 @@ protected:
     virtual std::unique_ptr<LGRImport> makeReader(const QString& path) = 0;
     // Whatever the format asks before parsing; false ends the run quietly.
     virtual bool prepareReader() { return true; }
-    // The date format the next prepareReader offers; false when the reader has no date format to choose.
-    virtual bool chooseDateFormat(int32_t) { return false; }
+    // Whether the options before parsing offer a date format, and the valid code they offer next.
+    virtual bool choosesDateFormat() const { return false; }
+    virtual void chooseDateFormat(int32_t) { }
     // Whether the parse could not read the file whole (its reason collected).
     virtual bool parseFailed() const { return false; }
     virtual bool readsEntryTypes() const { return false; }
@@ -124,7 +125,8 @@ protected:
     std::optional<QString> chooseImportFile() override;
     std::unique_ptr<LGRImport> makeReader(const QString& path) override;
     bool prepareReader() override;
-    bool chooseDateFormat(int32_t code) override;
+    bool choosesDateFormat() const override { return true; }
+    void chooseDateFormat(int32_t code) override;
 
 private:
     Options m_options;
