@@ -173,14 +173,15 @@ TEST(ImportJourney, AFileIsReadOnTheDaysItSaysOrNotAtAll)
                                          "chose, so no document was made.");
     Journey j;
     Launch launch;
-    launch.environment = { { "LC_ALL", "C" }, { "LANG", "C" } };
+    launch.environment = { { "LC_ALL", "en_IE.UTF-8" }, { "LANG", "en_IE.UTF-8" } };
     const QString exported = j.documents() + QStringLiteral("/bank-of-ireland.qif");
     const QString irish = writeDownload(j, QStringLiteral("current-account.qif"),
         "!Type:Bank\nD2/12/2026\nPTesco Ireland\nT-86.40\n^\nD14/12/2026\nPESB Networks\nT-143.75\n^\n");
     const QString card = writeDownload(j, QStringLiteral("card.qif"),
         "!Option:MDY\n!Type:CCard\nD12/1/2026\nPAer Lingus\nT-412.00\n^\nD12/15/2026\nPBrown Thomas\nT-95.50\n^\n");
+    // Typed as an Irish person writes a day.
     const auto typedDay = [](int year, int month, int day) {
-        return QLocale::c().toString(QDate(year, month, day), QStringLiteral("d MMM yyyy"));
+        return QLocale(QStringLiteral("en_IE")).toString(QDate(year, month, day), QLocale::ShortFormat);
     };
     j.session(
         [&] {
