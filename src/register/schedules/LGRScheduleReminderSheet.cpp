@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -447,6 +448,18 @@ bool LGRScheduleReminderSheet::ok()
     LGRAccountsDocument* document = m_host->reminderDocument();
     if (!document)
         return false;
+    // Text that is no amount stops OK: its cell is edited again, with the reason beside it.
+    if (const int refused = m_dataSource->firstRefusedRow(); refused >= 0) {
+        const QModelIndex cell = m_dataSource->index(refused, LGRScheduleReminderDataSource::AmountColumn);
+        selectRow(refused);
+        m_list->scrollTo(cell);
+        m_list->setCurrentIndex(cell);
+        m_list->edit(cell);
+        const QRect shown = m_list->visualRect(cell);
+        QToolTip::showText(m_list->viewport()->mapToGlobal(shown.bottomLeft()), cell.data(Qt::ToolTipRole).toString(),
+            m_list->viewport());
+        return false;
+    }
     QKErrors::removeAllErrors();
     const LGRReminderCommit::Result result
         = LGRReminderCommit::commit(*document, m_dataSource->entries(), m_dataSource->entriesToCommit());
