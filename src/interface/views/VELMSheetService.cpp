@@ -8,6 +8,10 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QParallelAnimationGroup>
@@ -441,6 +445,50 @@ QList<QWidget*> VELMSheetService::sheets()
             list.append(sheet);
     }
     return list;
+}
+
+QList<QWidget*> VELMSheetService::openSheets()
+{
+    const QList<QWidget*> kit = sheets();
+    QList<QWidget*> list;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        if (kit.contains(window) || (qobject_cast<QDialog*>(window) && window->windowModality() == Qt::WindowModal))
+            list.append(window);
+    }
+    return list;
+}
+
+bool VELMSheetService::holdsTypedWork(const QWidget* sheet)
+{
+    if (!sheet)
+        return false;
+    // A field's text set by the program (an offer, a completion) leaves it unmodified; only typing marks it.
+    for (const QLineEdit* field : sheet->findChildren<QLineEdit*>())
+        if (field->isModified() && field->echoMode() == QLineEdit::Normal && !field->isReadOnly())
+            return true;
+    for (const QTextEdit* text : sheet->findChildren<QTextEdit*>())
+        if (!text->isReadOnly() && text->document()->isModified())
+            return true;
+    for (const QPlainTextEdit* text : sheet->findChildren<QPlainTextEdit*>())
+        if (!text->isReadOnly() && text->document()->isModified())
+            return true;
+    return false;
+}
+
+void VELMSheetService::bringForward(QWidget* sheet)
+{
+    if (!sheet)
+        return;
+    if (QWidget* window = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr) {
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+    }
+    sheet->raise();
+    sheet->activateWindow();
+    QApplication::beep();
 }
 
 void VELMSheetService::addCommandForSheets(QAction* command)
