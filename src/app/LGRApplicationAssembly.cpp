@@ -309,8 +309,8 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
         &VELMApplication::terminateWithoutAsking);
     // The session's end takes that road too, but while a sheet holds typed work a session manager that lets the
     // program ask is asked to wait: the sheet is brought forward for the person to finish, as Quit does.
-    QObject::connect(&m_application, &QGuiApplication::commitDataRequest, m_controller.get(),
-        [this](QSessionManager& session) {
+    QObject::connect(
+        &m_application, &QGuiApplication::commitDataRequest, m_controller.get(), [this](QSessionManager& session) {
             if (QWidget* sheet = m_controller->sheetHoldingTypedWork(); sheet && session.allowsInteraction()) {
                 VELMSheetService::bringForward(sheet);
                 session.cancel();

@@ -793,9 +793,9 @@ void LGRDocumentController::presentItemWasDeleted()
         return;
     const QString path = m_document->fileURLPath();
     const QString application = QCoreApplication::applicationName();
-    m_userInterface.runModalAlert(alertWith(tr("The document \"%1\" was deleted from the folder \"%2\".")
-                                                .arg(m_document->displayName(),
-                                                    QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
+    m_userInterface.runModalAlert(alertWith(
+        tr("The document \"%1\" was deleted from the folder \"%2\".")
+            .arg(m_document->displayName(), QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
         tr("Its entries are still open here. When %1 saves them, it makes the document again in that folder; to keep "
            "them somewhere else, choose File > Move To...")
             .arg(application),

@@ -34,10 +34,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
-#include <QPushButton>
-#include <QScopeGuard>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -45,6 +43,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QUrl>
 #include <sqlite3.h>
@@ -366,7 +366,8 @@ void VELMController::keepTypedWorkOfSheets()
     }
     if (saving->workingCopyChangedSinceSaved()) {
         m_savedBeforeEnding = false;
-        QKLog(QStringLiteral("What was typed into the sheet \"%1\" is kept with the unsaved work of %2 for the next start.")
+        QKLog(QStringLiteral(
+            "What was typed into the sheet \"%1\" is kept with the unsaved work of %2 for the next start.")
                   .arg(sheet->windowTitle(), document() ? document()->fileURLPath() : QString()));
     } else {
         QKLog(QStringLiteral("What was typed into the sheet \"%1\" could not be kept.").arg(sheet->windowTitle()));

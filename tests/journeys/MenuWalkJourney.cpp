@@ -8,9 +8,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QTest>
 #include <QTreeView>
 #include <QWidget>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <optional>

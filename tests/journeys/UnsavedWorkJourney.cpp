@@ -8,18 +8,18 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QTest>
-#include <QKeySequence>
-#include <private/qguiapplication_p.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <private/qguiapplication_p.h>
 #include <sqlite3.h>
 #include <thread>
 #include <unistd.h>

@@ -1,15 +1,14 @@
 #include "interface/views/QKAlert.h"
 
+#include "foundation/QKLog.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMImageView.h"
 #include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMWindow.h"
-#include "foundation/QKLog.h"
 #include "platform/LWUserDefaults.h"
 
 #include <QAccessible>
-#include <atomic>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
@@ -21,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <atomic>
 
 namespace {
 
@@ -423,7 +423,10 @@ namespace {
 std::atomic<bool> answeringWithoutAsking = false;
 }
 
-void QKAlert::setAnswersWithoutAsking(bool answers) { answeringWithoutAsking = answers; }
+void QKAlert::setAnswersWithoutAsking(bool answers)
+{
+    answeringWithoutAsking = answers;
+}
 
 std::optional<int> QKAlert::answerWithoutAsking() const
 {

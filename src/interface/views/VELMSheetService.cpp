@@ -9,14 +9,14 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QParallelAnimationGroup>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
