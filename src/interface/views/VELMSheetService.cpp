@@ -508,6 +508,9 @@ void VELMSheetService::beginSheet(QWidget* sheet, QWidget* parent)
     if (!sheet || !parent)
         return;
     parent = parent->window();
+    // What is typed from now on is the sheet's work (holdsTypedWork): a sheet shown again starts without any.
+    for (QLineEdit* field : sheet->findChildren<QLineEdit*>())
+        field->setModified(false);
     MenuBarCover::cover(sheet, parent, showsKitSheet(sheet));
     for (const QPointer<QAction>& command : std::as_const(sheetCommands()))
         if (command && !sheet->actions().contains(command))
