@@ -11,6 +11,7 @@
 #include "document/LGRLegacyAccountsImport.h"
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKErrorWindow.h"
+#include "platform/LWUserDefaults.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "support/PrivateSessionBus.h"
 #include "sync/LGRDocumentSaving.h"
@@ -388,6 +389,17 @@ TEST(DocumentHooksJourney, APackageAFileManagerMovedToAnotherFolderIsFollowedThe
         ASSERT_TRUE(QDir().rename(package, moved));
         j.waitForWindow("Household 2026");
         depositByKeys(j, "3125.40", "Salary from Severn Trent");
+        // The recent documents list it where it lies now.
+        const auto recent = [&] {
+            return j.gui([] {
+                QStringList paths;
+                for (const QVariant& record :
+                    LWUserDefaults::standardUserDefaults().arrayForKey(QStringLiteral("LGRRecentDocuments")))
+                    paths << record.toMap().value(QStringLiteral("LGRRecentDocumentPath")).toString();
+                return paths;
+            });
+        };
+        j.waitUntil([&] { return recent() == QStringList { moved }; }, "the recent documents to list the moved package");
     });
     EXPECT_EQ(j.packages(), QStringList { moved });
     EXPECT_EQ(j.db(moved).value("SELECT toFrom FROM entries WHERE amount = 3125.4").toString(),
