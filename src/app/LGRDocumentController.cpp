@@ -2,6 +2,7 @@
 
 #include "app/LGRApplicationServices.h"
 #include "app/LGRApplicationUserInterface.h"
+#include "app/VELMApplication.h"
 #include "registerwindow/LGRDocumentWindow.h"
 #include "interface/controls/LGRFilePanels.h"
 #include "preferences/LGRApplicationFolders.h"
@@ -790,6 +791,10 @@ bool LGRDocumentController::closeDocumentInTrash()
 void LGRDocumentController::presentItemWasDeleted()
 {
     if (!m_document)
+        return;
+    // At an end nobody is asked about, the save that follows makes the package again; the log says so.
+    if (VELMApplication* application = VELMApplication::sharedApplication();
+        application && application->isEndingWithoutAsking())
         return;
     const QString path = m_document->fileURLPath();
     const QString application = QCoreApplication::applicationName();

@@ -356,6 +356,12 @@ void VELMController::keepTypedWorkOfSheets()
     QWidget* sheet = sheetHoldingTypedWork();
     if (!sheet || !saving)
         return;
+    // Only a sheet whose button just stores its fields: another's button may open a panel nobody would close.
+    if (!VELMSheetService::takesTypedWorkAtTheEnd(sheet)) {
+        QKLog(QStringLiteral("What was typed into the sheet \"%1\" can't be kept at this end.")
+                  .arg(sheet->windowTitle()));
+        return;
+    }
     QKAlert::setAnswersWithoutAsking(true);
     const auto answerAgain = qScopeGuard([] { QKAlert::setAnswersWithoutAsking(false); });
     for (QPushButton* button : sheet->findChildren<QPushButton*>()) {

@@ -10,7 +10,6 @@
 #include <QFileSystemWatcher>
 #include <QMetaObject>
 #include <QPointer>
-#include <cerrno>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>

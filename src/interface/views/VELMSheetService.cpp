@@ -477,6 +477,21 @@ bool VELMSheetService::holdsTypedWork(const QWidget* sheet)
     return false;
 }
 
+namespace {
+const char* const takesTypedWorkAtTheEndProperty = "takesTypedWorkAtTheEnd";
+}
+
+void VELMSheetService::setTakesTypedWorkAtTheEnd(QWidget* sheet)
+{
+    if (sheet)
+        sheet->setProperty(takesTypedWorkAtTheEndProperty, true);
+}
+
+bool VELMSheetService::takesTypedWorkAtTheEnd(const QWidget* sheet)
+{
+    return sheet && sheet->property(takesTypedWorkAtTheEndProperty).toBool();
+}
+
 void VELMSheetService::bringForward(QWidget* sheet)
 {
     if (!sheet)
