@@ -68,7 +68,8 @@ TEST(AlertWordsJourney, TheBackupPanelKeepsItsWordAfterEachRefusal)
             QString typed;
             QString refusal;
         } refusals[] = {
-            { QStringLiteral("Household.lwaccounts"), QStringLiteral("You can't replace an open document with a backup.") },
+            { QStringLiteral("Household.lwaccounts"),
+                QStringLiteral("You can't replace an open document with a backup.") },
             { package + QStringLiteral("/Inside.lwaccounts"),
                 QStringLiteral("You can't put a backup inside the document it backs up.") },
         };
@@ -218,8 +219,8 @@ TEST(AlertWordsJourney, ASavePanelActsOnTheNameItsFieldShows)
                   .value("SELECT COUNT(*) FROM entries WHERE toFrom = 'Yorkshire Water'")
                   .toInt(),
         1);
-    EXPECT_EQ(j.db(household).value("SELECT name FROM accounts").toString(),
-        QStringLiteral("Nationwide Current Account"));
+    EXPECT_EQ(
+        j.db(household).value("SELECT name FROM accounts").toString(), QStringLiteral("Nationwide Current Account"));
     EXPECT_EQ(QDir(household).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
         QStringList { QStringLiteral("Accounts.db") });
     for (const char* exported : { "/Ledgerwick 2 Export.qif", "/Ledgerwick 2 Export.csv" })

@@ -246,7 +246,7 @@ private:
     static QString nameFilterFor(const QString& extension)
     {
         return isPackagePath(QStringLiteral("x.") + extension) ? nameFilter({ extension })
-                                                                : QStringLiteral("*.%1").arg(extension);
+                                                               : QStringLiteral("*.%1").arg(extension);
     }
 
     bool isOwnKind(const QString& path) const { return hasExtension(path, { m_extension }); }
