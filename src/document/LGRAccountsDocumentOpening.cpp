@@ -278,13 +278,15 @@ bool LGRAccountsDocument::refuseNewerDataVersion(const QString& databasePath, bo
             = trOpening("Install the most recent version of %1, then try to open the document again.").arg(application);
         alert.buttons = { trOpening("OK"), trOpening("Update") };
     } else {
+        // Another major version is named as people call it: the name the program goes by, without its own number.
+        const QString other = LWBundle::nameWithoutVersion();
         alert.statement = otherDevice
             ? trOpening("The document \"%1\" has been modified by %2 %3 on another device and can't be opened.")
-                  .arg(displayName(), application, QString::number(databaseMajor))
+                  .arg(displayName(), other, QString::number(databaseMajor))
             : trOpening("The document \"%1\" has been modified by %2 %3 and can't be opened.")
-                  .arg(displayName(), application, QString::number(databaseMajor));
+                  .arg(displayName(), other, QString::number(databaseMajor));
         alert.message
-            = trOpening("Upgrade to %1 %2, then try to open the document again.").arg(application).arg(databaseMajor);
+            = trOpening("Upgrade to %1 %2, then try to open the document again.").arg(other).arg(databaseMajor);
         alert.buttons = { trOpening("OK"), trOpening("Upgrade") };
     }
     if (runAlert(m_userInterface, alert) == 1 && m_userInterface) {

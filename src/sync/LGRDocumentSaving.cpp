@@ -692,10 +692,11 @@ void LGRDocumentSaving::syncInBackground()
                 const QString actual = LGRAccountsDocument::packageDatabasePath(package);
                 const std::optional<int64_t> version = LGRBackgroundMerge::dataVersionOfDatabaseAtPath(actual);
                 if (version && *version > LGRDocumentSchema::dataVersion) {
+                    // The package's own database, not a copy waiting beside it: said as the merge says it.
                     if (!m_isClosingAbnormally)
-                        askUserAboutDatabaseModifiedByNewerVersion(trSaving(
-                            "A version of the document \"%1\" waiting to sync has been modified by a newer version of "
-                            "%2 and can't be synced.  The document will be closed."));
+                        askUserAboutDatabaseModifiedByNewerVersion(
+                            trSaving("The document \"%1\" has been modified by a newer version of %2 in "
+                                     "the background and can't be synced.  The document will be closed."));
                     completed = true;
                     return;
                 }
