@@ -4,6 +4,7 @@
 #include "output/LGRExportAccessoryView.h"
 #include "output/LGRFileMenuCommands.h"
 
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKStringEncodings.h"
@@ -11,7 +12,6 @@
 #include "model/LGRAccountTextExport.h"
 #include "model/recurring/LGRFilter.h"
 #include "platform/LWBundle.h"
-#include "preferences/LGRPreferences.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>

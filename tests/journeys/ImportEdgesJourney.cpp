@@ -12,18 +12,17 @@ using namespace journey;
 namespace {
 
 const QByteArray downloadQIF = "!Type:Bank\n"
-                               "D01/03/2023\nPBakery\nT-8.40\n^\n"
-                               "D01/05/2023\nPPayroll\nT1,200.00\n^\n"
-                               "D01/06/2023\nPHardware\nT-357.61\n^\n"
-                               "D01/09/2023\nPBrokerage Fee\nT-197.122\n^\n";
+                                "D01/03/2023\nPBakery\nT-8.40\n^\n"
+                                "D01/05/2023\nPPayroll\nT1,200.00\n^\n"
+                                "D01/06/2023\nPHardware\nT-357.61\n^\n"
+                                "D01/09/2023\nPBrokerage Fee\nT-197.122\n^\n";
 
 } // namespace
 
 TEST(ImportEdgesJourney, ACutStatementIsNamedAndNotStoredAndItsWholeFileAddsTheRest)
 {
     Journey j;
-    const QString cut
-        = writeDownload(j, QStringLiteral("cut.qif"), downloadQIF.left(downloadQIF.indexOf("357.61") + 2));
+    const QString cut = writeDownload(j, QStringLiteral("cut.qif"), downloadQIF.left(downloadQIF.indexOf("357.61") + 2));
     const QString whole = writeDownload(j, QStringLiteral("whole.qif"), downloadQIF);
     const QString broken = writeDownload(j, QStringLiteral("broken.ofx"),
         "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>\n");
@@ -93,6 +92,6 @@ TEST(ImportEdgesJourney, AnAmountWhosePointGroupsNoThousandsIsNamedNotReadLarger
 
     const Database db = j.db();
     EXPECT_EQ(db.query("SELECT toFrom, amount FROM entries ORDER BY date"),
-        (QList<QVariantList> {
-            { QStringLiteral("Stadtwerke München"), -1650.0 }, { QStringLiteral("Gehalt Deutsche Bahn"), 2480.0 } }));
+        (QList<QVariantList> { { QStringLiteral("Stadtwerke München"), -1650.0 },
+            { QStringLiteral("Gehalt Deutsche Bahn"), 2480.0 } }));
 }

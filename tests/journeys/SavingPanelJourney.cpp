@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QEvent>
 #include <QFile>
 #include <QScopeGuard>
@@ -105,12 +106,21 @@ TEST(SavingPanelJourney, EachSaveAskedForDrawsTheSavingPanel)
         QStringLiteral("City Apartments"));
     EXPECT_EQ(
         j.db(renamed).value("SELECT toFrom FROM entries WHERE amount = 75.25").toString(), QStringLiteral("Lodger"));
-    // Nothing of the program's is left beside the packages once it has quit.
+    // Nothing of the program's is left beside the packages once it has quit, nor its own temporary folder and lock
+    // (once both stayed after every Quit).
     for (const QString& folder : { j.documents(), j.home() }) {
         const QStringList hidden = QDir(folder).entryList(
             { QStringLiteral(".*.lock"), QStringLiteral(".*.open") }, QDir::Files | QDir::Hidden);
         EXPECT_TRUE(hidden.isEmpty()) << folder.toStdString() << ": " << hidden.join(", ").toStdString();
     }
+    QStringList left;
+    QDirIterator locks(j.home(), { QStringLiteral("*.lock"), QStringLiteral(".lock") },
+        QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (locks.hasNext())
+        left << locks.next();
+    const QString temporaryItems = j.home() + QStringLiteral("/.local/share/Orlix Software, Inc./Temporary Items");
+    left << QDir(temporaryItems).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
 }
 
 namespace {

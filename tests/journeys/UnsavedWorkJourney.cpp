@@ -284,8 +284,8 @@ TEST(UnsavedWorkJourney, ADocumentOfTheNextMajorVersionNamesThatVersion)
 }
 
 // A newer version writes into the open package while an entry is unsaved: the alert says what it wrote and where the
-// entry goes if the person closes, and Close puts it in a document of its own beside the package (once Close dropped it, and the
-// next start swept the working copy away). The newer version's database is left as it wrote it.
+// entry goes if the person closes, and Close puts it in a document of its own beside the package (once Close dropped
+// it, and the next start swept the working copy away). The newer version's database is left as it wrote it.
 TEST_P(NewerVersionJourney, CloseKeepsTheUnsavedEntriesBesideThePackage)
 {
     Journey j;

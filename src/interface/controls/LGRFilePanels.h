@@ -51,8 +51,8 @@ SavePanel saveAsPanel(const QString& suggestedPath);
 std::optional<QString> runSavePanel(const SavePanel& panel, QWidget* parent = nullptr);
 std::optional<QString> runOpenPanel(const OpenPanel& panel, QWidget* parent = nullptr);
 // A folder (for a restore or a move), or none.
-std::optional<QString> runFolderPanel(
-    const QString& title, const QString& prompt, const QString& folder, QWidget* parent = nullptr);
+std::optional<QString> runFolderPanel(const QString& title, const QString& prompt, const QString& folder,
+    QWidget* parent = nullptr);
 
 // Whether the path is an accounts package by its name.
 bool isPackagePath(const QString& path);
