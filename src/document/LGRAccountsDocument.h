@@ -120,6 +120,9 @@ public:
     sqlite3* database() override;
     // true when there is no connection or it was closed; a failed close keeps the connection and answers false.
     bool closeDatabase();
+    // Whether the package's folder takes writing; when it does not, the plain reason is collected ("volumeIsReadOnly"
+    // for a read-only volume, "documentNotWritable" otherwise), as every refusal names it.
+    bool packageIsWritable() const;
     int64_t databaseDataVersion();
     QString databaseAppVersion();
     void manageDatabaseIndexes();

@@ -277,6 +277,9 @@ bool LGRDocumentSaving::savePrep()
         if (auto& update = LGRAccountsDocumentServices::shared().updateLastAccountsFileBookmark)
             update(package);
     }
+    // A package whose folder takes no writing is said to be so, before a copy into it fails with a copy's details.
+    if (!m_document.packageIsWritable())
+        return false;
     if (!m_document.general_Save())
         return false;
     if (accountPreferencesSaveIfNecessary && !accountPreferencesSaveIfNecessary())

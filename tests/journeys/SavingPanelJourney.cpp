@@ -165,9 +165,10 @@ QString errorsSaying(Journey& j, const QString& text)
 
 } // namespace
 
-// A document on a volume that became read-only, then on one that is full: the Quit's save is refused and says why
-// (once a read-only volume was said to be another program using the document, and a full disk's cause came after the
-// database's own errors). Made writable again, nothing typed is lost.
+// A document on a volume that became read-only, then on one that is full, then in a package folder that alone became
+// read-only: the Quit's save is refused and says why (once a read-only volume was said to be another program using the
+// document, a full disk's cause came after the database's own errors, and the read-only folder was a failed copy).
+// Made writable again, nothing typed is lost.
 TEST(SavingPanelJourney, ASaveRefusedByItsVolumeSaysWhy)
 {
     Journey j;
@@ -210,9 +211,19 @@ TEST(SavingPanelJourney, ASaveRefusedByItsVolumeSaysWhy)
         const qsizetype savepoint = full.indexOf(QStringLiteral("savepoint"), 0, Qt::CaseInsensitive);
         EXPECT_TRUE(savepoint < 0 || cause < savepoint) << full.toStdString();
         QFile::remove(filler);
+
+        // The package's folder alone read-only: said as plainly as the volume (once a failed copy of the working
+        // copy, with its paths and their file systems).
+        enterEntry(j, "New Debit...", { { "Amount:", "61.30" }, { "To:", "Thames Water" } });
+        ASSERT_TRUE(makeVolumeReadOnly(package, true));
+        j.menu({ "Ledgerwick", "Quit Ledgerwick" });
+        const QString folder = errorsSaying(j, QStringLiteral("read-only"));
+        EXPECT_FALSE(folder.contains(QStringLiteral("Unable to copy a file"))) << folder.toStdString();
+        ASSERT_TRUE(makeVolumeReadOnly(package, false));
     });
     EXPECT_EQ(j.db(package).value("SELECT toFrom FROM entries WHERE amount = -1200").toString(),
         QStringLiteral("City Apartments"));
+    EXPECT_EQ(j.db(package).value("SELECT count(*) FROM entries WHERE toFrom = 'Thames Water'").toInt(), 1);
 }
 
 // The disk that holds the program's working copies is full when an entry is stored: the error window names the full
