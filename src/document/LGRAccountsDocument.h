@@ -383,6 +383,8 @@ private:
     bool runOpening(const QString& packagePath, bool& cancelled);
     // Work a process left unsaved for this package is offered back: restored as the working copy, or set aside.
     void offerUnsavedWork(const QString& packagePath);
+    // Says that the unsaved work offered at this opening was not taken in, and that it stays kept for the next one.
+    void tellUnsavedWorkStaysKept();
     // The opening's steps on the working copy, from its cleaning to its loading, while the package's check (none:
     // already passed) runs beside them; a due backup is taken into `backup`, for the caller to finish or drop.
     bool openWorkingCopy(const QString& packagePath, bool& cancelled, LGRPackageCheck* check,

@@ -617,10 +617,12 @@ int LGRAccountsDocument::readFromURL(const QString& packagePath)
     }
     if (opened)
         return 1;
-    if (cancelled)
-        return -1;
-    QKErrors::displayErrorsForParentWindow(nullptr);
-    return 0;
+    if (!cancelled)
+        QKErrors::displayErrorsForParentWindow(nullptr);
+    // Restored work the opening could not take in was never removed from where it is kept: said, after why.
+    if (!std::exchange(m_restoredUnsavedWorkPath, QString()).isEmpty())
+        tellUnsavedWorkStaysKept();
+    return cancelled ? -1 : 0;
 }
 
 // The full check of the package's database (SQLite's integrity check, every index against its table, and the tables
@@ -719,6 +721,11 @@ void LGRAccountsDocument::offerUnsavedWork(const QString& packagePath)
             return;
         }
     }
+    tellUnsavedWorkStaysKept();
+}
+
+void LGRAccountsDocument::tellUnsavedWorkStaysKept()
+{
     runAlert(m_userInterface,
         simpleAlert(trOpening("The unsaved changes to the document \"%1\" can't be used now.").arg(displayName()),
             trOpening("They stay kept in \"%1\" and are offered again the next time the document opens.")

@@ -187,8 +187,8 @@ TEST(UnsavedWorkJourney, TheEndBySignalKeepsUnsavedWorkForTheNextStart)
         kept.value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(), QStringLiteral("Severn Trent Water"));
 }
 
-// Killed with an entry typed since the last save: the next start offers it back, Restore puts it in the document,
-// and it is stored in the package; a start after a clean Quit offers nothing, and once the program has quit no copy
+// Killed with an entry typed since the last save: the next start offers it back (again after a start that could
+// not take it in), Restore puts it in the document, and it is stored in the package; a start after a clean Quit offers nothing, and once the program has quit no copy
 // of the books is left in its temporary folder (once every working copy stayed until a later start swept it).
 TEST(UnsavedWorkJourney, WorkLeftByAKilledProgramIsOfferedBackAndRestored)
 {
@@ -203,6 +203,26 @@ TEST(UnsavedWorkJourney, WorkLeftByAKilledProgramIsOfferedBackAndRestored)
         EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0) << "saved before the kill";
         j.endAbruptly();
     });
+    // The package's database away for a start: the restore can't be taken in, and the work is said to stay kept
+    // (once nothing said so).
+    const QString database = j.documents() + QStringLiteral("/Household.lwaccounts/Accounts.db");
+    const QString away = j.home() + QStringLiteral("/Accounts away.db");
+    // (Each start's process runs the steps between the sessions again: moved only while it is there.)
+    if (QFileInfo::exists(database))
+        ASSERT_TRUE(QFile::rename(database, away));
+    j.session([&] {
+        j.waitForWindow("The document \"Household\" has changes that were not saved.");
+        j.button("Restore");
+        j.waitForWindow("Ledgerwick encountered the following error(s):");
+        j.press(Qt::Key_Return);
+        j.waitForWindow("The unsaved changes to the document \"Household\" can't be used now.");
+        EXPECT_TRUE(j.visibleTexts().join(" | ").contains("are offered again the next time the document opens."))
+            << j.visibleTexts().join(" | ").toStdString();
+        j.press(Qt::Key_Return);
+        j.waitForWindowToClose("can't be used now.");
+    });
+    if (QFileInfo::exists(away))
+        ASSERT_TRUE(QFile::rename(away, database));
     j.session([&] {
         j.waitForWindow("The document \"Household\" has changes that were not saved.");
         j.button("Restore");
