@@ -237,8 +237,10 @@ LGRApplicationAssembly::~LGRApplicationAssembly()
     m_terminationSignals.reset();
     m_instance.reset();
     m_controller.reset();
-    // The documents are closed: their working copies go with the program.
-    LGRUnsavedWork::removeWorkingCopiesOfThisProcess();
+    // The documents are closed: their working copies go with the program, and with them the program's temporary
+    // folder, unless it holds work a failed save left for the next start to keep.
+    if (!LGRUnsavedWork::removeWorkingCopiesOfThisProcess())
+        QKTemporaryDirectoryManager::removeOwnFolder();
 }
 
 std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)

@@ -120,6 +120,9 @@ public:
     sqlite3* database() override;
     // true when there is no connection or it was closed; a failed close keeps the connection and answers false.
     bool closeDatabase();
+    // Whether the package's folder takes writing; when it does not, the plain reason is collected ("volumeIsReadOnly"
+    // for a read-only volume, "documentNotWritable" otherwise), as every refusal names it.
+    bool packageIsWritable() const;
     int64_t databaseDataVersion();
     QString databaseAppVersion();
     void manageDatabaseIndexes();
@@ -380,6 +383,8 @@ private:
     bool runOpening(const QString& packagePath, bool& cancelled);
     // Work a process left unsaved for this package is offered back: restored as the working copy, or set aside.
     void offerUnsavedWork(const QString& packagePath);
+    // Says that the unsaved work offered at this opening was not taken in, and that it stays kept for the next one.
+    void tellUnsavedWorkStaysKept();
     // The opening's steps on the working copy, from its cleaning to its loading, while the package's check (none:
     // already passed) runs beside them; a due backup is taken into `backup`, for the caller to finish or drop.
     bool openWorkingCopy(const QString& packagePath, bool& cancelled, LGRPackageCheck* check,

@@ -326,6 +326,23 @@ void LGRAccountsDocument::setDatabasePath(const QString& path)
     m_currency.reset();
 }
 
+bool LGRAccountsDocument::packageIsWritable() const
+{
+    if (isWritable(m_packagePath))
+        return true;
+    // A read-only volume is named as such at every refusal, not only at the first; permissions would send the person
+    // looking in the wrong place.
+    struct statvfs volume { };
+    const bool readOnlyVolume = ::statvfs(QFile::encodeName(m_packagePath).constData(), &volume) == 0
+        && (volume.f_flag & ST_RDONLY) != 0;
+    const QString details = QStringLiteral("%1:  %2").arg(tr("Accounts document"), m_packagePath);
+    if (readOnlyVolume)
+        QKErrors::addErrorNamedDetails(QStringLiteral("volumeIsReadOnly"), details);
+    else
+        QKErrors::addErrorNamedDetails(QStringLiteral("documentNotWritable"), details);
+    return false;
+}
+
 sqlite3* LGRAccountsDocument::database()
 {
     if (m_database)
@@ -346,19 +363,8 @@ sqlite3* LGRAccountsDocument::database()
     } else {
         const QString actual = packageDatabasePath(m_packagePath);
         bool ok = QFileInfo::exists(actual) || copyTemplateTo(actual);
-        if (ok && !isWritable(m_packagePath)) {
-            // A read-only volume is named as such at every refusal, not only at the first; permissions would
-            // send the person looking in the wrong place.
-            struct statvfs volume { };
-            const bool readOnlyVolume = ::statvfs(QFile::encodeName(m_packagePath).constData(), &volume) == 0
-                && (volume.f_flag & ST_RDONLY) != 0;
-            const QString details = QStringLiteral("%1:  %2").arg(tr("Accounts document"), m_packagePath);
-            if (readOnlyVolume)
-                QKErrors::addErrorNamedDetails(QStringLiteral("volumeIsReadOnly"), details);
-            else
-                QKErrors::addErrorNamedDetails(QStringLiteral("documentNotWritable"), details);
+        if (ok && !packageIsWritable())
             ok = false;
-        }
         if (ok && !isWritable(actual)) {
             QKErrors::addErrorNamedDetails(
                 QStringLiteral("databaseNotWritable"), QStringLiteral("%1:  %2").arg(tr("Database"), actual));

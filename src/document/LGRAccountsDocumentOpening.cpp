@@ -278,13 +278,15 @@ bool LGRAccountsDocument::refuseNewerDataVersion(const QString& databasePath, bo
             = trOpening("Install the most recent version of %1, then try to open the document again.").arg(application);
         alert.buttons = { trOpening("OK"), trOpening("Update") };
     } else {
+        // Another major version is named as people call it: the name the program goes by, without its own number.
+        const QString other = LWBundle::nameWithoutVersion();
         alert.statement = otherDevice
             ? trOpening("The document \"%1\" has been modified by %2 %3 on another device and can't be opened.")
-                  .arg(displayName(), application, QString::number(databaseMajor))
+                  .arg(displayName(), other, QString::number(databaseMajor))
             : trOpening("The document \"%1\" has been modified by %2 %3 and can't be opened.")
-                  .arg(displayName(), application, QString::number(databaseMajor));
+                  .arg(displayName(), other, QString::number(databaseMajor));
         alert.message
-            = trOpening("Upgrade to %1 %2, then try to open the document again.").arg(application).arg(databaseMajor);
+            = trOpening("Upgrade to %1 %2, then try to open the document again.").arg(other).arg(databaseMajor);
         alert.buttons = { trOpening("OK"), trOpening("Upgrade") };
     }
     if (runAlert(m_userInterface, alert) == 1 && m_userInterface) {
@@ -615,10 +617,12 @@ int LGRAccountsDocument::readFromURL(const QString& packagePath)
     }
     if (opened)
         return 1;
-    if (cancelled)
-        return -1;
-    QKErrors::displayErrorsForParentWindow(nullptr);
-    return 0;
+    if (!cancelled)
+        QKErrors::displayErrorsForParentWindow(nullptr);
+    // Restored work the opening could not take in was never removed from where it is kept: said, after why.
+    if (!std::exchange(m_restoredUnsavedWorkPath, QString()).isEmpty())
+        tellUnsavedWorkStaysKept();
+    return cancelled ? -1 : 0;
 }
 
 // The full check of the package's database (SQLite's integrity check, every index against its table, and the tables
@@ -717,6 +721,11 @@ void LGRAccountsDocument::offerUnsavedWork(const QString& packagePath)
             return;
         }
     }
+    tellUnsavedWorkStaysKept();
+}
+
+void LGRAccountsDocument::tellUnsavedWorkStaysKept()
+{
     runAlert(m_userInterface,
         simpleAlert(trOpening("The unsaved changes to the document \"%1\" can't be used now.").arg(displayName()),
             trOpening("They stay kept in \"%1\" and are offered again the next time the document opens.")

@@ -141,13 +141,14 @@ void forgetWorkOfThisProcess()
         QFile::remove(note.filePath());
 }
 
-void removeWorkingCopiesOfThisProcess()
+bool removeWorkingCopiesOfThisProcess()
 {
     const QString folder = QKTemporaryDirectoryManager::temporaryDirectory();
     if (folder.isEmpty())
-        return;
+        return false;
     static const QStringList sideSuffixes
         = { journalSuffix, QStringLiteral("-wal"), QStringLiteral("-shm"), noteSuffix };
+    bool stays = false;
     const QStringList names
         = QDir(folder).entryList({ QStringLiteral("workingDatabase.*") }, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
@@ -155,13 +156,16 @@ void removeWorkingCopiesOfThisProcess()
                 sideSuffixes.begin(), sideSuffixes.end(), [&](const QString& side) { return name.endsWith(side); }))
             continue;
         const QString working = QDir(folder).filePath(name);
-        if (QFileInfo::exists(notePathOfWorkingCopy(working)))
+        if (QFileInfo::exists(notePathOfWorkingCopy(working))) {
+            stays = true;
             continue;
+        }
         for (const QString& side : sideSuffixes)
             QFile::remove(working + side);
         if (!QFile::remove(working))
             QKLog(QStringLiteral("The working copy %1 can't be removed.").arg(working));
     }
+    return stays;
 }
 
 void forgetWorkingCopy(const QString& workingPath)

@@ -25,8 +25,8 @@ void noteWorkingCopyIsUnsaved(const QString& workingPath, const QString& package
 void forgetWorkOfThisProcess();
 // The program has ended: the working copies of this process ("workingDatabase.*") are removed with their side
 // files, so no copy of a person's books stays where they did not put it. A working copy whose note is still there
-// holds work a failed save could not store, and stays for the next start to keep.
-void removeWorkingCopiesOfThisProcess();
+// holds work a failed save could not store, and stays for the next start to keep. Answers whether any stays.
+bool removeWorkingCopiesOfThisProcess();
 // The working copy no longer holds work to offer again (it was kept or set aside elsewhere).
 void forgetWorkingCopy(const QString& workingPath);
 

@@ -22,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -101,6 +102,18 @@ QString QKTemporaryDirectoryManager::temporaryDirectory()
 {
     std::lock_guard lock(folderMutex);
     return processFolder;
+}
+
+void QKTemporaryDirectoryManager::removeOwnFolder()
+{
+    std::lock_guard lock(folderMutex);
+    if (processFolder.isEmpty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(processFolder).toStdString(), ignored);
+    // The folder's name stays taken, so a late use fails instead of making the folder again.
+    if (processLockDescriptor >= 0)
+        ::close(std::exchange(processLockDescriptor, -1));
 }
 
 void QKTemporaryDirectoryManager::removeStaleTemporaryDirectories()

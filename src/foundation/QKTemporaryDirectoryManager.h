@@ -30,6 +30,9 @@ public:
 
     // Termination leaves the folder in place; a later launch sweeps it.
     static void theEnd() { }
+    // The end of a process whose folder holds nothing a later launch must keep: the folder goes now, with its lock,
+    // rather than waiting for a sweep. Only this process's own folder is touched.
+    static void removeOwnFolder();
 
     // When the folder cannot be made the application cannot work. Logs the error and answers what the person is
     // told before the program ends: the sentence, and the message that names the folder, the system's reason and

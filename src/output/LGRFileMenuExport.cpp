@@ -14,8 +14,6 @@
 #include "platform/LWBundle.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QGridLayout>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -58,32 +56,6 @@ LGRExportChoice initialChoice(qint64 stored, LGRAccountsDocument& document, cons
             }
     choice.account = current;
     return choice;
-}
-
-std::optional<QString> runDefaultExportPanel(const LGRFilePanels::SavePanel& panel, QWidget* accessory, QWidget* parent)
-{
-    QFileDialog dialog(parent, panel.title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setLabelText(QFileDialog::FileName, trExport("Export as:"));
-    dialog.setLabelText(QFileDialog::Accept, panel.prompt);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setDirectory(LGRFilePanels::startFolder(panel.folder));
-    auto setExtension = [&dialog](const QString& extension) {
-        dialog.setNameFilter(QStringLiteral("*.%1").arg(extension));
-        dialog.setDefaultSuffix(extension);
-    };
-    setExtension(panel.extension);
-    dialog.selectFile(panel.name);
-    if (auto* text = qobject_cast<LGRTextExportAccessoryView*>(accessory))
-        QObject::connect(text, &LGRTextExportAccessoryView::extensionChanged, &dialog, setExtension);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
-        grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
-    std::optional<QString> chosen;
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        chosen = dialog.selectedFiles().first();
-    accessory->setParent(nullptr);
-    return chosen;
 }
 
 // The text in the encoding, characters it cannot hold replaced; an encoding this system cannot write gives UTF-8.
@@ -129,11 +101,18 @@ std::optional<QString> LGRFileMenuCommands::chooseExportPath(
     LGRFilePanels::SavePanel panel;
     panel.title = title;
     panel.prompt = trExport("Export");
+    panel.nameLabel = trExport("Export as:");
     panel.name = QStringLiteral("%1 Export").arg(LWBundle::bundleName());
     panel.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     panel.extension = extension;
-    return m_panels.runExportPanel ? m_panels.runExportPanel(panel, &view)
-                                   : runDefaultExportPanel(panel, &view, m_window);
+    if (m_panels.runExportPanel)
+        return m_panels.runExportPanel(panel, &view);
+    panel.accessory = &view;
+    if (auto* text = qobject_cast<LGRTextExportAccessoryView*>(&view))
+        panel.extensionChanges = [text](QObject* running, std::function<void(const QString&)> setExtension) {
+            QObject::connect(text, &LGRTextExportAccessoryView::extensionChanged, running, std::move(setExtension));
+        };
+    return LGRFilePanels::runSavePanel(panel, m_window);
 }
 
 // A locked account's entries are not read: the writer refuses it, whatever the panel offered.

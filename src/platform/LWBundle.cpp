@@ -53,6 +53,15 @@ QString bundleName()
     return name.isEmpty() ? executableName() : name;
 }
 
+QString nameWithoutVersion()
+{
+    const QString name = bundleName();
+    const QString major = shortVersionString().section(QLatin1Char('.'), 0, 0);
+    const QString suffix = QLatin1Char(' ') + major;
+    return !major.isEmpty() && name.size() > suffix.size() && name.endsWith(suffix) ? name.chopped(suffix.size())
+                                                                                    : name;
+}
+
 QString shortVersionString()
 {
     const QString version = QCoreApplication::applicationVersion();

@@ -23,6 +23,10 @@ QString executableName();
 // The application's name as its texts show it: the name the application gave itself, else the executable's.
 QString bundleName();
 
+// The application's name without the major version it carries ("Ledgerwick" for "Ledgerwick 2"), for a text that
+// names another version of it ("Ledgerwick 3").
+QString nameWithoutVersion();
+
 // The short version ("2.0.0") and the build number, as the program reports them.
 QString shortVersionString();
 QString buildVersion();

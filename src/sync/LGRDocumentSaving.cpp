@@ -295,6 +295,9 @@ bool LGRDocumentSaving::savePrep()
         if (auto& update = LGRAccountsDocumentServices::shared().updateLastAccountsFileBookmark)
             update(package);
     }
+    // A package whose folder takes no writing is said to be so, before a copy into it fails with a copy's details.
+    if (!m_document.packageIsWritable())
+        return false;
     if (!m_document.general_Save())
         return false;
     if (accountPreferencesSaveIfNecessary && !accountPreferencesSaveIfNecessary())
@@ -716,10 +719,11 @@ void LGRDocumentSaving::syncInBackground()
                 }
                 const std::optional<int64_t> version = LGRBackgroundMerge::dataVersionOfDatabaseAtPath(actual);
                 if (version && *version > LGRDocumentSchema::dataVersion) {
+                    // The package's own database, not a copy waiting beside it: said as the merge says it.
                     if (!m_isClosingAbnormally)
-                        askUserAboutDatabaseModifiedByNewerVersion(trSaving(
-                            "A version of the document \"%1\" waiting to sync has been modified by a newer version of "
-                            "%2 and can't be synced.  The document will be closed."));
+                        askUserAboutDatabaseModifiedByNewerVersion(
+                            trSaving("The document \"%1\" has been modified by a newer version of %2 in "
+                                     "the background and can't be synced.  The document will be closed."));
                     completed = true;
                     return;
                 }

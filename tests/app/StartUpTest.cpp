@@ -40,19 +40,24 @@ QStringList processFolders(const QString& dataFolder)
         .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-TEST(StartUpTest, EachLaunchMakesItsTemporaryFolderAndSweepsThoseOfEndedRuns)
+TEST(StartUpTest, ALaunchSweepsTheFoldersOfEndedRunsAndACleanEndLeavesNoneOfItsOwn)
 {
     QTemporaryDir data(QDir::homePath() + QStringLiteral("/data-XXXXXX"));
-    ASSERT_EQ(runApplication(data.path()), 0);
-    const QStringList first = processFolders(data.path());
-    ASSERT_EQ(first.size(), 1);
-    EXPECT_TRUE(first.first().startsWith(QStringLiteral("com.orlix.ledgerwick-")));
+    // The folder of a run that was killed: its lock is held by no one.
+    const QString ended = data.path()
+        + QStringLiteral("/Orlix Software, Inc./Temporary Items/com.orlix.ledgerwick-999999-"
+                         "0F4C7D3E-3D4B-4C8E-9E0F-1A2B3C4D5E6F");
+    ASSERT_TRUE(QDir().mkpath(ended));
+    for (const char* name : { "/.lock", "/scratch.db" }) {
+        QFile file(ended + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(processFolders(data.path()).size(), 1);
 
-    // The ended run's folder stays until the next launch, which removes it and leaves its own.
+    // The launch removes the ended run's folder; its own goes with its clean end (once it stayed until the next).
     ASSERT_EQ(runApplication(data.path()), 0);
-    const QStringList second = processFolders(data.path());
-    ASSERT_EQ(second.size(), 1);
-    EXPECT_NE(second.first(), first.first());
+    EXPECT_EQ(processFolders(data.path()), QStringList());
+    EXPECT_TRUE(QDir(data.path() + QStringLiteral("/Orlix Software, Inc./Temporary Items")).exists());
 }
 
 TEST(StartUpTest, ALaunchThatCannotMakeItsTemporaryFolderEndsWithAFailureStatus)

@@ -1,6 +1,6 @@
 // The words, keys and pictures of the alerts a person meets: the Backup panel keeps calling its button "Backup" after
-// each refusal, a bank's list of accounts is refused for what it is, and the questions about an account's entries and
-// schedules show the account's picture with their badge.
+// each refusal, every save panel acts on the name its field shows, a bank's list of accounts is refused for what it
+// is, and the questions about an account's entries and schedules show the account's picture with their badge.
 
 #include "journeys/JourneySteps.h"
 
@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
@@ -46,6 +48,18 @@ QString frontPanelFolder()
     return QString();
 }
 
+// The name the file panel in front shows in its field.
+QString panelName(Journey& j)
+{
+    return j.gui([] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* panel = qobject_cast<QFileDialog*>(window); panel && panel->isVisible())
+                if (auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    return name->text();
+        return QString();
+    });
+}
+
 } // namespace
 
 // Each refusal of the Backup panel (the open document's own name, a place inside the document) is answered with
@@ -62,7 +76,8 @@ TEST(AlertWordsJourney, TheBackupPanelKeepsItsWordAfterEachRefusal)
             QString typed;
             QString refusal;
         } refusals[] = {
-            { QStringLiteral("Household.lwaccounts"), QStringLiteral("You can't replace an open document with a backup.") },
+            { QStringLiteral("Household.lwaccounts"),
+                QStringLiteral("You can't replace an open document with a backup.") },
             { package + QStringLiteral("/Inside.lwaccounts"),
                 QStringLiteral("You can't put a backup inside the document it backs up.") },
         };
@@ -131,6 +146,93 @@ TEST(AlertWordsJourney, TheBackupPanelKeepsItsWordOnEveryRoadByMouse)
     QFile kept(older + QStringLiteral("/Accounts.db"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), olderBytes);
+}
+
+// A document clicked in a save panel's list is the name the panel then shows, asks about and acts on: once the field
+// kept the offered name while Create replaced the clicked document (its three accounts lost), Backup refused a name
+// the field did not show, and the Export panels turned their button into "Open" on the document's package and wrote
+// the export inside it.
+TEST(AlertWordsJourney, ASavePanelActsOnTheNameItsFieldShows)
+{
+    Journey j;
+    const QString spare = j.documents() + QStringLiteral("/spare.lwaccounts");
+    const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const QString statement = writeDownload(j, QStringLiteral("bank-export.qif"),
+        "!Type:Bank\nD12/01/2026\nPYorkshire Water\nT-1385.40\n^\nD12/03/2026\nPAcme Payroll\nT3100.10\n^\n");
+    const auto replaceQuestion = [](const QString& name) {
+        return QStringLiteral("\"%1\" already exists. Do you want to replace it?").arg(name);
+    };
+    j.session([&] {
+        makeDocument(j, "spare", "Nationwide FlexAccount", "124500.00");
+        addAccount(j, "Santander Easy Saver", "18250.00");
+        addAccount(j, "Barclaycard", "-2140.55");
+
+        // Each panel that makes a new document, with the spare one clicked in its list.
+        const auto clickSpareThenName = [&](const QString& offered, const QString& typed) {
+            j.waitForWindow("Create Accounts Document");
+            EXPECT_EQ(panelName(j), offered);
+            j.click("spare.lwaccounts");
+            const QString shown = panelName(j);
+            EXPECT_EQ(shown, "spare.lwaccounts");
+            EXPECT_EQ(backupPanelButtonWord(j), "Create");
+            j.button("Create");
+            j.waitForWindow(replaceQuestion(shown));
+            j.button("Cancel");
+            j.waitForWindow("Create Accounts Document");
+            j.field("File name:");
+            j.type(typed);
+        };
+        j.menu({ "File", "New", "New from QIF File..." });
+        choosePath(j, "Choose a QIF or QMTF file", statement);
+        j.waitForWindow("QIF Import Options");
+        j.button("OK");
+        clickSpareThenName("bank-export.lwaccounts", "bank-export");
+        j.button("Create");
+        j.waitForWindow("bank-export");
+
+        j.menu({ "File", "New", "New Accounts Document..." });
+        clickSpareThenName("Accounts.lwaccounts", QString());
+        nameNewDocument(j, "Household", "Nationwide Current Account", "2400.00");
+
+        // The open document clicked in the Backup panel: the refusal names what the field shows.
+        j.menu({ "File", "Backup..." });
+        j.waitForWindow("Backup...");
+        j.click("Household.lwaccounts");
+        EXPECT_EQ(panelName(j), "Household.lwaccounts");
+        j.button("Backup");
+        j.waitForWindow("You can't replace an open document with a backup.");
+        j.button("OK");
+        j.waitForWindow("Backup...");
+        j.press(Qt::Key_Escape);
+        j.waitForWindowToClose("Backup...");
+
+        // The document's package, clicked and double-clicked in the Export panels, is neither entered nor named.
+        for (const char* item : { "QIF File...", "Text File..." }) {
+            const QString title = QString::fromLatin1(item) == "QIF File..." ? "Export QIF" : "Export Text";
+            j.menu({ "File", "Export", item });
+            j.waitForWindow(title);
+            const QString offered = panelName(j);
+            j.click("Household.lwaccounts");
+            EXPECT_EQ(backupPanelButtonWord(j), "Export") << item;
+            EXPECT_EQ(panelName(j), offered) << item;
+            j.doubleClick("Household.lwaccounts");
+            EXPECT_EQ(j.gui([] { return frontPanelFolder(); }), j.documents()) << item;
+            EXPECT_EQ(backupPanelButtonWord(j), "Export") << item;
+            j.button("Export");
+            j.waitForWindowToClose(title);
+        }
+    });
+    EXPECT_EQ(j.db(spare).value("SELECT COUNT(*) FROM accounts").toInt(), 3);
+    EXPECT_EQ(j.db(j.documents() + QStringLiteral("/bank-export.lwaccounts"))
+                  .value("SELECT COUNT(*) FROM entries WHERE toFrom = 'Yorkshire Water'")
+                  .toInt(),
+        1);
+    EXPECT_EQ(
+        j.db(household).value("SELECT name FROM accounts").toString(), QStringLiteral("Nationwide Current Account"));
+    EXPECT_EQ(QDir(household).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList { QStringLiteral("Accounts.db") });
+    for (const char* exported : { "/Ledgerwick 2 Export.qif", "/Ledgerwick 2 Export.csv" })
+        EXPECT_TRUE(QFileInfo::exists(j.documents() + QString::fromLatin1(exported))) << exported;
 }
 
 // A bank's answer to "which accounts do I have" holds no statement: the import says so, not that the file should end

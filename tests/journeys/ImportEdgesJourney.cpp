@@ -14,7 +14,8 @@ namespace {
 const QByteArray downloadQIF = "!Type:Bank\n"
                                 "D01/03/2023\nPBakery\nT-8.40\n^\n"
                                 "D01/05/2023\nPPayroll\nT1,200.00\n^\n"
-                                "D01/06/2023\nPHardware\nT-357.61\n^\n";
+                                "D01/06/2023\nPHardware\nT-357.61\n^\n"
+                                "D01/09/2023\nPBrokerage Fee\nT-197.122\n^\n";
 
 } // namespace
 
@@ -39,8 +40,15 @@ TEST(ImportEdgesJourney, ACutStatementIsNamedAndNotStoredAndItsWholeFileAddsTheR
         j.press(Qt::Key_Return);
         commitImportPreview(j, "cut.qif", true);
 
-        // The whole statement: the two entries stored already are known, the third is new.
+        // The whole statement: the two entries stored already are known, the others are new. The amount written
+        // beyond the cent is named as the file writes it (once as "-197.12200000000001").
         chooseImport(j, "QIF File...", whole, "QIF Import Options");
+        const QString note = QStringLiteral(
+            "The amount -197.122 of the entry \"Brokerage Fee\" is written beyond the cent and is rounded to -197.12.");
+        j.waitUntil([&] { return j.visibleTexts().join(u'\n').contains(QStringLiteral("beyond the cent")); },
+            QStringLiteral("the note on the amount beyond the cent"));
+        EXPECT_TRUE(j.visibleTexts().join(u'\n').contains(note)) << j.visibleTexts().join(" | ").toStdString();
+        j.press(Qt::Key_Return);
         commitImportPreview(j, "whole.qif", true);
 
         // A file that is not understood is said to be so, not to hold no accounts.
@@ -52,7 +60,7 @@ TEST(ImportEdgesJourney, ACutStatementIsNamedAndNotStoredAndItsWholeFileAddsTheR
     const Database db = j.db();
     EXPECT_EQ(db.query("SELECT toFrom, amount FROM entries ORDER BY date"),
         (QList<QVariantList> { { QStringLiteral("Bakery"), -8.4 }, { QStringLiteral("Payroll"), 1200.0 },
-            { QStringLiteral("Hardware"), -357.61 } }));
+            { QStringLiteral("Hardware"), -357.61 }, { QStringLiteral("Brokerage Fee"), -197.12 } }));
 }
 
 // Under a German region the import reads "." as the thousands separator: "-12.5" groups no whole group of three, so

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QEvent>
 #include <QFile>
 #include <QScopeGuard>
@@ -105,12 +106,21 @@ TEST(SavingPanelJourney, EachSaveAskedForDrawsTheSavingPanel)
         QStringLiteral("City Apartments"));
     EXPECT_EQ(
         j.db(renamed).value("SELECT toFrom FROM entries WHERE amount = 75.25").toString(), QStringLiteral("Lodger"));
-    // Nothing of the program's is left beside the packages once it has quit.
+    // Nothing of the program's is left beside the packages once it has quit, nor its own temporary folder and lock
+    // (once both stayed after every Quit).
     for (const QString& folder : { j.documents(), j.home() }) {
         const QStringList hidden = QDir(folder).entryList(
             { QStringLiteral(".*.lock"), QStringLiteral(".*.open") }, QDir::Files | QDir::Hidden);
         EXPECT_TRUE(hidden.isEmpty()) << folder.toStdString() << ": " << hidden.join(", ").toStdString();
     }
+    QStringList left;
+    QDirIterator locks(j.home(), { QStringLiteral("*.lock"), QStringLiteral(".lock") },
+        QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (locks.hasNext())
+        left << locks.next();
+    const QString temporaryItems = j.home() + QStringLiteral("/.local/share/Orlix Software, Inc./Temporary Items");
+    left << QDir(temporaryItems).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
 }
 
 namespace {
@@ -155,9 +165,10 @@ QString errorsSaying(Journey& j, const QString& text)
 
 } // namespace
 
-// A document on a volume that became read-only, then on one that is full: the Quit's save is refused and says why
-// (once a read-only volume was said to be another program using the document, and a full disk's cause came after the
-// database's own errors). Made writable again, nothing typed is lost.
+// A document on a volume that became read-only, then on one that is full, then in a package folder that alone became
+// read-only: the Quit's save is refused and says why (once a read-only volume was said to be another program using the
+// document, a full disk's cause came after the database's own errors, and the read-only folder was a failed copy).
+// Made writable again, nothing typed is lost.
 TEST(SavingPanelJourney, ASaveRefusedByItsVolumeSaysWhy)
 {
     Journey j;
@@ -200,9 +211,19 @@ TEST(SavingPanelJourney, ASaveRefusedByItsVolumeSaysWhy)
         const qsizetype savepoint = full.indexOf(QStringLiteral("savepoint"), 0, Qt::CaseInsensitive);
         EXPECT_TRUE(savepoint < 0 || cause < savepoint) << full.toStdString();
         QFile::remove(filler);
+
+        // The package's folder alone read-only: said as plainly as the volume (once a failed copy of the working
+        // copy, with its paths and their file systems).
+        enterEntry(j, "New Debit...", { { "Amount:", "61.30" }, { "To:", "Thames Water" } });
+        ASSERT_TRUE(makeVolumeReadOnly(package, true));
+        j.menu({ "Ledgerwick", "Quit Ledgerwick" });
+        const QString folder = errorsSaying(j, QStringLiteral("read-only"));
+        EXPECT_FALSE(folder.contains(QStringLiteral("Unable to copy a file"))) << folder.toStdString();
+        ASSERT_TRUE(makeVolumeReadOnly(package, false));
     });
     EXPECT_EQ(j.db(package).value("SELECT toFrom FROM entries WHERE amount = -1200").toString(),
         QStringLiteral("City Apartments"));
+    EXPECT_EQ(j.db(package).value("SELECT count(*) FROM entries WHERE toFrom = 'Thames Water'").toInt(), 1);
 }
 
 // The disk that holds the program's working copies is full when an entry is stored: the error window names the full

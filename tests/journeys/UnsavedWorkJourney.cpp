@@ -191,8 +191,8 @@ TEST(UnsavedWorkJourney, TheEndBySignalKeepsUnsavedWorkForTheNextStart)
         kept.value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(), QStringLiteral("Severn Trent Water"));
 }
 
-// Killed with an entry typed since the last save: the next start offers it back, Restore puts it in the document,
-// and it is stored in the package; a start after a clean Quit offers nothing, and once the program has quit no copy
+// Killed with an entry typed since the last save: the next start offers it back (again after a start that could
+// not take it in), Restore puts it in the document, and it is stored in the package; a start after a clean Quit offers nothing, and once the program has quit no copy
 // of the books is left in its temporary folder (once every working copy stayed until a later start swept it).
 TEST(UnsavedWorkJourney, WorkLeftByAKilledProgramIsOfferedBackAndRestored)
 {
@@ -207,6 +207,26 @@ TEST(UnsavedWorkJourney, WorkLeftByAKilledProgramIsOfferedBackAndRestored)
         EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0) << "saved before the kill";
         j.endAbruptly();
     });
+    // The package's database away for a start: the restore can't be taken in, and the work is said to stay kept
+    // (once nothing said so).
+    const QString database = j.documents() + QStringLiteral("/Household.lwaccounts/Accounts.db");
+    const QString away = j.home() + QStringLiteral("/Accounts away.db");
+    // (Each start's process runs the steps between the sessions again: moved only while it is there.)
+    if (QFileInfo::exists(database))
+        ASSERT_TRUE(QFile::rename(database, away));
+    j.session([&] {
+        j.waitForWindow("The document \"Household\" has changes that were not saved.");
+        j.button("Restore");
+        j.waitForWindow("Ledgerwick encountered the following error(s):");
+        j.press(Qt::Key_Return);
+        j.waitForWindow("The unsaved changes to the document \"Household\" can't be used now.");
+        EXPECT_TRUE(j.visibleTexts().join(" | ").contains("are offered again the next time the document opens."))
+            << j.visibleTexts().join(" | ").toStdString();
+        j.press(Qt::Key_Return);
+        j.waitForWindowToClose("can't be used now.");
+    });
+    if (QFileInfo::exists(away))
+        ASSERT_TRUE(QFile::rename(away, database));
     j.session([&] {
         j.waitForWindow("The document \"Household\" has changes that were not saved.");
         j.button("Restore");
@@ -257,9 +277,39 @@ class NewerVersionJourney : public ::testing::TestWithParam<const char*> { };
 
 } // namespace
 
-// A newer version writes into the open package while an entry is unsaved: the alert says where the entry goes if
-// the person closes, and Close puts it in a document of its own beside the package (once Close dropped it, and the
-// next start swept the working copy away). The newer version's database is left as it wrote it.
+// A document last written by the next major version, opened: the alert names that version as people call it
+// ("Ledgerwick 3"; once the program's own name and version ran into it, "Ledgerwick 2 3").
+TEST(UnsavedWorkJourney, ADocumentOfTheNextMajorVersionNamesThatVersion)
+{
+    Journey j;
+    const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "2400.00");
+        makeAnotherDocument(j, "Other", "Cash");
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(household + QStringLiteral("/Accounts.db")).constData(), &db),
+                SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, "UPDATE general SET dataVersion = dataVersion + 1, appVersion = '3.0.2'",
+                          nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_close(db);
+        }
+        j.menu({ "File", "Open..." });
+        choosePath(j, "Open", household);
+        j.waitForWindow("The document \"Household\" has been modified by Ledgerwick 3 and can't be opened.");
+        EXPECT_TRUE(j.showsText("Upgrade to Ledgerwick 3, then try to open the document again."))
+            << j.visibleTexts().join(" | ").toStdString();
+        j.button("OK");
+        j.waitForWindowToClose("has been modified by Ledgerwick 3");
+    });
+    EXPECT_EQ(Database(household + QStringLiteral("/Accounts.db")).value("SELECT appVersion FROM general").toString(),
+        QStringLiteral("3.0.2"));
+}
+
+// A newer version writes into the open package while an entry is unsaved: the alert says what it wrote and where the
+// entry goes if the person closes, and Close puts it in a document of its own beside the package (once Close dropped
+// it, and the next start swept the working copy away). The newer version's database is left as it wrote it.
 TEST_P(NewerVersionJourney, CloseKeepsTheUnsavedEntriesBesideThePackage)
 {
     Journey j;
@@ -277,6 +327,13 @@ TEST_P(NewerVersionJourney, CloseKeepsTheUnsavedEntriesBesideThePackage)
         const auto asked = [&] { return j.visibleTexts().join(" ").contains("modified by a newer version"); };
         j.waitUntil(asked, "the newer-version question");
         const QString shown = j.visibleTexts().join(" | ");
+        // The package's own database is not a version waiting to sync (once it was said to be one).
+        const QString statement = QString::fromLatin1(GetParam()) == "Accounts.db"
+            ? QStringLiteral("The document \"Household\" has been modified by a newer version of Ledgerwick 2 in the "
+                             "background and can't be synced.")
+            : QStringLiteral("A version of the document \"Household\" waiting to sync has been modified by a newer "
+                             "version of Ledgerwick 2 and can't be synced.");
+        EXPECT_TRUE(shown.contains(statement)) << shown.toStdString();
         EXPECT_TRUE(shown.contains("If you click Close, the changes not saved yet are kept in a new document beside "
                                    "this one, \"Household (Unsaved Work)\"."))
             << shown.toStdString();

@@ -312,7 +312,8 @@ std::shared_ptr<LGRImportEntry> LGRImportPreviewController::makeEntry(const QVar
         if (std::fabs(value - QKRoundToCents(value)) > 1e-9 * std::max(1.0, std::fabs(value)))
             notes << QCoreApplication::translate("LGRImportPreviewController",
                 "The amount %1 of the entry \"%2\" is written beyond the cent and is rounded to %3.")
-                         .arg(QString::number(value, 'g', 17), about(), QString::number(QKRoundToCents(value), 'f', 2));
+                         .arg(QString::number(value, 'g', QLocale::FloatingPointShortest), about(),
+                             QString::number(QKRoundToCents(value), 'f', 2));
     }
     if (!unreadable.isEmpty())
         m_unreadable.insert(entry.get(), unreadable);

@@ -15,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -158,7 +159,7 @@ public:
     {
         connect(this, &QFileDialog::directoryEntered, this, [this](const QString& entered) {
             if (isPackage(entered))
-                choosePackage(entered);
+                packageEntered(QDir::cleanPath(entered));
         });
     }
     const QStringList packageExtensions;
@@ -173,6 +174,8 @@ public:
     }
 
 protected:
+    virtual void packageEntered(const QString& path) { choosePackage(path); }
+
     void accept() override
     {
         const QStringList files = selectedFiles();
@@ -184,18 +187,116 @@ protected:
     }
 };
 
+// The save panel's dialog. Qt's answers the row chosen in its list before the name in its field, and leaves the field
+// as it was when that row is a folder, a package among them: the field would show one name while the button replaced
+// another. Here the field takes the name of a package of the kind being saved as it is clicked (Qt's own dialog does
+// so for files), and the button acts on the field alone; a plain folder chosen in the list is still entered.
+class SavePanelDialog : public PackageAwareFileDialog {
+public:
+    SavePanelDialog(QWidget* parent, const QString& extension)
+        : PackageAwareFileDialog(parent)
+    {
+        setExtension(extension);
+        m_list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        m_name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        // Connected after the dialog's own, so the name set here is the last word.
+        if (m_list && m_list->selectionModel())
+            connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { nameClicked(); });
+    }
+
+    QString extension() const { return m_extension; }
+    void setExtension(const QString& extension)
+    {
+        m_extension = extension;
+        setNameFilter(nameFilterFor(extension));
+        setDefaultSuffix(extension);
+    }
+
+protected:
+    void packageEntered(const QString& path) override
+    {
+        if (isOwnKind(path)) {
+            if (m_name)
+                m_name->setText(QFileInfo(path).fileName());
+            choosePackage(path);
+            return;
+        }
+        // Another kind's package is not this panel's to open or to save into.
+        setDirectory(QFileInfo(path).absolutePath());
+    }
+
+    void accept() override
+    {
+        if (const std::optional<QString> row = selectedRow(); row && QFileInfo(*row).isDir() && !isPackage(*row)) {
+            QFileDialog::accept(); // enters the folder
+            return;
+        }
+        if (m_list && m_list->selectionModel())
+            m_list->selectionModel()->clearSelection();
+        // Now the field's name alone.
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && isPackage(files.first())) {
+            choosePackage(files.first());
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    static QString nameFilterFor(const QString& extension)
+    {
+        return isPackagePath(QStringLiteral("x.") + extension) ? nameFilter({ extension })
+                                                               : QStringLiteral("*.%1").arg(extension);
+    }
+
+    bool isOwnKind(const QString& path) const { return hasExtension(path, { m_extension }); }
+
+    std::optional<QString> selectedRow() const
+    {
+        if (!m_list || !m_list->selectionModel())
+            return std::nullopt;
+        const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+        if (rows.size() != 1)
+            return std::nullopt;
+        return rows.first().data(QFileSystemModel::FilePathRole).toString();
+    }
+
+    void nameClicked()
+    {
+        // A name being typed selects its row as it goes: the field is the person's then.
+        if (!m_name || m_name->hasFocus())
+            return;
+        if (const std::optional<QString> row = selectedRow(); row && isPackage(*row) && isOwnKind(*row))
+            m_name->setText(QFileInfo(*row).fileName());
+    }
+
+    QString m_extension;
+    QAbstractItemView* m_list = nullptr;
+    QLineEdit* m_name = nullptr;
+};
+
 } // namespace
 
 std::optional<QString> runSavePanel(const SavePanel& panel, QWidget* parent)
 {
-    PackageAwareFileDialog dialog(parent);
+    SavePanelDialog dialog(parent, panel.extension);
     prepare(dialog, panel.title, panel.prompt, panel.folder);
+    if (!panel.nameLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::FileName, panel.nameLabel);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(nameFilter({ panel.extension }));
-    dialog.setDefaultSuffix(panel.extension);
+    dialog.setExtension(panel.extension);
     dialog.selectFile(panel.name);
+    if (panel.extensionChanges)
+        panel.extensionChanges(&dialog, [&dialog](const QString& extension) { dialog.setExtension(extension); });
+    if (panel.accessory)
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(panel.accessory, grid->rowCount(), 0, 1, grid->columnCount());
+    const auto giveBack = qScopeGuard([&] {
+        if (panel.accessory)
+            panel.accessory->setParent(nullptr);
+    });
     PromptKeeper* keeper = keepPrompt(dialog, panel.prompt);
     for (;;) {
         // Once the dialog has shown itself again and set its own title.
@@ -212,8 +313,9 @@ std::optional<QString> runSavePanel(const SavePanel& panel, QWidget* parent)
                 return std::nullopt;
             path = chosen.first();
         }
-        if (QFileInfo(path).suffix().compare(panel.extension, Qt::CaseInsensitive) != 0)
-            path += QLatin1Char('.') + panel.extension;
+        const QString extension = dialog.extension();
+        if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0)
+            path += QLatin1Char('.') + extension;
         if (panel.accepts && !panel.accepts(path))
             continue;
         if (QFileInfo::exists(path) && !confirmReplace(path, &dialog))

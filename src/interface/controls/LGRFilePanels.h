@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 // The file panels of the shell and of the File menu's commands, on Qt's own (not the desktop's) file dialog so they
@@ -13,12 +14,19 @@ class QWidget;
 // (the documents an import reads whole).
 namespace LGRFilePanels {
 
+// A save panel acts on the name its field shows: a file or a package of the kind it saves, clicked in its list, puts
+// its name in the field first; its button never enters a package (another kind's is a name like any other).
 struct SavePanel {
     QString title;
     QString prompt;
+    QString nameLabel; // the field's label; none keeps the dialog's own
     QString folder; // where it starts; a folder in the Trash starts in the Documents folder instead
     QString name; // the suggested file name
     QString extension = QStringLiteral("lwaccounts"); // added when missing
+    QWidget* accessory = nullptr; // shown under the file list while the panel runs; stays the caller's
+    // Handed, once the panel is made, the panel itself and how to change the kind of file it saves while it runs (an
+    // accessory's choice of format): connect the accessory's signal to it with the panel as context.
+    std::function<void(QObject* panel, std::function<void(const QString& extension)> setExtension)> extensionChanges;
     // Asked with the chosen path before any question about replacing what is there: false keeps the panel up (the
     // check has said why). None accepts every path.
     std::function<bool(const QString& path)> accepts;

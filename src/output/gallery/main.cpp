@@ -19,7 +19,6 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
@@ -162,29 +161,27 @@ void printedPage(Fixture& fixture)
     std::printf("%s.png\n", qPrintable(stem));
 }
 
+// The Export Text panel as the File menu runs it: the file panels' own save panel with the options under its list.
 void exportPanel(Fixture& fixture)
 {
-    QFileDialog dialog(nullptr, QStringLiteral("Export Text"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Export as:"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
-    dialog.setDirectory(fixture.dir.path());
-    dialog.setNameFilter(QStringLiteral("*.csv"));
-    dialog.selectFile(QStringLiteral("Ledgerwick Export.csv"));
-    auto* view = new LGRTextExportAccessoryView;
+    LGRTextExportAccessoryView view;
     QList<LGRExportAccountRow> rows;
     for (const auto& account : fixture.document->accounts())
         rows.append({ account->name(), account, true });
     rows.append({ QStringLiteral("Savings (Locked)"), std::make_shared<LGRAccount>(), false });
-    view->populateExportAccounts(rows, true);
-    view->setExportAccount({ nullptr, LGRExportChoice::AllAccounts });
-    view->setIncludeSplitLineItems(true);
-    view->setIncludeParentEntryAmounts(true);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
-        grid->addWidget(view, grid->rowCount(), 0, 1, grid->columnCount());
-    dialog.resize(760, 560);
-    gallery::shoot(&dialog, QStringLiteral("output_export_panel"));
+    view.populateExportAccounts(rows, true);
+    view.setExportAccount({ nullptr, LGRExportChoice::AllAccounts });
+    view.setIncludeSplitLineItems(true);
+    view.setIncludeParentEntryAmounts(true);
+    LGRFilePanels::SavePanel panel;
+    panel.title = QStringLiteral("Export Text");
+    panel.prompt = QStringLiteral("Export");
+    panel.nameLabel = QStringLiteral("Export as:");
+    panel.folder = fixture.dir.path();
+    panel.name = QStringLiteral("Ledgerwick Export");
+    panel.extension = QStringLiteral("csv");
+    panel.accessory = &view;
+    shootModal(QStringLiteral("output_export_panel"), [&] { LGRFilePanels::runSavePanel(panel); });
 }
 
 void backupPanel(Fixture& fixture)
