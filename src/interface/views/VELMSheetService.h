@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
-// Begins and ends every sheet of the application. With the user default "useCustomSheets" on and a sheet that is a
-// kit window (VELMWindow), the kit's own sheet: frameless, faded and slid in under the parent's top edge, the
+// Begins and ends every sheet of the application; a sheet is made a kit window (VELMWindow) as it begins. With the user
+// default "useCustomSheets" on, the kit's own sheet: frameless, faded and slid in under the parent's menu bar, the
 // parent moved first when the sheet would leave the screen's usable area and moved back afterwards unless the user
 // moved it meanwhile. Otherwise the window system's: a window-modal dialog.
 //
