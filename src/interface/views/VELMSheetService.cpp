@@ -480,6 +480,19 @@ QList<QWidget*> VELMSheetService::sheets()
     return list;
 }
 
+QWidget* VELMSheetService::sheetOver(const QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    window = window->window();
+    if (const VELMWindow* kit = VELMWindow::forWindow(window); kit && kit->attachedSheet() && kit->attachedSheet()->isVisible())
+        return kit->attachedSheet();
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow() && child->isVisible() && child->windowModality() == Qt::WindowModal)
+            return child;
+    return nullptr;
+}
+
 void VELMSheetService::addCommandForSheets(QAction* command)
 {
     if (command && !sheetCommands().contains(command))

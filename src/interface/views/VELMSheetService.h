@@ -30,6 +30,8 @@ public:
     static void endSheet(QWidget* sheet);
     // The kit sheets on screen, in the order begun.
     static QList<QWidget*> sheets();
+    // The sheet shown over a window now, the kit's or the window system's; null when there is none.
+    static QWidget* sheetOver(const QWidget* window);
     // Whether a sheet is sliding in or out now.
     static bool isAnimating();
     // A command whose shortcut works in every sheet begun from now on, as it does in the window the sheet covers.
