@@ -196,8 +196,12 @@ public:
         // A sheet hidden with its minimised window comes back with it; one hidden by its answer has gone. A kit
         // sheet closed by its own buttons or keys without endSheet lets go of its window all the same.
         if (watched == sheet && event->type() == QEvent::Hide && !event->spontaneous()) {
+            // Once the hide is over: a sheet hidden because it or its window is being destroyed is gone by then.
             if (kit)
-                letGoOfWindow(sheet, parentWindow);
+                QTimer::singleShot(0, qApp, [sheet = sheet, parent = parentWindow] {
+                    if (sheet && parent && !sheet->isVisible())
+                        letGoOfWindow(sheet, parent);
+                });
             uncover();
             deleteLater();
             return false;

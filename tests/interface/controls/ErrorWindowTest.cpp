@@ -269,7 +269,8 @@ TEST(ErrorWindow, ComesAsASheetOfItsWindowUnlessThatWindowShowsOneAlready)
     EXPECT_TRUE(QTest::qWaitFor([&] { return VELMWindow::forWindow(&window)->attachedSheet() == shown; }, 2000));
     EXPECT_TRUE(VELMSheetService::sheets().contains(shown));
     closeWindow();
-    EXPECT_EQ(VELMWindow::forWindow(&window)->attachedSheet(), nullptr) << "the window takes clicks again";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return VELMWindow::forWindow(&window)->attachedSheet() == nullptr; }, 1000))
+        << "the window takes clicks again";
 
     // A sheet already over the window: the errors come in a window of their own.
     QDialog sheet;
