@@ -588,6 +588,26 @@ void VELMSheetService::beginSheet(QWidget* sheet, QWidget* parent)
     parentKit->QKsetAttachedSheet(sheet);
 }
 
+int VELMSheetService::runSheet(QDialog* sheet, QWidget* parent)
+{
+    if (!sheet)
+        return QDialog::Rejected;
+    QPointer<QDialog> guard(sheet);
+    int answer = QDialog::Rejected;
+    QEventLoop loop;
+    QObject::connect(sheet, &QDialog::finished, &loop, [&](int code) {
+        answer = code;
+        loop.quit();
+    });
+    QObject::connect(sheet, &QObject::destroyed, &loop, &QEventLoop::quit);
+    beginSheet(sheet, parent);
+    if (guard && sheet->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (guard)
+        endSheet(sheet);
+    return answer;
+}
+
 void VELMSheetService::endSheet(QWidget* sheet)
 {
     if (!sheet)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QList>
 #include <QPointer>
@@ -28,6 +29,9 @@ public:
     static bool showsKitSheet(const QWidget* sheet);
     static void beginSheet(QWidget* sheet, QWidget* parent);
     static void endSheet(QWidget* sheet);
+    // Begins a dialog as a sheet of the window, waits until the dialog is answered (accepted, rejected or gone) and
+    // ends the sheet; the dialog's answer, Rejected when it went.
+    static int runSheet(QDialog* sheet, QWidget* parent);
     // The kit sheets on screen, in the order begun.
     static QList<QWidget*> sheets();
     // The sheet shown over a window now, the kit's or the window system's; null when there is none.
