@@ -88,6 +88,9 @@ bool VELMApplication::notify(QObject* receiver, QEvent* event)
     default:
         break;
     }
+    // Every window, panel and sheet of the program is a kit window from the moment it first shows.
+    if (type == QEvent::Show && receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow())
+        VELMWindow::adopt(static_cast<QWidget*>(receiver));
     const bool handled = QApplication::notify(receiver, event);
     if ((type == QEvent::Show || (type == QEvent::Resize && !event->spontaneous())) && receiver->isWidgetType())
         keepWindowOnScreen(static_cast<QWidget*>(receiver));

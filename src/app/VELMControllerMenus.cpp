@@ -165,6 +165,35 @@ void editFocusedWidget(const QString& command, QKeySequence::StandardKey key)
     QCoreApplication::sendEvent(focus, &release);
 }
 
+// Alt pressed while the Help menu is open shows its hidden items, and Alt let go takes them away; the menu stays open
+// (another menu closes on Alt). So the items are in reach by keys alone, and by a click on Help followed by Alt where
+// the window manager takes Alt and a click for moving windows.
+class HelpMenuAltKey : public QObject {
+public:
+    HelpMenuAltKey(QMenu* menu, std::function<void(Qt::KeyboardModifiers)> populate)
+        : QObject(menu)
+        , populate(std::move(populate))
+    {
+        menu->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Alt)
+            return QObject::eventFilter(watched, event);
+        if (!key->isAutoRepeat())
+            populate(type == QEvent::KeyPress ? Qt::AltModifier : Qt::NoModifier);
+        return true;
+    }
+
+private:
+    std::function<void(Qt::KeyboardModifiers)> populate;
+};
+
 } // namespace
 
 QAction* VELMController::addItem(QMenu* menu, const QString& name, const QString& title, int tag,
@@ -345,6 +374,7 @@ void VELMController::buildMenus()
         m_helpMenuTimer.start();
     });
     connect(help, &QMenu::aboutToHide, &m_helpMenuTimer, &QTimer::stop);
+    new HelpMenuAltKey(help, [this](Qt::KeyboardModifiers modifiers) { populateHelpMenu(modifiers); });
     // Help stays in reach under the kit's sheets: its window settings are changed while a sheet is up.
     VELMSheetService::addMenuForSheets(help);
     connect(m_recentDocuments, &LGRRecentDocuments::changed, this, &VELMController::rebuildOpenRecentMenu);

@@ -1,4 +1,5 @@
 #include "journeys/JourneyHarness.h"
+#include "journeys/RealKeys.h"
 
 #include "app/LGRApplicationAssembly.h"
 #include "app/VELMApplication.h"
@@ -19,6 +20,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <limits>
 #include <thread>
 
@@ -819,6 +822,81 @@ void Journey::settle()
     }
 }
 
+namespace {
+
+// Notes when the program has had a key of one kind (pressed or let go).
+class KeySeen : public QObject {
+public:
+    KeySeen(Qt::Key key, QEvent::Type type, std::shared_ptr<std::atomic<bool>> seen)
+        : key(key)
+        , type(type)
+        , seen(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == type && static_cast<QKeyEvent*>(event)->key() == key)
+            *seen = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Qt::Key key;
+    QEvent::Type type;
+    std::shared_ptr<std::atomic<bool>> seen;
+};
+
+} // namespace
+
+void Journey::realKey(Qt::Key key, bool down)
+{
+    if (!underWindowManager())
+        return;
+    if (!realkeys::available())
+        failStep(QStringLiteral("the X server takes no keys from the test (no XTest extension)"));
+    auto seen = std::make_shared<std::atomic<bool>>(false);
+    QPointer<QObject> watcher;
+    runOnProgramThread([&] { watcher = new KeySeen(key, down ? QEvent::KeyPress : QEvent::KeyRelease, seen); });
+    realkeys::send(key, down);
+    // The key goes to the window that has the keyboard; one blocked by a panel never has it, so the wait is short.
+    QElapsedTimer clock;
+    clock.start();
+    while (!*seen && running() && clock.elapsed() < 1500)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    tryOnProgramThread([watcher] { delete watcher.data(); });
+    settle();
+}
+
+// Modifier keys held on the X server for as long as the holder lives (under a window manager; elsewhere the modifiers
+// travel with the synthetic events).
+class Journey::HeldModifiers {
+public:
+    HeldModifiers(Journey& j, Qt::KeyboardModifiers modifiers)
+    {
+        if (!underWindowManager())
+            return;
+        for (const auto& [modifier, key] : { std::pair { Qt::AltModifier, Qt::Key_Alt }, std::pair { Qt::ShiftModifier, Qt::Key_Shift },
+                 std::pair { Qt::ControlModifier, Qt::Key_Control } })
+            if (modifiers.testFlag(modifier)) {
+                j.realKey(key, true);
+                held.append(key);
+            }
+    }
+    ~HeldModifiers()
+    {
+        // Let go without waiting: this may run while a failed step unwinds.
+        for (auto key = held.rbegin(); key != held.rend(); ++key)
+            realkeys::send(*key, false);
+    }
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+
+private:
+    QList<Qt::Key> held;
+};
+
 void Journey::waitUntil(const std::function<bool()>& condition, const QString& what)
 {
     QElapsedTimer clock;
@@ -892,6 +970,16 @@ void Journey::waitForMenuBar(const QString& named)
 
 void Journey::menu(const QStringList& path, Qt::KeyboardModifiers modifiers)
 {
+    walkMenu(path, modifiers, false);
+}
+
+void Journey::menuPressingAltOnceOpen(const QStringList& path)
+{
+    walkMenu(path, Qt::NoModifier, true);
+}
+
+void Journey::walkMenu(const QStringList& path, Qt::KeyboardModifiers modifiers, bool altOnceOpen)
+{
     if (path.size() < 2)
         failStep(QStringLiteral("a menu path needs a menu and an item"));
     const QString named = path.join(QStringLiteral(" > "));
@@ -916,6 +1004,9 @@ void Journey::menu(const QStringList& path, Qt::KeyboardModifiers modifiers)
     });
     if (!problem.isEmpty())
         failStep(named + QStringLiteral(": ") + problem);
+    // The modifiers are held down on the keyboard from the click on the bar until the item is chosen.
+    HeldModifiers held(*this, modifiers);
+    std::optional<HeldModifiers> heldOnceOpen;
     input(named, [bar, top, modifiers] {
         if (bar && top)
             QTest::mouseClick(bar, Qt::LeftButton, modifiers, bar->actionGeometry(top).center());
@@ -924,6 +1015,19 @@ void Journey::menu(const QStringList& path, Qt::KeyboardModifiers modifiers)
     runOnProgramThread([&] { menu = top ? top->menu() : nullptr; });
     for (qsizetype i = 1; i < path.size(); ++i) {
         waitUntil([menu] { return menu && menu->isVisible(); }, QStringLiteral("the menu \"%1\" to open").arg(path[i - 1]));
+        if (i == 1 && altOnceOpen) {
+            if (underWindowManager()) {
+                heldOnceOpen.emplace(*this, Qt::AltModifier);
+            } else {
+                input(named, [menu] {
+                    if (menu)
+                        QTest::keyPress(menu, Qt::Key_Alt, Qt::AltModifier);
+                });
+            }
+            // What Alt shows is there once the menu has looked at the keyboard again.
+            waitUntil([menu, wanted = path[1]] { return menu && itemTitled(menu->actions(), wanted); },
+                QStringLiteral("the menu \"%1\" to show \"%2\" with Alt held").arg(path[0], path[1]));
+        }
         QPointer<QAction> item;
         runOnProgramThread([&] {
             item = itemTitled(menu->actions(), path[i]);
@@ -995,6 +1099,8 @@ void Journey::menuByKeys(const QStringList& path, Qt::KeyboardModifiers openWith
         press(Qt::Key_Escape);
     };
     press(Qt::Key_Alt);
+    // The modifiers the menu opens with stay held down on the keyboard until the item is chosen.
+    std::optional<HeldModifiers> held;
     for (qsizetype level = 0; level < path.size(); ++level) {
         const QString& wanted = path[level];
         // Along the bar with Right, down a menu with Down, a bounded number of steps.
@@ -1019,8 +1125,10 @@ void Journey::menuByKeys(const QStringList& path, Qt::KeyboardModifiers openWith
         }
         // Down opens a menu of the bar, Right a submenu; the menu opens with nothing or its first item highlighted.
         QPointer<QMenu> parent = now.menu;
-        if (level == 0)
+        if (level == 0) {
+            held.emplace(*this, openWith);
             press(Qt::Key_Down, openWith);
+        }
         else
             press(Qt::Key_Right);
         waitUntil([parent] {
@@ -1059,6 +1167,8 @@ QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path, Qt::Keyb
     });
     if (!problem.isEmpty())
         failStep(named + QStringLiteral(": ") + problem);
+    std::optional<HeldModifiers> held;
+    held.emplace(*this, modifiers);
     input(named, [bar, top, modifiers] {
         if (bar && top)
             QTest::mouseClick(bar, Qt::LeftButton, modifiers, bar->actionGeometry(top).center());
@@ -1112,7 +1222,8 @@ QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path, Qt::Keyb
                     items.append({ readable(action->text()), action->isEnabled(), action->menu() != nullptr,
                         action->isCheckable() && action->isChecked() });
     });
-    // Escape closes each open menu, as a person leaves a menu without choosing.
+    // Escape closes each open menu, as a person leaves a menu without choosing (the modifiers let go of first).
+    held.reset();
     for (int open = 0; open < 8; ++open) {
         bool popup = false;
         runOnProgramThread([&] { popup = QApplication::activePopupWidget() != nullptr; });
@@ -1188,6 +1299,13 @@ void Journey::type(const QString& text)
 
 void Journey::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
+    // Under a window manager Alt alone is pressed on the keyboard itself: the program reads a held Alt from there.
+    if (key == Qt::Key_Alt && modifiers == Qt::NoModifier && underWindowManager()) {
+        input(QStringLiteral("pressing Alt"), [] { });
+        realKey(key, true);
+        realKey(key, false);
+        return;
+    }
     input(QStringLiteral("pressing %1").arg(QKeySequence(key | modifiers).toString()), [key, modifiers] {
         if (QWidget* target = keyTarget())
             QTest::keyClick(target, key, modifiers);

@@ -148,6 +148,9 @@ public:
     // hidden or disabled. The menu bar's title is clicked with the modifiers held (Alt shows the Help menu's hidden
     // items).
     void menu(const QStringList& path, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The same with Alt pressed once the menu has opened by the click, and held until the item is chosen: the road to
+    // the Help menu's hidden items where the window manager takes Alt and a click for moving windows.
+    void menuPressingAltOnceOpen(const QStringList& path);
     // The same by keys alone, as a person without a mouse goes: Alt puts the menu bar in reach, the arrows move along
     // it and down the menus (Right into a submenu) to the item, each step taken by what is highlighted, and Return
     // activates it. Fails as menu() does. The key that opens the menu of the bar (Down) is pressed with `openWith`
@@ -268,6 +271,11 @@ private:
     // The window of the target (else, with no window active, the front one) is made active first.
     void input(const QString& what, std::function<void()> f, QPointer<QWidget> target = nullptr);
     void settle();
+    void walkMenu(const QStringList& path, Qt::KeyboardModifiers modifiers, bool altOnceOpen);
+    // Under a window manager, presses (down) or lets go of a modifier key on the X server and waits until the program
+    // has had the key; elsewhere nothing. Held modifiers are let go of when the holder goes.
+    void realKey(Qt::Key key, bool down);
+    class HeldModifiers;
     // Waits until the front window has a menu bar (fails naming the path after the usual wait).
     void waitForMenuBar(const QString& named);
     // The field a label names in the windows a click reaches (its buddy, else the nearest field to its right).

@@ -4,6 +4,7 @@
 #include "interface/controls/QKUserNotificationCenter.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
+#include "interface/views/VELMSheetService.h"
 #include "platform/LWBundle.h"
 
 #include <QApplication>
@@ -302,10 +303,14 @@ void QKErrorWindow::build(const Request& request)
         // Errors that were requested while this window was up come next.
         QMetaObject::invokeMethod(this, &QKErrorWindow::showNext, Qt::QueuedConnection);
     });
-    if (parent && parent->isVisible())
-        dialog->setWindowModality(Qt::WindowModal);
-    else
+    // A sheet of the window the errors are for; a window already showing a sheet is not used, and the errors then
+    // come in a window of their own in front of every window.
+    if (parent && parent->isVisible() && !VELMSheetService::sheetOver(parent)) {
+        VELMSheetService::beginSheet(dialog, parent->window());
+    } else {
         dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->show();
-    ok->setFocus();
+        dialog->show();
+    }
+    if (ok)
+        ok->setFocus();
 }

@@ -65,6 +65,14 @@ void waitFor(QAbstractAnimation* animation, const QList<QWidget*>& windows)
         loop.exec(QEventLoop::AllEvents);
 }
 
+// The kit sheet is no longer over its window: the window takes clicks again and the sheet is off the list.
+void letGoOfWindow(QWidget* sheet, QWidget* parent)
+{
+    if (VELMWindow* parentKit = VELMWindow::forWindow(parent); parentKit && parentKit->attachedSheet() == sheet)
+        parentKit->QKsetAttachedSheet(nullptr);
+    onScreen().removeAll(QPointer<QWidget>(sheet));
+}
+
 class Transition {
 public:
     Transition() { transitionRunning() = true; }
@@ -189,14 +197,25 @@ public:
             awaited = nullptr;
             QTimer::singleShot(0, this, [this] { bringSheetForward(); });
         }
-        // A sheet hidden with its minimised window comes back with it; one hidden by its answer has gone.
+        // A sheet hidden with its minimised window comes back with it; one hidden by its answer has gone. A kit
+        // sheet closed by its own buttons or keys without endSheet lets go of its window all the same.
         if (watched == sheet && event->type() == QEvent::Hide && !event->spontaneous()) {
+            // Once the hide is over: a sheet hidden because it or its window is being destroyed is gone by then.
+            if (kit)
+                QTimer::singleShot(0, qApp, [sheet = sheet, parent = parentWindow] {
+                    if (sheet && parent && !sheet->isVisible())
+                        letGoOfWindow(sheet, parent);
+                });
             uncover();
             deleteLater();
             return false;
         }
-        if (kit && covering)
-            watchKeys(watched, event);
+        // The window behind made active (a panel a Help item ran has gone and the window manager handed the
+        // keyboard back to the window): once the person is out of the menus, the sheet takes the keys again.
+        if (kit && covering && watched == parentWindow && event->type() == QEvent::WindowActivate)
+            QTimer::singleShot(0, this, [this] { bringSheetForward(); });
+        if (kit && covering && watchKeys(watched, event))
+            return true;
         return QObject::eventFilter(watched, event);
     }
 
@@ -231,37 +250,57 @@ private:
     }
 
     // Alt pressed and let go alone in the sheet puts the menu bar of the window behind it in reach, as Alt does in
-    // that window itself; once the person leaves the bar, the sheet comes forward again.
-    void watchKeys(QObject* watched, QEvent* event)
+    // that window itself. The sheet keeps the keyboard (a window manager need not hand it to the window behind): the
+    // keys typed in it go to the bar until the person opens a menu, chooses, leaves the bar with Escape or clicks.
+    // True when the event was the bar's.
+    bool watchKeys(QObject* watched, QEvent* event)
     {
         const QEvent::Type type = event->type();
-        if (watched == parentWindow && type == QEvent::WindowActivate) {
-            if (altTapped) {
-                altTapped = false;
-                putBarInReach();
-            }
-            return;
+        const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+        if (type == QEvent::MouseButtonPress) {
+            altAlone = false;
+            barByKeys = nullptr;
+            return false;
         }
+        // The person left the bar of the window behind (Escape there, a click elsewhere): the sheet comes forward.
         if (type == QEvent::FocusOut && qobject_cast<QMenuBar*>(watched) && bars.contains(static_cast<QMenuBar*>(watched))
             && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
             QTimer::singleShot(0, this, [this] { bringSheetForward(); });
-            return;
+            return false;
         }
-        if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != sheet)
-            return;
-        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool alone = key->key() == Qt::Key_Alt
-                && (key->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier)) == Qt::NoModifier;
-            if (type == QEvent::KeyPress) {
-                altAlone = alone && !key->isAutoRepeat();
-            } else if (alone && altAlone) {
+        if (!key || !watched->isWidgetType())
+            return false;
+        const bool inSheet = static_cast<QWidget*>(watched)->window() == sheet;
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (!inSheet) {
+            // Another key on the way (a shortcut, a menu's) means Alt was not pressed alone.
+            if (type == QEvent::KeyPress && keyEvent->key() != Qt::Key_Alt)
                 altAlone = false;
-                reachBarByKeys();
-            }
-        } else if (type == QEvent::MouseButtonPress) {
-            altAlone = false;
+            return false;
         }
+        if (barByKeys && (!barByKeys->activeAction() || QApplication::activePopupWidget()))
+            barByKeys = nullptr;
+        if (barByKeys) {
+            // Each key once, as the bar would have had it with the keyboard.
+            if (watched == sheet->focusWidget() || (!sheet->focusWidget() && watched == sheet)) {
+                if (type == QEvent::KeyPress) {
+                    QKeyEvent copy(QEvent::KeyPress, keyEvent->key(), keyEvent->modifiers(), keyEvent->text(),
+                        keyEvent->isAutoRepeat(), static_cast<ushort>(keyEvent->count()));
+                    QApplication::sendEvent(barByKeys, &copy);
+                }
+            }
+            event->accept();
+            return true;
+        }
+        const bool alone = keyEvent->key() == Qt::Key_Alt
+            && (keyEvent->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier)) == Qt::NoModifier;
+        if (type == QEvent::KeyPress) {
+            altAlone = alone && !keyEvent->isAutoRepeat();
+        } else if (type == QEvent::KeyRelease && alone && altAlone) {
+            altAlone = false;
+            reachBarByKeys();
+        }
+        return false;
     }
 
     QMenuBar* reachableBar() const
@@ -272,45 +311,43 @@ private:
         return nullptr;
     }
 
+    // Alt handed to the window behind, which its bar takes as the key that puts it in reach.
     void reachBarByKeys()
     {
-        if (!reachableBar() || !parentWindow)
+        QMenuBar* bar = reachableBar();
+        if (!bar || !parentWindow)
             return;
-        if (parentWindow->isActiveWindow()) {
-            putBarInReach();
-            return;
-        }
-        // The window behind takes the keys once it is the active one.
-        altTapped = true;
-        parentWindow->activateWindow();
-    }
-
-    // Alt handed to the window behind, which its bar takes as the key that puts it in reach.
-    void putBarInReach()
-    {
-        if (!reachableBar() || !parentWindow)
-            return;
-        QWidget* target = QApplication::focusWidget();
-        if (!target || target->window() != parentWindow)
-            target = parentWindow;
+        if (parentWindow->focusWidget() != bar)
+            focusBeforeBar = parentWindow->focusWidget();
         QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
-        QApplication::sendEvent(target, &override);
+        QApplication::sendEvent(parentWindow, &override);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
-        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(parentWindow, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
-        QApplication::sendEvent(target, &release);
+        QApplication::sendEvent(parentWindow, &release);
+        if (bar->activeAction())
+            barByKeys = bar;
     }
 
     // Once the person is out of the menus, what is typed next belongs to the sheet again.
     void bringSheetForward()
     {
-        if (!covering || !sheet || !sheet->isVisible() || !parentWindow || altTapped)
+        if (!covering || !sheet || !sheet->isVisible() || !parentWindow)
             return;
         if (QApplication::activePopupWidget())
             return;
-        for (const QPointer<QMenuBar>& bar : std::as_const(bars))
-            if (bar && bar->hasFocus())
+        // A bar the person is walking by keys keeps them; one left with the focus after a menu item has done its
+        // work gives it back to what had it in the window.
+        for (const QPointer<QMenuBar>& bar : std::as_const(bars)) {
+            if (!bar || bar->window()->focusWidget() != bar)
+                continue;
+            if (bar->activeAction())
                 return;
+            if (focusBeforeBar && focusBeforeBar->window() == bar->window())
+                focusBeforeBar->setFocus(Qt::OtherFocusReason);
+            else
+                bar->clearFocus();
+        }
         if (QWidget* modal = QApplication::activeModalWidget()) {
             // A panel the menu item runs: the sheet comes forward once it has been answered.
             if (modal != awaited) {
@@ -357,7 +394,10 @@ private:
     QPointer<QWidget> awaited;
     bool kit = false;
     bool altAlone = false;
-    bool altTapped = false;
+    // The bar the sheet's keys go to, while it is in reach by keys.
+    QPointer<QMenuBar> barByKeys;
+    // What had the focus in the window behind before its bar was put in reach by keys.
+    QPointer<QWidget> focusBeforeBar;
     bool covering = true;
 };
 
@@ -417,7 +457,8 @@ QPropertyAnimation* animate(QObject* target, const char* property, const QVarian
 QRect sheetTarget(const QWidget* sheet, const QWidget* parent)
 {
     const QRect content = parent->geometry();
-    return QRect(content.x() + (content.width() - sheet->width()) / 2, content.y(), sheet->width(), sheet->height());
+    return QRect(content.x() + (content.width() - sheet->width()) / 2, content.y() + VELMWindow::sheetTopInset(parent),
+        sheet->width(), sheet->height());
 }
 
 } // namespace
@@ -506,6 +547,19 @@ void VELMSheetService::bringForward(QWidget* sheet)
     QApplication::beep();
 }
 
+QWidget* VELMSheetService::sheetOver(const QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    window = window->window();
+    if (const VELMWindow* kit = VELMWindow::forWindow(window); kit && kit->attachedSheet() && kit->attachedSheet()->isVisible())
+        return kit->attachedSheet();
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow() && child->isVisible() && child->windowModality() == Qt::WindowModal)
+            return child;
+    return nullptr;
+}
+
 void VELMSheetService::addCommandForSheets(QAction* command)
 {
     if (command && !sheetCommands().contains(command))
@@ -526,6 +580,9 @@ void VELMSheetService::beginSheet(QWidget* sheet, QWidget* parent)
     // What is typed from now on is the sheet's work (holdsTypedWork): a sheet shown again starts without any.
     for (QLineEdit* field : sheet->findChildren<QLineEdit*>())
         field->setModified(false);
+    // Every sheet is a kit window: it takes the windows' background and, when they are chosen, the kit's own sheets.
+    if (sheet->isWindow() && !VELMWindow::forWindow(sheet))
+        VELMWindow::attach(sheet)->setBackgroundMode(VELMWindow::StretchedTopHalf);
     MenuBarCover::cover(sheet, parent, showsKitSheet(sheet));
     for (const QPointer<QAction>& command : std::as_const(sheetCommands()))
         if (command && !sheet->actions().contains(command))
@@ -597,6 +654,26 @@ void VELMSheetService::beginSheet(QWidget* sheet, QWidget* parent)
     parentKit->QKsetAttachedSheet(sheet);
 }
 
+int VELMSheetService::runSheet(QDialog* sheet, QWidget* parent)
+{
+    if (!sheet)
+        return QDialog::Rejected;
+    QPointer<QDialog> guard(sheet);
+    int answer = QDialog::Rejected;
+    QEventLoop loop;
+    QObject::connect(sheet, &QDialog::finished, &loop, [&](int code) {
+        answer = code;
+        loop.quit();
+    });
+    QObject::connect(sheet, &QObject::destroyed, &loop, &QEventLoop::quit);
+    beginSheet(sheet, parent);
+    if (guard && sheet->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (guard)
+        endSheet(sheet);
+    return answer;
+}
+
 void VELMSheetService::endSheet(QWidget* sheet)
 {
     if (!sheet)
@@ -615,9 +692,14 @@ void VELMSheetService::endSheet(QWidget* sheet)
         });
         return;
     }
+    QWidget* parent = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr;
+    if (!sheet->isVisible()) {
+        // Closed already (Escape answered the dialog): nothing left to slide away.
+        letGoOfWindow(sheet, parent);
+        return;
+    }
     Transition turn;
     QPointer<QWidget> guardSheet(sheet);
-    QWidget* parent = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr;
     QPointer<QWidget> guardParent(parent);
     VELMWindow* parentKit = VELMWindow::forWindow(parent);
     if (parentKit)

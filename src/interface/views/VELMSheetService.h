@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
-// Begins and ends every sheet of the application. With the user default "useCustomSheets" on and a sheet that is a
-// kit window (VELMWindow), the kit's own sheet: frameless, faded and slid in under the parent's top edge, the
+// Begins and ends every sheet of the application; a sheet is made a kit window (VELMWindow) as it begins. With the user
+// default "useCustomSheets" on, the kit's own sheet: frameless, faded and slid in under the parent's menu bar, the
 // parent moved first when the sheet would leave the screen's usable area and moved back afterwards unless the user
 // moved it meanwhile. Otherwise the window system's: a window-modal dialog.
 //
@@ -28,6 +29,9 @@ public:
     static bool showsKitSheet(const QWidget* sheet);
     static void beginSheet(QWidget* sheet, QWidget* parent);
     static void endSheet(QWidget* sheet);
+    // Begins a dialog as a sheet of the window, waits until the dialog is answered (accepted, rejected or gone) and
+    // ends the sheet; the dialog's answer, Rejected when it went.
+    static int runSheet(QDialog* sheet, QWidget* parent);
     // The kit sheets on screen, in the order begun.
     static QList<QWidget*> sheets();
     // Every sheet on screen: the kit's and the window system's (window-modal dialogs).
@@ -41,6 +45,8 @@ public:
     static bool takesTypedWorkAtTheEnd(const QWidget* sheet);
     // The sheet's window and the sheet brought to the front, with the alert sound: the sheet waits for an answer.
     static void bringForward(QWidget* sheet);
+    // The sheet shown over a window now, the kit's or the window system's; null when there is none.
+    static QWidget* sheetOver(const QWidget* window);
     // Whether a sheet is sliding in or out now.
     static bool isAnimating();
     // A command whose shortcut works in every sheet begun from now on, as it does in the window the sheet covers.

@@ -73,6 +73,37 @@ VELMWindow* VELMWindow::attach(QWidget* window)
     return new VELMWindow(window);
 }
 
+VELMWindow* VELMWindow::adopt(QWidget* window)
+{
+    if (!window || !window->isWindow())
+        return nullptr;
+    if (VELMWindow* existing = forWindow(window))
+        return existing;
+    const Qt::WindowType kind = window->windowType();
+    if (kind != Qt::Window && kind != Qt::Dialog && kind != Qt::Sheet)
+        return nullptr;
+    if (window->testAttribute(Qt::WA_TranslucentBackground))
+        return nullptr;
+    for (const char* platformPanel : { "QFileDialog", "QColorDialog", "QFontDialog", "QMessageBox", "QInputDialog",
+             "QProgressDialog", "QErrorMessage", "QPrintDialog", "QPageSetupDialog", "QPrintPreviewDialog" })
+        if (window->inherits(platformPanel))
+            return nullptr;
+    return attach(window);
+}
+
+int VELMWindow::sheetTopInset(const QWidget* window)
+{
+    if (!window)
+        return 0;
+    int inset = 0;
+    for (const QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+        if (bar->window() != window || !bar->isVisible())
+            continue;
+        inset = std::max(inset, bar->mapTo(window, QPoint(0, bar->height())).y());
+    }
+    return inset;
+}
+
 VELMWindow* VELMWindow::forWindow(const QWidget* window)
 {
     if (!window)
@@ -193,7 +224,8 @@ QRect VELMWindow::constrainFrameToParentWindowLikeASheet(const QRect& frame) con
     if (!isSheet || !parent)
         return frame;
     const QRect content = parent->geometry();
-    return QRect(content.x() + (content.width() - frame.width()) / 2, content.y(), frame.width(), frame.height());
+    return QRect(content.x() + (content.width() - frame.width()) / 2, content.y() + sheetTopInset(parent), frame.width(),
+        frame.height());
 }
 
 void VELMWindow::prepareForSheetness(QWidget* parent)
@@ -262,6 +294,13 @@ bool VELMWindow::eventFilter(QObject* watched, QEvent* event)
             updateBackgroundColorForSize(static_cast<QResizeEvent*>(event)->size());
             if (sheet)
                 placeAttachedSheet();
+            // A kit sheet that grows or shrinks stays centred under its window's menu bar.
+            if (isSheet && !shaking && win->isVisible() && win->parentWidget()
+                && forWindow(win->parentWidget()) && forWindow(win->parentWidget())->attachedSheet() == win) {
+                const QRect placed = constrainFrameToParentWindowLikeASheet(win->geometry());
+                if (placed != win->geometry())
+                    win->setGeometry(placed);
+            }
             break;
         case QEvent::Move:
             if (sheet)

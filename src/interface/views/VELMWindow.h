@@ -32,6 +32,13 @@ public:
     static VELMWindow* attach(QWidget* window);
     // The window's kit behaviour, or null for a window without one.
     static VELMWindow* forWindow(const QWidget* window);
+    // Makes one of the program's own windows, panels or sheets a kit window as it is first shown; the window system's
+    // own panels (files, colours, fonts), menus, pop-ups, tool tips and windows that draw their own shape are left
+    // as they are. The kit behaviour, or null.
+    static VELMWindow* adopt(QWidget* window);
+    // Where a sheet's top meets a window: the bottom of the window's menu bar, in the window's coordinates (0 for a
+    // window without one), so that a sheet hangs below the menus that stay in reach.
+    static int sheetTopInset(const QWidget* window);
 
     // The shared tile: a square of the "windowBackgroundColor" preference when it holds one, else the kit's own.
     static QImage backgroundImage();
@@ -58,7 +65,7 @@ public:
     bool QKisSheet() const { return isSheet; }
     // Turns the window into a kit sheet: frameless, a tool window of its parent, not movable by the user. Once.
     void prepareForSheetness(QWidget* parent);
-    // A sheet's frame centred on its parent's content, its top at the content's top.
+    // A sheet's frame centred on its parent's content, its top at the bottom of the parent's menu bar.
     QRect constrainFrameToParentWindowLikeASheet(const QRect& frame) const;
     QPoint preAttachedSheetOrigin() const { return preOrigin; }
     void setPreAttachedSheetOrigin(const QPoint& origin) { preOrigin = origin; }

@@ -7,6 +7,7 @@
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "interface/views/VELMSheetService.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
 #include "model/LGRAccountFolder.h"
@@ -264,13 +265,12 @@ void LGRFolderSheets::showErrors()
 void LGRFolderSheets::openSheet(QDialog* sheet)
 {
     m_controller->stopSpeaking();
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
+    VELMSheetService::beginSheet(sheet, m_controller->window());
 }
 
 void LGRFolderSheets::closeSheet(QDialog* sheet)
 {
-    sheet->hide();
+    VELMSheetService::endSheet(sheet);
 }
 
 void LGRFolderSheets::buildFolderSheet()

@@ -10,6 +10,7 @@
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMSheetService.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterControls.h"
@@ -123,7 +124,7 @@ void LGROptionsSheet::allAccountsOptions_Edit()
     // The sheet always opens on its categories page, whose list comes back at the size it was left with.
     m_mode->selectSegmentWithTag(Categories);
     m_pages->setCurrentIndex(Categories);
-    open();
+    VELMSheetService::beginSheet(this, m_controller->window());
     fitToPage(Categories);
     const QSizeF stored = LGRPreferences::sharedPreferences()->allAccountsCategoriesSectionSize();
     if (stored.width() > 0 && stored.height() > 0 && stored.width() <= 4000 && stored.height() <= 4000) {
@@ -243,6 +244,13 @@ void LGROptionsSheet::finish()
 void LGROptionsSheet::reject()
 {
     allAccountsOptionsSheet_Cancel();
+}
+
+void LGROptionsSheet::done(int result)
+{
+    // The kit's own sheet slides away before the answer is given.
+    VELMSheetService::endSheet(this);
+    QDialog::done(result);
 }
 
 // ---- Categories and currencies ------------------------------------------------------------------------------------

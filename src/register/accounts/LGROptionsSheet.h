@@ -68,6 +68,7 @@ public:
 
 protected:
     void reject() override;
+    void done(int result) override;
 
 private:
     QWidget* buildGeneralPage();

@@ -3,6 +3,7 @@
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMListKeys.h"
 #include "interface/views/VELMPlainText.h"
+#include "interface/views/VELMSheetService.h"
 #include "sync/LGRSyncServer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -266,8 +267,7 @@ void LGRSyncServerBrowser::choose()
     } else {
         m_sheet = new LGRSyncPasscodeSheet(service.name, this);
         m_sheetFor = service.name;
-        m_sheet->setWindowModality(Qt::WindowModal);
-        if (m_sheet->exec() == QDialog::Accepted && m_sheet)
+        if (VELMSheetService::runSheet(m_sheet, this) == QDialog::Accepted && m_sheet)
             passcode = m_sheet->passcode();
         if (m_sheet)
             m_sheet->deleteLater();

@@ -1,11 +1,16 @@
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKErrorWindow.h"
 #include "interface/controls/QKUserNotificationCenter.h"
+#include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMWindow.h"
+#include "platform/LWUserDefaults.h"
 #include "support/ApplicationState.h"
 #include "support/PrivateSessionBus.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDialog>
+#include <QScopeGuard>
 #include <QIcon>
 #include <QPixmap>
 
@@ -241,3 +246,42 @@ TEST(ErrorWindow, InTheBackgroundTheErrorsAlsoGoToTheDesktopsNotifications)
 }
 
 #include "ErrorWindowTest.moc"
+
+// The error window comes as a sheet of the window it is for, through the one sheet service: the kit's own sheet when
+// custom sheets are on. A window that already shows a sheet is not used: the errors then come in a window of their
+// own, in front of every window.
+TEST(ErrorWindow, ComesAsASheetOfItsWindowUnlessThatWindowShowsOneAlready)
+{
+    QKErrorWindow::install();
+    LWUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("useCustomSheets"));
+    const auto restore = qScopeGuard([] { LWUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("useCustomSheets")); });
+    QWidget window;
+    window.resize(700, 500);
+    VELMWindow::attach(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    mainCollector()->removeAllErrors();
+    addError(mainCollector(), "Nationwide FlexAccount.lwaccounts");
+    mainCollector()->displayErrorsForParentWindow(&window);
+    ASSERT_TRUE(waitForWindow());
+    QWidget* shown = QKErrorWindow::instance()->errorWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return VELMWindow::forWindow(&window)->attachedSheet() == shown; }, 2000));
+    EXPECT_TRUE(VELMSheetService::sheets().contains(shown));
+    closeWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return VELMWindow::forWindow(&window)->attachedSheet() == nullptr; }, 1000))
+        << "the window takes clicks again";
+
+    // A sheet already over the window: the errors come in a window of their own.
+    QDialog sheet;
+    VELMSheetService::beginSheet(&sheet, &window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return VELMWindow::forWindow(&window)->attachedSheet() == &sheet; }, 2000));
+    addError(mainCollector(), "Nationwide FlexAccount.lwaccounts");
+    mainCollector()->displayErrorsForParentWindow(&window);
+    ASSERT_TRUE(waitForWindow());
+    shown = QKErrorWindow::instance()->errorWindow();
+    EXPECT_FALSE(VELMSheetService::sheets().contains(shown));
+    EXPECT_EQ(shown->windowModality(), Qt::ApplicationModal);
+    closeWindow();
+    VELMSheetService::endSheet(&sheet);
+}

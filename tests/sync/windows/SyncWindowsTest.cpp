@@ -5,8 +5,13 @@
 #include "sync/LGRSyncServer.h"
 #include "sync/windows/LGRSyncProgress.h"
 #include "sync/windows/LGRSyncServerBrowser.h"
+#include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMWindow.h"
+#include "platform/LWUserDefaults.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -190,3 +195,38 @@ TEST(SyncWindowsTest, TheProgressWindowFollowsTheExchangeAndCancelsOnce)
 }
 
 } // namespace
+
+// The passcode of the chosen computer is asked in a sheet of the device window, begun through the one sheet service:
+// the kit's own sheet when custom sheets are on. The passcode typed there answers the computer.
+TEST(SyncWindowsTest, ThePasscodeIsAskedInASheetOfTheDeviceWindow)
+{
+    LWUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("useCustomSheets"));
+    const auto restore = qScopeGuard([] { LWUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("useCustomSheets")); });
+    LGRSyncDevices devices;
+    devices.setDataVersion(28);
+    LGRSyncServerBrowser browser(&devices);
+    devices.addService(computer("alpha", "28", "2"));
+    bool kitSheet = false;
+    QTimer::singleShot(0, [&] {
+        browser.list()->setCurrentRow(0);
+        browser.syncButton()->click();
+    });
+    QTimer::singleShot(VELMSheetService::animationDuration + 300, [&] {
+        for (QWidget* sheet : VELMSheetService::sheets())
+            if (auto* passcode = qobject_cast<LGRSyncPasscodeSheet*>(sheet)) {
+                kitSheet = VELMWindow::forWindow(&browser) && VELMWindow::forWindow(&browser)->attachedSheet() == passcode;
+                passcode->passcodeField()->setText(QStringLiteral("04817"));
+                passcode->syncButton()->click();
+                return;
+            }
+        // Not the kit's sheet: the question is cancelled and the window closed, so the test ends.
+        for (auto* passcode : browser.findChildren<LGRSyncPasscodeSheet*>())
+            passcode->reject();
+        QTimer::singleShot(0, &browser, [&] { browser.reject(); });
+    });
+    const int code = browser.exec();
+    EXPECT_TRUE(kitSheet) << "the passcode came as the kit's sheet of the device window";
+    ASSERT_EQ(code, QDialog::Accepted);
+    ASSERT_TRUE(browser.result());
+    EXPECT_EQ(browser.result()->passcode, "04817");
+}
