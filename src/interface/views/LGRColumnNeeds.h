@@ -75,6 +75,9 @@ public:
     // Every row read again (a font or format the texts show in changed outside the list's own font).
     void remeasure();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     // The needs changed: once per turn of the event loop however many rows changed.
     void changed();
@@ -90,6 +93,7 @@ private:
     void aggregate() const;
     void noteChange();
     int columnCount() const;
+    int titleWidth(int column) const;
 
     QPointer<QAbstractItemView> m_view;
     QPointer<QHeaderView> m_header;
