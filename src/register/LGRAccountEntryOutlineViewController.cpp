@@ -1121,7 +1121,7 @@ QString LGRAccountEntryOutlineViewController::textForItem(const LGRRegisterItem&
     case Column::check:
         return entry.isCheck() ? QString::number(entry.checkNumber()) : QString("");
     case Column::date:
-        return LGRSharedDateFormatter()->stringFromDate(QKNSDateAdditions::dateWithDateNumber(entry.date()));
+        return LGRSharedDateFormatter()->stringFromDateNumber(entry.date());
     case Column::type:
         return entry.typeName();
     case Column::description:
@@ -1226,7 +1226,7 @@ QList<quint64> LGRAccountEntryOutlineViewController::topLevelRowStamps() const
     // What every row shows alike: the columns, and the formats of dates and times as they stand now.
     size_t shared = qHash(m_columns);
     shared = qHashMulti(shared,
-        LGRSharedDateFormatter()->stringFromDate(QKNSDateAdditions::dateWithDateNumber(20881231)),
+        LGRSharedDateFormatter()->stringFromDateNumber(20881231),
         LGRSharedDateTimeFormatter()->stringFromDate(LWClock::referenceDate()), LGRAccountEntry::transferTypeName());
     // Names and formats kept by the accounts (a category's full name, a type's, the account's name and currency), each
     // looked up once per account and idee.

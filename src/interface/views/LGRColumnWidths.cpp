@@ -483,7 +483,7 @@ Rule byIdentifier(std::function<QString(int column)> identifierOf)
         // A day of two digits in each month of a year, as months and weekdays differ in length.
         const auto formatter = LGRSharedDateFormatter();
         for (int month = 1; month <= 12; ++month)
-            widest << formatter->stringFromDate(QKNSDateAdditions::dateWithDateNumber(20880020 + month * 100 + 8));
+            widest << formatter->stringFromDateNumber(20880020 + month * 100 + 8);
         return widest;
     };
     return rule;
