@@ -49,6 +49,9 @@ namespace {
 constexpr int leastAccountsDrawerWidth = 154;
 // A drawer not yet sized by the person shows this many average letters of its longest name.
 constexpr int accountNameLettersShown = 16;
+// A name of the drawer keeps its first word, and no more than about this many average letters of it, before its list
+// scrolls sideways.
+constexpr int nameLettersKept = 8;
 
 // A label that, narrower than its text, draws it cut with an ellipsis rather than cut at its edge.
 class EllipsisLabel : public QLabel {
@@ -451,7 +454,12 @@ bool LGRRegisterControls::accountRowIsExpanded(int row) const
 
 void LGRRegisterControls::fitAccountBalances()
 {
-    m_accountsOutline->resizeColumnToContents(1);
+    // The balances as the list keeps their needs: no account is read again.
+    if (const LGRColumnNeeds* needs = LGRColumnNeeds::of(m_accountsOutline);
+        needs && m_accountsOutline->header()->count() > 1)
+        if (const int widest = std::max(needs->need(1).widest, m_accountsOutline->header()->minimumSectionSize());
+            m_accountsOutline->header()->sectionSize(1) != widest)
+            m_accountsOutline->header()->resizeSection(1, widest);
     // A drawer the person has not sized follows its names and balances as they are now.
     if (LGRPreferences::sharedPreferences()->accountsDrawerWidth() <= 0)
         applyAccountsDrawerWidth();
@@ -487,10 +495,28 @@ bool LGRRegisterControls::accountsDrawerIsOpen() const
 int LGRRegisterControls::accountNameKeptWidth() const
 {
     // As a selected row draws a name (bold, after the picture's box, within the cell's margins): the widest of the
-    // names' first words with an ellipsis, each no more than its first eight letters, or the whole name when shorter,
-    // as the list keeps it while its accounts change.
-    const LGRColumnNeeds* needs = LGRColumnNeeds::of(m_accountsOutline);
-    return needs ? needs->need(0).firstWord : 0;
+    // names' first words with an ellipsis, each no more than its first eight letters, or the whole name when shorter.
+    QFont bold = LGRAccountsDocumentController::accountsListFont();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const QAbstractItemModel* model = m_accountsOutline->model();
+    const auto* accounts = qobject_cast<const LGRAccountsListModel*>(model);
+    int kept = 0;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        if (accounts && row == accounts->showHideRow())
+            continue;
+        // The name as drawn (after its leading space), and its first word or letters as an ellipsis leaves them.
+        const QString drawn = model->index(row, 0).data().toString();
+        const QString name = drawn.trimmed();
+        const QString firstWord = name.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        if (firstWord.isEmpty())
+            continue;
+        const int whole = metrics.horizontalAdvance(drawn);
+        const int word = metrics.horizontalAdvance(QLatin1Char(' ') + firstWord + QChar(0x2026));
+        const int letters = metrics.horizontalAdvance(QLatin1Char(' ') + name.left(nameLettersKept) + QChar(0x2026));
+        kept = std::max(kept, std::min({ whole, word, letters }));
+    }
+    return kept > 0 ? besideAccountNames() + kept : 0;
 }
 
 int LGRRegisterControls::besideAccountNames() const
@@ -514,15 +540,30 @@ int LGRRegisterControls::defaultAccountsDrawerWidth() const
 {
     // As a selected row draws them (bold, after the picture's box, within the cell's margins): the longest name up to
     // about sixteen average letters, then the balances whole, within the list's frame and the drawer's margins.
-    const LGRColumnNeeds* needs = LGRColumnNeeds::of(m_accountsOutline);
-    int name = needs ? needs->need(0).sixteenLetters : 0;
+    QFont bold = LGRAccountsDocumentController::accountsListFont();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int letters = accountNameLettersShown * metrics.averageCharWidth();
+    const auto* accounts = qobject_cast<const LGRAccountsListModel*>(m_accountsOutline->model());
+    const int showHide = accounts ? accounts->showHideRow() : -1;
+    int name = 0;
+    const std::function<void(const QModelIndex&, int)> measure = [&](const QModelIndex& parent, int depth) {
+        const QAbstractItemModel* model = m_accountsOutline->model();
+        for (int row = 0; model && row < model->rowCount(parent); ++row) {
+            if (!parent.isValid() && row == showHide)
+                continue;
+            const QModelIndex index = model->index(row, 0, parent);
+            name = std::max(name,
+                depth * m_accountsOutline->indentation()
+                    + std::min(letters, metrics.horizontalAdvance(index.data().toString())));
+            measure(index, depth + 1);
+        }
+    };
+    measure(QModelIndex(), 0);
     // A drawer with no accounts yet (a new document's, while its first account is asked for) keeps their room.
-    if (name == 0) {
-        QFont bold = LGRAccountsDocumentController::accountsListFont();
-        bold.setBold(true);
-        name = besideAccountNames() + accountNameLettersShown * QFontMetrics(bold).averageCharWidth();
-    }
-    return name + accountBalancesWidth() + aroundAccountsList();
+    if (name == 0)
+        name = letters;
+    return besideAccountNames() + name + accountBalancesWidth() + aroundAccountsList();
 }
 
 int LGRRegisterControls::aroundAccountsList() const
