@@ -45,6 +45,8 @@ public:
     explicit LetterAdvances(const QFont& font)
         : m_regular(font)
         , m_bold(bolded(font))
+        , m_regularWhole(font)
+        , m_boldWhole(bolded(font))
     {
         m_latin.fill(-1);
         m_averageBold = QFontMetrics(bolded(font)).averageCharWidth();
@@ -79,6 +81,13 @@ public:
     }
 
     int averageBoldLetter() const { return m_averageBold; }
+
+    // A text's width as the list's own measure of a text gives it (what a list of a few rows reads).
+    int exact(QStringView text) const
+    {
+        const QString copy = text.toString();
+        return std::max(m_regularWhole.horizontalAdvance(copy), m_boldWhole.horizontalAdvance(copy));
+    }
 
     // A letter's advance, or -1 for a letter of a script whose letters join or combine (its text is measured whole).
     qreal advance(QChar letter, bool widestDigits)
@@ -126,6 +135,8 @@ private:
 
     QFontMetricsF m_regular;
     QFontMetricsF m_bold;
+    QFontMetrics m_regularWhole;
+    QFontMetrics m_boldWhole;
     std::array<qreal, 0x250> m_latin;
     QHash<char16_t, qreal> m_other;
     int m_averageBold = 0;
@@ -667,7 +678,12 @@ LGRColumnNeeds::Row LGRColumnNeeds::readRow(int row) const
             if (text.isEmpty())
                 continue;
             const int beside = name ? besideName(column, index, advances.width(text)) : textMargins;
-            keepWidest(needs.values, at, name, widthsOf(advances, text, name), beside + layout.indent(column, depth));
+            // Read by its texts, the row is measured as exactly as the list draws it.
+            TextWidths widths = widthsOf(advances, text, name);
+            widths.whole = advances.exact(text);
+            widths.word = std::min(widths.word, widths.whole);
+            widths.sixteen = std::min(widths.sixteen, widths.whole);
+            keepWidest(needs.values, at, name, widths, beside + layout.indent(column, depth));
         }
         // An outline keeps a row's children under its first column.
         if (depth + 1 < deepestReadLevel && model->hasChildren(first.siblingAtColumn(0))) {
