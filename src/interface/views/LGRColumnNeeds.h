@@ -108,6 +108,8 @@ public:
     qint64 rowsRead() const { return m_rowsRead; }
     // Every row read again (a font or format the texts show in changed outside the list's own font).
     void remeasure();
+    // Whether the needs changed since changed() was last sent (it is sent on the next turn of the event loop).
+    bool changePending() const { return m_announce.isActive(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
