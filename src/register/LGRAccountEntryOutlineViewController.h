@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interface/views/LGRColumnNeeds.h"
 #include "model/LGRAccountEntry.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRViewPreferencesStore.h"
@@ -46,7 +47,7 @@ struct LGRRegisterItem {
 // their split lines as child rows (filtered by the smart folder and the filter), cell values with the register's
 // colours, slant and strike-through, the sort by the clicked column, and the columns, sort and selection it keeps in
 // the account's view preferences under its table identifier ("entry", "reconcile", "allAccounts" or "import").
-class LGRAccountEntryOutlineViewController : public QAbstractItemModel {
+class LGRAccountEntryOutlineViewController : public QAbstractItemModel, public LGRRowStamps {
     Q_OBJECT
 public:
     explicit LGRAccountEntryOutlineViewController(QObject* parent = nullptr);
@@ -164,6 +165,12 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // A stamp of what each entry's row and its split lines show, from the entries' fields without formatting them:
+    // the list's column needs read again only the entries whose stamp they have not met.
+    QList<quint64> topLevelRowStamps() const override;
+    // What an entry's row and its split lines show, from the entry's fields: a figure or a date formatted once per
+    // currency and number of digits (or day), the names as they are.
+    bool measureRow(int row, LGRRowMeasure& measure) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
@@ -200,6 +207,14 @@ private:
     std::optional<QList<LGRRegisterItem>> m_preFilterSelectedItems;
     QFont m_font;
     QStringList m_columns;
+    // The formats of dates and each account's figures as the last stamps found them (part of every measured key),
+    // the names they looked up (a hash of each account's name and format, each category's and type's name), and the
+    // columns' kinds.
+    mutable size_t m_formatsSeed = 0;
+    mutable QHash<const LGRAccount*, size_t> m_accountNames;
+    mutable QHash<std::pair<const LGRAccount*, UIID>, size_t> m_categoryNames;
+    mutable QHash<std::pair<const LGRAccount*, UIID>, size_t> m_typeNames;
+    mutable QList<int> m_columnKinds;
     QStringList m_hiddenUntilChosen;
     bool m_redrawing = false;
     // While the view is set up from the preferences, its changes are not the user's and are not stored back.

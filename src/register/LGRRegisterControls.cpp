@@ -4,6 +4,7 @@
 #include "interface/controls/LGRPictureButton.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
+#include "interface/views/LGRColumnNeeds.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
@@ -453,7 +454,12 @@ bool LGRRegisterControls::accountRowIsExpanded(int row) const
 
 void LGRRegisterControls::fitAccountBalances()
 {
-    m_accountsOutline->resizeColumnToContents(1);
+    // The balances as the list keeps their needs: no account is read again.
+    if (const LGRColumnNeeds* needs = LGRColumnNeeds::of(m_accountsOutline);
+        needs && m_accountsOutline->header()->count() > 1)
+        if (const int widest = std::max(needs->need(1).widest, m_accountsOutline->header()->minimumSectionSize());
+            m_accountsOutline->header()->sectionSize(1) != widest)
+            m_accountsOutline->header()->resizeSection(1, widest);
     // A drawer the person has not sized follows its names and balances as they are now.
     if (LGRPreferences::sharedPreferences()->accountsDrawerWidth() <= 0)
         applyAccountsDrawerWidth();
