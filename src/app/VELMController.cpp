@@ -345,10 +345,7 @@ void VELMController::saveDocumentBeforeEnding()
 
 QWidget* VELMController::sheetHoldingTypedWork() const
 {
-    for (QWidget* sheet : VELMSheetService::openSheets())
-        if (VELMSheetService::holdsTypedWork(sheet))
-            return sheet;
-    return nullptr;
+    return VELMSheetService::sheetHoldingTypedWork();
 }
 
 void VELMController::keepTypedWorkOfSheets()

@@ -3,6 +3,7 @@
 #include "interface/controls/LGRFilePanels.h"
 #include "document/LGRAccountsDocument.h"
 #include "interface/views/VELMPlainText.h"
+#include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMWindow.h"
 
 #include <QApplication>
@@ -83,6 +84,15 @@ void LGRDocumentWindow::closeWithoutAsking()
 
 void LGRDocumentWindow::closeEvent(QCloseEvent* event)
 {
+    // A sheet still being filled keeps the window, whatever asks it to close (its close box, File > Close): the
+    // sheet comes forward and waits for its answer, as it does at Quit (the typing was once gone without a word).
+    if (!m_closingWithoutAsking) {
+        if (QWidget* filled = VELMSheetService::sheetHoldingTypedWork(this)) {
+            event->ignore();
+            VELMSheetService::bringForward(filled);
+            return;
+        }
+    }
     if (!m_closingWithoutAsking && shouldClose && !shouldClose()) {
         event->ignore();
         return;

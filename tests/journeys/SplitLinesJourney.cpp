@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -29,6 +30,16 @@ QStringList shownListRows(Journey& j)
             }
         }
         return rows;
+    });
+}
+
+// What the front sheet's Split Total shows.
+QString splitTotal(Journey& j)
+{
+    const QPointer<QWidget> front = j.frontWindowWidget();
+    return j.gui([front] {
+        const auto* total = front ? front->findChild<QLabel*>(QStringLiteral("Split_Total_Field")) : nullptr;
+        return total ? total->text() : QString();
     });
 }
 
@@ -78,7 +89,8 @@ TEST(SplitLinesJourney, PlusInAScheduleStartsALineThatTakesWhatIsTyped)
 
 // Typing into a split line's Category cell opens its list on the categories matching what is typed; Return takes the
 // highlighted row and the line stores that category, in the register's entry sheet as in a schedule's. Return again
-// keeps editing in the lines: the sheet is finished with the amount typed, never at 0.00 by a Return in a cell.
+// keeps editing in the lines: the sheet is finished with the amount typed, never at 0.00 by a Return in a cell, nor by
+// an Escape after it.
 TEST(SplitLinesJourney, ALinesCategoryListShowsTheMatchingCategoriesAndReturnStoresTheOneShown)
 {
     struct Sheet {
@@ -118,7 +130,15 @@ TEST(SplitLinesJourney, ALinesCategoryListShowsTheMatchingCategoriesAndReturnSto
             j.press(Qt::Key_Tab);
             j.press(Qt::Key_Tab);
             j.type("61.20");
-            j.press(Qt::Key_Tab);
+            // Return stores the amount and goes down the column, round to the same cell of the only line: what is
+            // typed there and abandoned with Escape leaves the amount Return stored (it once went back to 0.00).
+            j.press(Qt::Key_Return);
+            EXPECT_EQ(j.frontWindowTitle(), sheet.title) << "Return in a line's amount answered the sheet";
+            EXPECT_TRUE(splitlines::splitTotal(j).contains("61.20")) << splitlines::splitTotal(j).toStdString();
+            j.type("75");
+            j.press(Qt::Key_Escape);
+            EXPECT_EQ(j.frontWindowTitle(), sheet.title) << "Escape in a line's cell answered the sheet";
+            EXPECT_TRUE(splitlines::splitTotal(j).contains("61.20")) << splitlines::splitTotal(j).toStdString();
             j.button("OK");
             waitForSheetToClose(j, sheet.title);
         }

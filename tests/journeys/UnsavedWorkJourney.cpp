@@ -491,6 +491,39 @@ TEST(UnsavedWorkJourney, QuitWaitsForASheetStillBeingFilled)
     }
 }
 
+// The document window's close box, or File > Close, while the Deposit sheet holds a typed amount and payee (closing
+// the window quits, as the preference is by default): the window stays with the sheet in front and nothing typed is
+// lost.
+TEST(UnsavedWorkJourney, TheWindowsCloseBoxWaitsForASheetStillBeingFilled)
+{
+    for (const bool kitSheets : { false, true }) {
+        SCOPED_TRACE(kitSheets ? "the kit's sheet" : "the window system's sheet");
+        Journey j;
+        j.session([&] {
+            makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
+            typeDepositAndLeaveItOpen(j, kitSheets, "187500.00", "Knight Frank LLP");
+            // File > Close is out of reach under the sheet, by its keys as by the menu.
+            j.shortcut(QKeySequence::Close);
+            QTest::qWait(500);
+            ASSERT_TRUE(j.running()) << "File > Close's keys ended the program under the sheet";
+            for (const Journey::MenuEntry& menu : j.menuBarEntries())
+                EXPECT_FALSE(menu.title == QStringLiteral("File") && menu.enabled) << "File > Close in reach";
+            EXPECT_EQ(j.frontWindowTitle(), QStringLiteral("Deposit"));
+            j.close("Household");
+            QTest::qWait(500);
+            ASSERT_TRUE(j.running()) << "the close box ended the program under the sheet";
+            EXPECT_EQ(j.frontWindowTitle(), QStringLiteral("Deposit"));
+            EXPECT_TRUE(j.showsText("Knight Frank LLP")) << j.visibleTexts().join(" | ").toStdString();
+            j.press(Qt::Key_Return);
+            waitForSheetToClose(j, "Deposit");
+            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            j.waitForQuit();
+        });
+        EXPECT_DOUBLE_EQ(
+            j.db().value("SELECT amount FROM entries WHERE toFrom = 'Knight Frank LLP'").toDouble(), 187500.0);
+    }
+}
+
 // The session ends (a signal, or the session manager asking for the work to be kept with no one to answer) while the
 // Deposit sheet holds typed work: what the sheet holds is kept as the program keeps other unsaved work, and the next
 // start offers it back; Restore stores it (once it was gone without a word).

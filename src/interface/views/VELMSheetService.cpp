@@ -518,6 +518,16 @@ bool VELMSheetService::holdsTypedWork(const QWidget* sheet)
     return false;
 }
 
+QWidget* VELMSheetService::sheetHoldingTypedWork(const QWidget* window)
+{
+    for (QWidget* sheet : openSheets()) {
+        const QWidget* parent = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr;
+        if ((!window || parent == window) && holdsTypedWork(sheet))
+            return sheet;
+    }
+    return nullptr;
+}
+
 namespace {
 const char* const takesTypedWorkAtTheEndProperty = "takesTypedWorkAtTheEnd";
 }

@@ -39,6 +39,8 @@ public:
     // Whether the person has typed into the sheet since it was shown (a field edited by keys; a password is no work
     // to keep): what a Quit must not drop without a word.
     static bool holdsTypedWork(const QWidget* sheet);
+    // The first open sheet holding typed work: of any window, or of the given one only.
+    static QWidget* sheetHoldingTypedWork(const QWidget* window = nullptr);
     // A sheet whose default button may take its typed work at an end nobody can answer (the session's end): the
     // button only stores what the fields hold, asking nothing but what an alert asks.
     static void setTakesTypedWorkAtTheEnd(QWidget* sheet);

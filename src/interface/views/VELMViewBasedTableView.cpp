@@ -269,6 +269,11 @@ bool VELMViewBasedTableView::editRowControl(const QModelIndex& index)
     if (!isRowControlEditable(index))
         return false;
     QWidget* widget = rowControlAt(index)->rowControlWidget();
+    // Editing that comes round to the control it left (the only line's cell) ends there and begins anew, as it does
+    // in any other cell: the control remembers what was just stored, and Escape goes back to that, not to what the
+    // cell held when the person first came into it.
+    if (widget->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     widget->setFocus(Qt::TabFocusReason);
     if (auto* line = qobject_cast<QLineEdit*>(widget))
         line->selectAll();
