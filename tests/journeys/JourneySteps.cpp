@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -530,6 +531,28 @@ QMap<QString, QString> regionEnvironment(const Journey& j, const QString& locale
     }
     environment.insert(QStringLiteral("LOCPATH"), folder);
     return environment;
+}
+
+void chooseFontSize(Journey& j, int size)
+{
+    j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    j.waitForWindow("Preferences");
+    const QList<QPointer<QWidget>> sizes = j.gui([] {
+        QList<QPointer<QWidget>> found;
+        if (QWidget* window = QApplication::activeWindow())
+            for (auto* box : window->findChildren<QComboBox*>())
+                if (box->isVisible() && box->isEditable() && box->currentText() == "12")
+                    found << QPointer<QWidget>(box->lineEdit());
+        return found;
+    });
+    ASSERT_EQ(sizes.size(), 2) << "the two font sizes";
+    for (const QPointer<QWidget>& field : sizes) {
+        j.clickControl(field, "a font size");
+        j.shortcut(QKeySequence::SelectAll);
+        j.type(QString::number(size));
+    }
+    j.button("OK");
+    j.waitForWindowToClose("Preferences");
 }
 
 } // namespace journey

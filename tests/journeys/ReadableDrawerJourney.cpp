@@ -244,29 +244,6 @@ float storedDrawerWidth(Journey& j)
     return j.gui([] { return LGRPreferences::sharedPreferences()->accountsDrawerWidth(); });
 }
 
-// Preferences > Fonts: the entries' and the accounts' sizes typed over the ones shown, then OK.
-void chooseFontSize(Journey& j, int size)
-{
-    j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    j.waitForWindow("Preferences");
-    const QList<QPointer<QWidget>> sizes = j.gui([] {
-        QList<QPointer<QWidget>> found;
-        if (QWidget* window = QApplication::activeWindow())
-            for (auto* box : window->findChildren<QComboBox*>())
-                if (box->isVisible() && box->isEditable() && box->currentText() == "12")
-                    found << QPointer<QWidget>(box->lineEdit());
-        return found;
-    });
-    ASSERT_EQ(sizes.size(), 2) << "the two font sizes";
-    for (const QPointer<QWidget>& field : sizes) {
-        j.clickControl(field, "a font size");
-        j.shortcut(QKeySequence::SelectAll);
-        j.type(QString::number(size));
-    }
-    j.button("OK");
-    j.waitForWindowToClose("Preferences");
-}
-
 int drawerWidth(Journey& j)
 {
     return j.gui([] { return openDrawer() ? openDrawer()->width() : 0; });
