@@ -113,6 +113,36 @@ QString QKDateFormatter::stringFromDate(const QDateTime& date) const
     return QKDateFormatterPatterns::format(date, m_dateFormat, m_locale, m_timeZone);
 }
 
+QString QKDateFormatter::stringFromDay(const QDate& day) const
+{
+    if (!day.isValid())
+        return QString();
+    // Only a time's fields (a midnight the zone skips is its 1 o'clock) and the zone's own differ by zone; quoted text
+    // is no field.
+    bool onlyDayFields = !m_timeZone;
+    bool quoted = false;
+    for (const QChar letter : m_dateFormat) {
+        if (letter == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && letter.isLetter() && !QStringView(u"GyYuUQqMLdDFgecEwW").contains(letter))
+            onlyDayFields = false;
+    }
+    if (!onlyDayFields)
+        return stringFromDate(QKNSDateAdditions::dateWithYearMonthDayHourMinuteSecondTimeZone(
+            day.year(), day.month(), day.day(), 0, 0, 0, std::nullopt));
+    const QTimeZone utc = QTimeZone::utc();
+    return QKDateFormatterPatterns::format(QDateTime(day, QTime(0, 0), utc), m_dateFormat, m_locale, utc);
+}
+
+QString QKDateFormatter::stringFromDateNumber(int32_t dateNumber) const
+{
+    if (dateNumber < 10000)
+        return QString();
+    return stringFromDay(QKNSDateAdditions::dateWithYearMonthDayHourMinuteSecondTimeZone(
+        dateNumber / 10000, (dateNumber / 100) % 100, dateNumber % 100, 0, 0, 0, QTimeZone::utc())
+                             .date());
+}
+
 QDateTime QKDateFormatter::dateFromString(const QString& text) const
 {
     return QKDateFormatterPatterns::parse(text, m_dateFormat, m_locale, m_timeZone);

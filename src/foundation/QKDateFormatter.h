@@ -42,6 +42,12 @@ public:
 
     // The date as text; the empty text for an invalid date.
     QString stringFromDate(const QDateTime& date) const;
+    // A calendar day as text, as stringFromDate writes the day's local midnight: the day's fields are the same in
+    // every zone, so the system is not asked for its time zone (a list of many dates writes each at the cost of its
+    // letters). A formatter with a zone of its own, or a pattern that shows a time or a zone, takes the local midnight.
+    QString stringFromDay(const QDate& day) const;
+    // The day of a date number (yyyymmdd) as text; the empty text for no date.
+    QString stringFromDateNumber(int32_t dateNumber) const;
 
     // The date that the text names in the whole pattern, or an invalid QDateTime.
     QDateTime dateFromString(const QString& text) const;

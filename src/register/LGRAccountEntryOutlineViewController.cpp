@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -1120,7 +1121,7 @@ QString LGRAccountEntryOutlineViewController::textForItem(const LGRRegisterItem&
     case Column::check:
         return entry.isCheck() ? QString::number(entry.checkNumber()) : QString("");
     case Column::date:
-        return LGRSharedDateFormatter()->stringFromDate(QKNSDateAdditions::dateWithDateNumber(entry.date()));
+        return LGRSharedDateFormatter()->stringFromDateNumber(entry.date());
     case Column::type:
         return entry.typeName();
     case Column::description:
@@ -1214,4 +1215,65 @@ QVariant LGRAccountEntryOutlineViewController::data(const QModelIndex& index, in
     default:
         return {};
     }
+}
+
+QList<quint64> LGRAccountEntryOutlineViewController::topLevelRowStamps() const
+{
+    QList<quint64> stamps;
+    if (!showsRows())
+        return stamps;
+    stamps.reserve(m_entries.size());
+    // What every row shows alike: the columns, and the formats of dates and times as they stand now.
+    size_t shared = qHash(m_columns);
+    shared = qHashMulti(shared,
+        LGRSharedDateFormatter()->stringFromDateNumber(20881231),
+        LGRSharedDateTimeFormatter()->stringFromDate(LWClock::referenceDate()), LGRAccountEntry::transferTypeName());
+    // Names and formats kept by the accounts (a category's full name, a type's, the account's name and currency), each
+    // looked up once per account and idee.
+    QHash<const LGRAccount*, size_t> accounts;
+    QHash<std::pair<const LGRAccount*, UIID>, size_t> categories;
+    QHash<std::pair<const LGRAccount*, UIID>, size_t> types;
+    const auto accountHash = [&](const LGRAccount* account) {
+        auto found = accounts.find(account);
+        if (found != accounts.end())
+            return *found;
+        size_t hash = 0;
+        if (account) {
+            hash = qHash(account->name());
+            if (account->currency())
+                hash = qHashMulti(hash, account->currency()->formatter()->stringFromNumber(-1234567.89));
+        }
+        return *accounts.insert(account, hash);
+    };
+    const auto categoryHash = [&](const LGRAccount* account, const UIID& idee) {
+        const std::pair key(account, idee);
+        auto found = categories.find(key);
+        if (found != categories.end())
+            return *found;
+        const auto category = account ? account->categoryWithIdee(idee) : nullptr;
+        return *categories.insert(key, category ? qHash(category->fullName()) : 0);
+    };
+    const auto bits = [](double value) {
+        quint64 word = 0;
+        std::memcpy(&word, &value, sizeof word);
+        return word;
+    };
+    for (qsizetype position = 0; position < m_entries.size(); ++position) {
+        const LGRAccountEntry& entry = *m_entries[position];
+        // A type's name is looked up through the entry (an import entry asks its preview) once per account and idee.
+        const std::pair typeKey(static_cast<const LGRAccount*>(entry.account()), entry.type());
+        auto type = types.find(typeKey);
+        if (type == types.end())
+            type = types.insert(typeKey, qHash(entry.typeName()));
+        size_t hash = qHashMulti(shared, quintptr(&entry), entry.date(), bits(entry.amount()), entry.checkNumber(),
+            entry.entryFlags(), *type, bits(entry.cachedRunningBalance()), bits(entry.createdDate()),
+            bits(entry.modifiedDate()));
+        hash = qHashMulti(hash, entry.description(), entry.toFrom(), entry.notes(), accountHash(entry.account()),
+            categoryHash(entry.account(), entry.category()));
+        for (const auto& line : shownLines(position))
+            hash = qHashMulti(hash, line->description(), line->toFrom(), bits(line->amount()),
+                categoryHash(entry.account(), line->category()));
+        stamps.append(static_cast<quint64>(hash));
+    }
+    return stamps;
 }

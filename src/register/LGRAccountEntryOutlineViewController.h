@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interface/views/LGRColumnNeeds.h"
 #include "model/LGRAccountEntry.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRViewPreferencesStore.h"
@@ -46,7 +47,7 @@ struct LGRRegisterItem {
 // their split lines as child rows (filtered by the smart folder and the filter), cell values with the register's
 // colours, slant and strike-through, the sort by the clicked column, and the columns, sort and selection it keeps in
 // the account's view preferences under its table identifier ("entry", "reconcile", "allAccounts" or "import").
-class LGRAccountEntryOutlineViewController : public QAbstractItemModel {
+class LGRAccountEntryOutlineViewController : public QAbstractItemModel, public LGRRowStamps {
     Q_OBJECT
 public:
     explicit LGRAccountEntryOutlineViewController(QObject* parent = nullptr);
@@ -164,6 +165,9 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // A stamp of what each entry's row and its split lines show, from the entries' fields without formatting them:
+    // the list's column needs read again only the entries whose stamp they have not met.
+    QList<quint64> topLevelRowStamps() const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 

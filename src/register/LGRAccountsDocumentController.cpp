@@ -335,7 +335,7 @@ void LGRAccountsDocumentController::makeEntryList(
     LGRColumnWidths::share(
         view, view->header(), LGRColumnWidths::byIdentifier([list](int c) { return list->columnIdentifiers().value(c); }));
     // The register window's one layout gives the columns their widths, with the drawer's.
-    m_controls->layout()->own(view->header());
+    m_controls->layout()->own(view);
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this, list] { listSelectionDidChange(list); });
     connect(list, &QAbstractItemModel::modelReset, this, [this, view, list] {

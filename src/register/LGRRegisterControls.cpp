@@ -4,6 +4,7 @@
 #include "interface/controls/LGRPictureButton.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
+#include "interface/views/LGRColumnNeeds.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
@@ -47,9 +48,6 @@ namespace {
 
 // A drawer not yet sized by the person shows this many average letters of its longest name.
 constexpr int accountNameLettersShown = 16;
-// A name of the drawer keeps its first word, and no more than about this many average letters of it, before its list
-// scrolls sideways.
-constexpr int nameLettersKept = 8;
 
 // A label that, narrower than its text, draws it cut with an ellipsis rather than cut at its edge.
 class EllipsisLabel : public QLabel {
@@ -333,7 +331,7 @@ void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)
     m_accountsOutline->header()->setMinimumSectionSize(
         m_accountsOutline->fontMetrics().horizontalAdvance(QChar(0x2026)) + 8);
     LGRColumnWidths::share(m_accountsOutline, m_accountsOutline->header(), rule);
-    m_layout->own(m_accountsOutline->header());
+    m_layout->own(m_accountsOutline);
     // The show/hide row's text is centred across the whole row.
     const auto spanShowHideRow = [this] {
         const auto* accounts = qobject_cast<const LGRAccountsListModel*>(m_accountsOutline->model());
@@ -484,28 +482,10 @@ bool LGRRegisterControls::accountsDrawerIsOpen() const
 int LGRRegisterControls::accountNameKeptWidth() const
 {
     // As a selected row draws a name (bold, after the picture's box, within the cell's margins): the widest of the
-    // names' first words with an ellipsis, each no more than its first eight letters, or the whole name when shorter.
-    QFont bold = LGRAccountsDocumentController::accountsListFont();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    const QAbstractItemModel* model = m_accountsOutline->model();
-    const auto* accounts = qobject_cast<const LGRAccountsListModel*>(model);
-    int kept = 0;
-    for (int row = 0; model && row < model->rowCount(); ++row) {
-        if (accounts && row == accounts->showHideRow())
-            continue;
-        // The name as drawn (after its leading space), and its first word or letters as an ellipsis leaves them.
-        const QString drawn = model->index(row, 0).data().toString();
-        const QString name = drawn.trimmed();
-        const QString firstWord = name.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-        if (firstWord.isEmpty())
-            continue;
-        const int whole = metrics.horizontalAdvance(drawn);
-        const int word = metrics.horizontalAdvance(QLatin1Char(' ') + firstWord + QChar(0x2026));
-        const int letters = metrics.horizontalAdvance(QLatin1Char(' ') + name.left(nameLettersKept) + QChar(0x2026));
-        kept = std::max(kept, std::min({ whole, word, letters }));
-    }
-    return kept > 0 ? besideAccountNames() + kept : 0;
+    // names' first words with an ellipsis, each no more than its first eight letters, or the whole name when shorter,
+    // as the list keeps it while its accounts change.
+    const LGRColumnNeeds* needs = LGRColumnNeeds::of(m_accountsOutline);
+    return needs ? needs->need(0).firstWord : 0;
 }
 
 int LGRRegisterControls::besideAccountNames() const
@@ -523,30 +503,15 @@ int LGRRegisterControls::accountNameWholeWidth() const
 {
     // As a selected row draws them (bold, after the picture's box, within the cell's margins): the longest name up to
     // about sixteen average letters.
-    QFont bold = LGRAccountsDocumentController::accountsListFont();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    const int letters = accountNameLettersShown * metrics.averageCharWidth();
-    const auto* accounts = qobject_cast<const LGRAccountsListModel*>(m_accountsOutline->model());
-    const int showHide = accounts ? accounts->showHideRow() : -1;
-    int name = 0;
-    const std::function<void(const QModelIndex&, int)> measure = [&](const QModelIndex& parent, int depth) {
-        const QAbstractItemModel* model = m_accountsOutline->model();
-        for (int row = 0; model && row < model->rowCount(parent); ++row) {
-            if (!parent.isValid() && row == showHide)
-                continue;
-            const QModelIndex index = model->index(row, 0, parent);
-            name = std::max(name,
-                depth * m_accountsOutline->indentation()
-                    + std::min(letters, metrics.horizontalAdvance(index.data().toString())));
-            measure(index, depth + 1);
-        }
-    };
-    measure(QModelIndex(), 0);
+    const LGRColumnNeeds* needs = LGRColumnNeeds::of(m_accountsOutline);
+    int name = needs ? needs->need(0).sixteenLetters : 0;
     // A drawer with no accounts yet (a new document's, while its first account is asked for) keeps their room.
-    if (name == 0)
-        name = letters;
-    return besideAccountNames() + name;
+    if (name == 0) {
+        QFont bold = LGRAccountsDocumentController::accountsListFont();
+        bold.setBold(true);
+        name = besideAccountNames() + accountNameLettersShown * QFontMetrics(bold).averageCharWidth();
+    }
+    return name;
 }
 
 void LGRRegisterControls::applyAccountsDrawerWidth()

@@ -1,5 +1,6 @@
 #include "register/LGRRegisterLayout.h"
 
+#include "interface/views/LGRColumnNeeds.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
@@ -21,9 +22,8 @@
 
 namespace {
 
-// A register's name keeps its first word, and no more than about this many average letters of it, before its list
-// scrolls sideways.
-constexpr int registerNameLettersKept = 8;
+// A name keeps its first word, and no more than about this many average letters of it, before its list scrolls.
+constexpr int registerLettersKept = 8;
 // The room a list cell leaves around its text.
 constexpr int registerCellMargins = 10;
 
@@ -46,9 +46,11 @@ LGRRegisterLayout::LGRRegisterLayout(LGRRegisterControls* controls)
 {
 }
 
-void LGRRegisterLayout::own(QHeaderView* header)
+void LGRRegisterLayout::own(QTreeView* list)
 {
-    LGRColumnWidths::setDecider(header, [this] { apply(); });
+    LGRColumnWidths::setDecider(list->header(), [this] { apply(); });
+    if (LGRColumnNeeds* needs = LGRColumnNeeds::of(list))
+        connect(needs, &LGRColumnNeeds::changed, this, &LGRRegisterLayout::apply, Qt::UniqueConnection);
 }
 
 QTreeView* LGRRegisterLayout::registerList() const
@@ -66,40 +68,38 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
     if (!list || !list->model())
         return room;
     const QHeaderView* header = list->header();
-    QFont bold = list->font();
-    bold.setBold(true);
-    const int keptLetters = QFontMetrics(bold).averageCharWidth() * registerNameLettersKept + registerCellMargins;
+    const LGRColumnNeeds* needs = LGRColumnNeeds::of(list);
+    const QFont font = drawer ? LGRAccountsDocumentController::accountsListFont()
+                              : LGRAccountsDocumentController::regularTableFont();
+    const int eightLetters = registerLettersKept * QFontMetrics(font).averageCharWidth() + registerCellMargins;
     const int mark = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list) + registerCellMargins;
     for (int column = 0; column < header->count(); ++column) {
+        const LGRColumnNeed need = needs ? needs->need(column) : LGRColumnNeed();
         LGRRegisterRoom::Column shown;
         shown.hidden = header->isSectionHidden(column);
         shown.dragged = LGRColumnWidths::personWidth(header, column);
-        const int need = LGRColumnWidths::needOf(header, column);
-        switch (LGRColumnWidths::holdsOf(header, column)) {
+        switch (need.holds) {
         case LGRColumnWidths::Holds::other:
             shown.kind = LGRRegisterRoom::Kind::other;
             shown.whole = std::max(header->sectionSizeHint(column), mark);
             break;
         case LGRColumnWidths::Holds::value:
             shown.kind = LGRRegisterRoom::Kind::value;
-            shown.whole = need;
+            shown.whole = std::max(need.widest, need.samples);
             break;
         case LGRColumnWidths::Holds::figure:
             shown.kind = LGRRegisterRoom::Kind::figure;
-            shown.whole = need;
+            shown.whole = std::max(need.widest, need.samples);
             break;
         case LGRColumnWidths::Holds::rest:
             shown.rest = true;
             [[fallthrough]];
         case LGRColumnWidths::Holds::name:
             shown.kind = LGRRegisterRoom::Kind::name;
-            if (drawer) {
-                shown.whole = m_controls->accountNameWholeWidth();
-                shown.least = m_controls->accountNameKeptWidth();
-            } else {
-                shown.whole = need;
-                shown.least = std::min(need, keptLetters);
-            }
+            // The drawer's names ask about sixteen letters at most; the register's, their widest.
+            shown.whole = drawer ? m_controls->accountNameWholeWidth() : need.widest;
+            // Its first word, and no more than about eight average letters of it.
+            shown.least = std::min(need.firstWord, (drawer ? m_controls->besideAccountNames() : 0) + eightLetters);
             break;
         }
         room.columns.append(shown);

@@ -21,7 +21,7 @@ public:
     explicit LGRRegisterLayout(LGRRegisterControls* controls);
 
     // The list's columns are given their widths by this layout from now on.
-    void own(QHeaderView* header);
+    void own(QTreeView* list);
     // Decides and gives the widths now; once again when asked while it gives them.
     void apply();
     // What the decision rests on, for a window of that width with the drawer open or not.

@@ -182,9 +182,10 @@ Answer decide(const Inputs& inputs)
         // its names' first words.
         chosen = std::max(drawerNarrowest, std::min(drawerLeast, room - inputs.registerParts));
     }
+    // The register's own parts (its bar of buttons) always keep their room beside the drawer.
     answer.drawerLeast = drawerNarrowest;
-    answer.drawerMost = std::max(
-        drawerNarrowest, std::max(chosen, std::min(room - registerLeast, room - inputs.registerParts)));
+    answer.drawerMost
+        = std::max(drawerNarrowest, std::min(room - inputs.registerParts, std::max(chosen, room - registerLeast)));
     answer.drawer = inputs.drawerDragged > 0
         ? std::clamp(inputs.drawerDragged, answer.drawerLeast, answer.drawerMost)
         : std::clamp(chosen, answer.drawerLeast, answer.drawerMost);

@@ -119,6 +119,29 @@ TEST_F(DateFormatters, WritesPatternFields)
     EXPECT_EQ(utc.stringFromDate(QDateTime()), "");
 }
 
+// A day written from its date number, without the system's time zone, reads as its local midnight does: in a zone
+// whose clocks skip midnight, east and west of Greenwich, with patterns of every date field, a time and a zone.
+TEST_F(DateFormatters, ADayIsWrittenAsItsLocalMidnightInEveryZone)
+{
+    const char* patterns[] = { "d MMM y", "EEEE, d. MMMM y", "M/d/yy", "'Week' w, D 'day of the year'",
+        "yyyy-MM-dd HH:mm a", "d MMM y zzzz", "dd.MM.yyyy 'z'" };
+    const int32_t days[] = { 20181104, 20260329, 20261025, 20240229, 19991231, 20880108, 10101 };
+    for (const char* zone : { "America/Sao_Paulo", "Pacific/Kiritimati", "America/Adak", "Europe/Berlin" }) {
+        datetest::ScopedTimeZone inZone(zone);
+        for (const QLocale& locale : { unitedStates, germany })
+            for (const char* pattern : patterns) {
+                QKDateFormatter formatter;
+                formatter.setLocale(locale);
+                formatter.setDateFormat(QString::fromUtf8(pattern));
+                for (const int32_t day : days)
+                    EXPECT_EQ(formatter.stringFromDateNumber(day),
+                        formatter.stringFromDate(QKNSDateAdditions::dateWithDateNumber(day)))
+                        << zone << " " << pattern << " " << day;
+                EXPECT_EQ(formatter.stringFromDateNumber(0), "");
+            }
+    }
+}
+
 TEST_F(DateFormatters, ReadsTextsThatMatchTheWholePattern)
 {
     struct Case {

@@ -533,15 +533,15 @@ QMap<QString, QString> regionEnvironment(const Journey& j, const QString& locale
     return environment;
 }
 
-void chooseFontSize(Journey& j, int size)
+void chooseFontSize(Journey& j, int size, int from)
 {
     j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     j.waitForWindow("Preferences");
-    const QList<QPointer<QWidget>> sizes = j.gui([] {
+    const QList<QPointer<QWidget>> sizes = j.gui([from] {
         QList<QPointer<QWidget>> found;
         if (QWidget* window = QApplication::activeWindow())
             for (auto* box : window->findChildren<QComboBox*>())
-                if (box->isVisible() && box->isEditable() && box->currentText() == "12")
+                if (box->isVisible() && box->isEditable() && box->currentText() == QString::number(from))
                     found << QPointer<QWidget>(box->lineEdit());
         return found;
     });

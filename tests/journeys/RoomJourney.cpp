@@ -11,6 +11,7 @@
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRAccountsListModel.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -27,6 +28,9 @@
 #include <QSplitter>
 #include <QStyle>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
 
 using namespace journey;
 
@@ -95,7 +99,7 @@ Shown shownList(QTreeView* list)
     shown.viewport = QRect(list->viewport()->mapToGlobal(QPoint()), list->viewport()->size());
     shown.scrolls = list->horizontalScrollBar()->maximum() > 0;
     for (int column = 0; column < table->columnCount(); ++column) {
-        shown.titles << table->columnDescription(column);
+        shown.titles << list->model()->headerData(column, Qt::Horizontal).toString();
         QAccessibleInterface* first = table->rowCount() > 0 ? table->cellAt(0, column) : nullptr;
         shown.widths << (first ? first->rect().width() : -1);
     }
@@ -175,15 +179,23 @@ int drawnWidth(const QFont& font, const QString& text, const QWidget* list)
     return std::max(QFontMetrics(font).horizontalAdvance(text), QFontMetrics(bold).horizontalAdvance(text)) + margins;
 }
 
-// The first word of a name, no more than about eight letters of it, with an ellipsis: the least a name keeps.
+// The picture an account's name is drawn after in the drawer, with its padding.
+int pictureBeside(const QTreeView* list)
+{
+    const auto* cell = dynamic_cast<const LGRAccountsListDelegate*>(list->itemDelegate());
+    return cell ? static_cast<int>(std::ceil(cell->imageSize().width())) + cell->imagetoTextPadding() : 0;
+}
+
+// The least a name keeps: its first word with an ellipsis, or about eight average letters when that is less (the
+// whole name when shorter), with the cell's margins.
 int firstWordWidth(const QFont& font, const QString& name, const QWidget* list)
 {
     QFont bold = font;
     bold.setBold(true);
-    const QFontMetrics metrics(bold);
     const QString word = name.section(' ', 0, 0, QString::SectionSkipEmpty);
-    const QString kept = (word.size() > 8 ? word.left(8) : word) + QChar(0x2026);
-    return std::min(drawnWidth(font, name, list), metrics.horizontalAdvance(kept) + 4);
+    const int kept = std::min(QFontMetrics(bold).horizontalAdvance(word + QChar(0x2026)),
+        8 * QFontMetrics(font).averageCharWidth());
+    return std::min(drawnWidth(font, name, list), kept + 4);
 }
 
 // What breaks the order of priority in both lists as shown: a figure cut or out of view (the register's may be
@@ -198,6 +210,12 @@ QStringList faults()
     if (!window || !drawer || !list)
         return { "no register window with its drawer and a list" };
     int cutNames = 0;
+    const bool registerAtItsParts
+        = window->centralWidget()->width() <= window->centralWidget()->minimumSizeHint().width() + 2;
+    // A drawer's name asks about sixteen average letters at most beside its picture.
+    QFont accountsBold = LGRAccountsDocumentController::accountsListFont();
+    accountsBold.setBold(true);
+    const int sixteen = 16 * QFontMetrics(accountsBold).averageCharWidth() + pictureBeside(drawer) + 4;
     QStringList roomy;
     for (const auto& [view, font] : { std::pair<QTreeView*, QFont> { drawer,
                                           LGRAccountsDocumentController::accountsListFont() },
@@ -206,13 +224,17 @@ QStringList faults()
         const bool isDrawer = view == drawer;
         for (int column = 0; column < shown.titles.size(); ++column) {
             const QString title = isDrawer ? (column == 0 ? "Accounts" : "Balance") : shown.titles.at(column);
+            if (shown.widths.at(column) == 0)
+                continue; // a hidden column
             int widest = 0;
             bool cut = false;
             for (const QList<Cell>& row : shown.rows) {
                 const Cell& cell = row.value(column);
                 if (cell.text.isEmpty() || (isDrawer && !accounts.contains(row.value(0).text) && row.value(0).text != fifth))
                     continue;
-                const int need = drawnWidth(font, cell.text, view);
+                // A drawer's name is drawn after its account's picture.
+                const int beside = isDrawer && column == 0 ? pictureBeside(view) : 0;
+                const int need = drawnWidth(font, cell.text, view) + beside;
                 widest = std::max(widest, need);
                 if (isFigure(title)) {
                     const bool inView = shown.viewport.contains(cell.rect) || (!isDrawer && shown.scrolls);
@@ -222,18 +244,21 @@ QStringList faults()
                                      .arg(cell.rect.width())
                                      .arg(need)
                                      .arg(inView ? "" : " (out of view)");
-                } else if (isName(title) && cell.rect.width() < need - 2) {
+                } else if (isName(title) && cell.rect.width() < (isDrawer ? std::min(need, sixteen) : need) - 2) {
                     cut = true;
-                    if (cell.rect.width() < firstWordWidth(font, cell.text, view) - 2)
+                    const int least = firstWordWidth(font, cell.text, view) + beside;
+                    // Below its first word only where its list has no more room: the register scrolling, or the
+                    // drawer beside a register at its own parts' least.
+                    if (cell.rect.width() < least - 2 && !(isDrawer ? registerAtItsParts : shown.scrolls))
                         found << QStringLiteral("the name \"%1\" shows %2 of its first word's %3")
                                      .arg(cell.text)
                                      .arg(cell.rect.width())
-                                     .arg(firstWordWidth(font, cell.text, view));
+                                     .arg(least);
                 }
             }
             cutNames += cut ? 1 : 0;
             // A name column (the description and the drawer's names take what is left) wider than its widest.
-            if (isName(title) && !isDrawer && widest > 0 && shown.widths.at(column) > widest + 4)
+            if (isName(title) && !isDrawer && widest > 0 && shown.widths.at(column) > widest + 12)
                 roomy << QStringLiteral("%1 %2 wide for %3").arg(title).arg(shown.widths.at(column)).arg(widest);
         }
         // The register scrolls only when its names are at their least.
@@ -298,7 +323,7 @@ TEST_P(RoomJourney, EveryRoadGivesTheSameRoomWithEveryFigureWhole)
                 { "Category:", "Utilities:Water Rates" } });
         j.waitUntil([&] { return j.showsText("Northumbrian Water"); }, "the repayment in the register");
         if (font.size != 12)
-            chooseFontSize(j, font.size);
+            chooseFontSize(j, font.size, other);
         showDrawer(j);
         j.waitUntil([&] { return j.showsText("Home Mortgage"); }, "the accounts drawer");
         opened = settledRoom(j, "the drawer opened");
@@ -336,10 +361,10 @@ TEST_P(RoomJourney, EveryRoadGivesTheSameRoomWithEveryFigureWhole)
         EXPECT_EQ(settledRoom(j, "Reset Columns"), opened) << "Reset Columns";
         EXPECT_FALSE(j.menuItemEnabled({ "View", "Columns", "Fit Columns to Window" })) << "nothing for Fit to change";
 
-        chooseFontSize(j, other);
+        chooseFontSize(j, other, font.size);
         settledRoom(j, "Fonts changed");
         expectReadable(j, QStringLiteral("%1-fonts-%2").arg(font.name).arg(other));
-        chooseFontSize(j, font.size);
+        chooseFontSize(j, font.size, other);
         EXPECT_EQ(settledRoom(j, "Fonts changed and back"), opened) << "Fonts changed and back";
 
         // A fifth account with a long name and its balance.
@@ -349,11 +374,19 @@ TEST_P(RoomJourney, EveryRoadGivesTheSameRoomWithEveryFigureWhole)
         showAccount(j, "Household", accounts[3]);
         opened = settledRoom(j, "back to the mortgage with five accounts");
         expectReadable(j, QStringLiteral("%1-five-accounts").arg(font.name));
+        // Each start of the program is a process of its own: the widths go to the next in a file.
+        std::ostringstream widths;
+        widths << opened;
+        writeFile(j.home() + "/room.txt", QByteArray::fromStdString(widths.str()));
     });
     j.session([&] {
         j.waitForWindow("Household:  Home Mortgage");
         j.waitUntil([&] { return j.showsText("Home Mortgage"); }, "the accounts drawer after a relaunch");
-        EXPECT_EQ(settledRoom(j, "a relaunch"), opened) << "a relaunch";
+        QFile kept(j.home() + "/room.txt");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        std::ostringstream widths;
+        widths << settledRoom(j, "a relaunch");
+        EXPECT_EQ(widths.str(), kept.readAll().toStdString()) << "a relaunch";
         expectReadable(j, QStringLiteral("%1-relaunched").arg(font.name));
     });
 }

@@ -94,6 +94,8 @@ std::string faults(const Inputs& in, const Answer& out)
         found += "the register leaves room unused beside a cut name; ";
     if (out.drawer < out.drawerLeast || out.drawer > out.drawerMost)
         found += "the drawer outside its bounds; ";
+    if (out.drawer > std::max(out.drawerLeast, in.window - in.separator - in.registerParts))
+        found += "the drawer takes the room of the register's own parts; ";
     return found;
 }
 

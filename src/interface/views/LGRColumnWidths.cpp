@@ -1,5 +1,7 @@
 #include "interface/views/LGRColumnWidths.h"
 
+#include "interface/views/LGRColumnNeeds.h"
+
 #include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKDateFormatter.h"
 #include "foundation/QKNSDateAdditions.h"
@@ -27,83 +29,11 @@ namespace {
 
 // The room a list cell leaves around its text (the style's text margins, the kit's capsule padding) besides the text.
 constexpr int cellMargins = 10;
-// How deep an outline's rows are read (the accounts drawer's folders hold accounts; an entry holds its split lines).
-constexpr int deepestLevel = 3;
-// How many texts of a column are measured at most: the longest by characters, which a long list narrows down to.
-constexpr qsizetype measuredTexts = 48;
 
 // What a window keeps around a list asking it for room at most (its other content beside the list, its frame).
 constexpr int windowAround = 120;
 
 const char* const sharingName = "LGRColumnSharing";
-
-// Calls `each` with every row's cell of the column and the row's depth, top-level rows first, then their children. A
-// row whose first cell spans the whole row (a tree's title row) holds nothing of the column.
-void forEachCell(const QAbstractItemModel* model, const QTreeView* tree, int column, const QModelIndex& parent,
-    int depth, const std::function<void(const QModelIndex&, int)>& each)
-{
-    const int rows = model->rowCount(parent);
-    for (int row = 0; row < rows; ++row) {
-        if (tree && tree->isFirstColumnSpanned(row, parent))
-            continue;
-        each(model->index(row, column, parent), depth);
-        // An outline keeps a row's children under its first column.
-        if (const QModelIndex first = model->index(row, 0, parent);
-            depth + 1 < deepestLevel && model->hasChildren(first))
-            forEachCell(model, tree, column, first, depth + 1, each);
-    }
-}
-
-// A cell that may be a column's widest, and how deep its row lies in an outline.
-struct Candidate {
-    QModelIndex index;
-    QString text;
-    int depth = 0;
-};
-
-// The cells with the longest texts of a column. Texts of about the longest length by characters are given, as
-// proportional letters can make any of them the widest.
-QList<Candidate> widestCandidates(const QAbstractItemModel* model, const QTreeView* tree, int column)
-{
-    // The longest texts by characters (of equal length, in the order of the texts), at most measuredTexts of them,
-    // and for each of the fonts a text shows in (a transfer's slant) the first cell showing it at its deepest. A long
-    // list shows many texts: only those still among the longest are kept while it is read, as a text once pushed out
-    // never comes back.
-    const auto longer
-        = [](const QString& a, const QString& b) { return a.size() != b.size() ? a.size() > b.size() : a < b; };
-    std::map<QString, QList<Candidate>, decltype(longer)> cells(longer);
-    forEachCell(model, tree, column, QModelIndex(), 0, [&](const QModelIndex& index, int depth) {
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (text.isEmpty())
-            return;
-        auto found = cells.find(text);
-        if (found == cells.end()) {
-            if (qsizetype(cells.size()) >= measuredTexts && !longer(text, std::prev(cells.end())->first))
-                return;
-            found = cells.emplace(text, QList<Candidate>()).first;
-            if (qsizetype(cells.size()) > measuredTexts)
-                cells.erase(std::prev(cells.end()));
-        }
-        const QVariant font = index.data(Qt::FontRole);
-        QList<Candidate>& shown = found->second;
-        const auto same = std::find_if(
-            shown.begin(), shown.end(), [&](const Candidate& cell) { return cell.index.data(Qt::FontRole) == font; });
-        if (same == shown.end())
-            shown.append(Candidate { index, text, depth });
-        else if (depth > same->depth)
-            *same = Candidate { index, text, depth };
-    });
-    QList<Candidate> widest;
-    if (cells.empty())
-        return widest;
-    const qsizetype longest = cells.begin()->first.size();
-    for (const auto& [text, shown] : cells) {
-        if (text.size() * 5 < longest * 4)
-            break;
-        widest.append(shown);
-    }
-    return widest;
-}
 
 class ColumnSharing : public QObject {
 public:
@@ -115,6 +45,8 @@ public:
         , rule(std::move(rule))
     {
         setObjectName(QLatin1String(sharingName));
+        // The columns' needs are kept as the rows change; they are read here, never the rows.
+        kept = LGRColumnNeeds::keep(view, header, { this->rule.holds, this->rule.samples });
         header->setStretchLastSection(false);
         // A name narrowed below its text shows an ellipsis in its title rather than the title cut at its edges.
         header->setTextElideMode(Qt::ElideRight);
@@ -144,13 +76,8 @@ public:
         });
         connect(header, &QHeaderView::sectionCountChanged, &measuring, qOverload<>(&QTimer::start));
         connect(header, &QHeaderView::sortIndicatorChanged, &measuring, qOverload<>(&QTimer::start));
+        connect(kept, &LGRColumnNeeds::changed, &measuring, qOverload<>(&QTimer::start));
         if (QAbstractItemModel* model = view->model()) {
-            const auto again = [this] { measuring.start(); };
-            connect(model, &QAbstractItemModel::modelReset, this, again);
-            connect(model, &QAbstractItemModel::rowsInserted, this, again);
-            connect(model, &QAbstractItemModel::rowsRemoved, this, again);
-            connect(model, &QAbstractItemModel::dataChanged, this, again);
-            connect(model, &QAbstractItemModel::layoutChanged, this, again);
             // A column coming in has its width at once, before the list is drawn with it.
             const auto now = [this] {
                 measure();
@@ -158,7 +85,6 @@ public:
             };
             connect(model, &QAbstractItemModel::columnsInserted, this, now);
             connect(model, &QAbstractItemModel::columnsRemoved, this, now);
-            connect(model, &QAbstractItemModel::headerDataChanged, this, again);
         }
         // Such a list's columns stand at the widths it gave them so far.
         if (this->rule.programWidthsAreGiven)
@@ -231,13 +157,6 @@ public:
         adjusting = false;
     }
 
-    LGRColumnWidths::Holds kindOf(int column) const { return holds(column); }
-    int needOf(int column)
-    {
-        wholeWidth();
-        return needs.value(column);
-    }
-
     void forget()
     {
         person.clear();
@@ -294,101 +213,24 @@ private:
         return rule.holds ? rule.holds(column) : LGRColumnWidths::Holds::other;
     }
 
-    // The title's width in the header, with room for the sort mark beside the title of the column sorted by.
-    int titleWidth(int column) const
-    {
-        const QAbstractItemModel* model = view->model();
-        const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (title.isEmpty())
-            return 0;
-        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-        const int mark = header->isSortIndicatorShown() && header->sortIndicatorSection() == column
-            ? header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin
-            : 0;
-        // A header that marks the columns of a selected row draws their titles in bold.
-        QFont font = header->font();
-        if (header->highlightSections())
-            font.setBold(true);
-        return QFontMetrics(font).horizontalAdvance(title) + 2 * margin + mark + 2;
-    }
-
-    // The cell options a list gives its delegate, as far as they do not depend on the row.
-    QStyleOptionViewItem cellOption() const
-    {
-        QStyleOptionViewItem option;
-        option.initFrom(view);
-        option.widget = view;
-        option.font = view->font();
-        option.fontMetrics = QFontMetrics(option.font);
-        const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
-        option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(icon, icon);
-        option.textElideMode = view->textElideMode();
-        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        return option;
-    }
-
-    // A cell's width: the text in the cell's font and in bold with the cell's margins; for a name also as the list
-    // draws it on a selected row, the delegate's own measure while a kit list styles its cells as selected (bold text,
-    // the capsule's padding, a picture beside the name).
-    int drawnWidth(
-        const Candidate& cell, const QStyleOptionViewItem& option, VELMDataWidthMeasuring* kit, bool asDrawn) const
-    {
-        QFont font = view->font();
-        if (const QVariant own = cell.index.data(Qt::FontRole); own.canConvert<QFont>())
-            font = own.value<QFont>().resolve(view->font());
-        int width = LGRColumnWidths::widthForTexts(font, { cell.text });
-        if (QAbstractItemDelegate* delegate = asDrawn ? view->itemDelegateForIndex(cell.index) : nullptr) {
-            QStyleOptionViewItem measured = option;
-            if (kit)
-                kit->prepareCellForDataWidthCalculation(measured, cell.index.column(), cell.index);
-            width = std::max(width, delegate->sizeHint(measured, cell.index).width());
-        }
-        return width;
-    }
-
-    // What the columns need, read from the rows: a value's or figure's widest text, a name's longest typical one.
+    // What the columns need, as the list keeps them: a value's or figure's widest text (with the texts it keeps room
+    // for), a name's widest.
     void measure()
     {
         needs.clear();
         shownNeeds.clear();
         const QAbstractItemModel* model = view ? view->model() : nullptr;
         measured = model ? model->columnCount() : -1;
-        if (!model)
+        if (!model || !kept)
             return;
-        const auto* tree = qobject_cast<const QTreeView*>(view.data());
-        const int treeColumn = tree ? (tree->treePosition() >= 0 ? tree->treePosition() : header->logicalIndex(0)) : -1;
-        // A kit list styles every cell as its selected rows draw them while it is measured.
-        auto* kit = dynamic_cast<VELMDataWidthMeasuring*>(view.data());
-        if (kit)
-            kit->setMeasuringTableColumnDataWidths(true);
-        const QStyleOptionViewItem option = cellOption();
-        for (int column = 0; column < model->columnCount(); ++column) {
-            const LGRColumnWidths::Holds kind = holds(column);
-            if (kind == LGRColumnWidths::Holds::other)
+        const QList<LGRColumnNeed> all = kept->needs();
+        for (int column = 0; column < all.size(); ++column) {
+            const LGRColumnNeed& need = all.at(column);
+            if (need.holds == LGRColumnWidths::Holds::other)
                 continue;
-            const bool names = kind == LGRColumnWidths::Holds::name || kind == LGRColumnWidths::Holds::rest;
-            const int perLevel = column == treeColumn ? tree->indentation() : 0;
-            const int first = column == treeColumn && tree->rootIsDecorated() ? tree->indentation() : 0;
-            int widest = 0;
-            for (const Candidate& cell : widestCandidates(model, tree, column))
-                widest = std::max(
-                    widest, drawnWidth(cell, option, names ? kit : nullptr, names) + first + cell.depth * perLevel);
-            shownNeeds.insert(column, std::max(widest, titleWidth(column)));
-            if (!names && rule.samples)
-                if (const QStringList samples = rule.samples(column); !samples.isEmpty()) {
-                    // A sample is typed in as well: in the cells' font and in the list's own, where it is edited.
-                    QFont font = view->font();
-                    if (model->rowCount() > 0)
-                        if (const QVariant own = model->index(0, column).data(Qt::FontRole); own.canConvert<QFont>())
-                            font = own.value<QFont>().resolve(view->font());
-                    const int sample = std::max(LGRColumnWidths::widthForTexts(font, samples),
-                        LGRColumnWidths::widthForTexts(view->font(), samples));
-                    widest = std::max(widest, sample + first);
-                }
-            needs.insert(column, std::max(widest, titleWidth(column)));
+            shownNeeds.insert(column, need.widest);
+            needs.insert(column, std::max(need.widest, need.samples));
         }
-        if (kit)
-            kit->setMeasuringTableColumnDataWidths(false);
     }
 
     // The least a name gives way to: a few letters.
@@ -623,6 +465,7 @@ private:
     const QObject* viewObject;
     QHeaderView* header;
     LGRColumnWidths::Rule rule;
+    QPointer<LGRColumnNeeds> kept;
     QHash<int, int> needs;
     // What a value or figure column shows now (its rows and title), without the texts it keeps room for besides.
     QHash<int, int> shownNeeds;
@@ -673,7 +516,7 @@ Rule byIdentifier(std::function<QString(int column)> identifierOf)
         // A day of two digits in each month of a year, as months and weekdays differ in length.
         const auto formatter = LGRSharedDateFormatter();
         for (int month = 1; month <= 12; ++month)
-            widest << formatter->stringFromDate(QKNSDateAdditions::dateWithDateNumber(20880020 + month * 100 + 8));
+            widest << formatter->stringFromDateNumber(20880020 + month * 100 + 8);
         return widest;
     };
     return rule;
@@ -746,18 +589,6 @@ void giveWidths(QHeaderView* header, const QList<int>& widths)
 {
     if (ColumnSharing* sharing = ColumnSharing::of(header))
         sharing->give(widths);
-}
-
-Holds holdsOf(const QHeaderView* header, int column)
-{
-    const ColumnSharing* sharing = ColumnSharing::of(header);
-    return sharing ? sharing->kindOf(column) : Holds::other;
-}
-
-int needOf(const QHeaderView* header, int column)
-{
-    ColumnSharing* sharing = ColumnSharing::of(header);
-    return sharing ? sharing->needOf(column) : 0;
 }
 
 } // namespace LGRColumnWidths

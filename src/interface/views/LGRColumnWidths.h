@@ -85,9 +85,6 @@ void forgetPersonWidths(QHeaderView* header);
 // it their widths by giveWidths. The person's widths are still kept (personWidth).
 void setDecider(QHeaderView* header, std::function<void()> decide);
 void giveWidths(QHeaderView* header, const QList<int>& widths);
-// What the column holds by the list's rule, and the width its widest text needs as the list reads it now.
-Holds holdsOf(const QHeaderView* header, int column);
-int needOf(const QHeaderView* header, int column);
 
 // The widest of the texts in the font and in bold (a selected row may draw in bold), with a cell's margins.
 int widthForTexts(const QFont& font, const QStringList& texts);

@@ -330,7 +330,7 @@ QString LGRAccountSchedule::repeatUntilAsString() const
         return QStringLiteral("%1 %2").arg(m_repeatUntil).arg(m_repeatUntil == 1 ? tr("Time") : tr("Times"));
     case LGRRepeatUntil::Date:
         return QStringLiteral("%1 %2").arg(tr("Until"),
-            LGRSharedDateFormatter()->stringFromDate(QKNSDateAdditions::dateWithDateNumber(m_repeatUntil)));
+            LGRSharedDateFormatter()->stringFromDateNumber(m_repeatUntil));
     default:
         return QStringLiteral("");
     }

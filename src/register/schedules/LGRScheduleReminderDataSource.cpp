@@ -203,7 +203,7 @@ QString LGRScheduleReminderDataSource::cellText(const LGRAccountEntry& entry, in
 {
     switch (column) {
     case DateColumn:
-        return LGRSharedDateFormatter()->stringFromDate(QKNSDateAdditions::dateWithDateNumber(entry.date()));
+        return LGRSharedDateFormatter()->stringFromDateNumber(entry.date());
     case CheckColumn:
         return entry.isCheck() ? QString::number(entry.checkNumber()) : QString();
     case TypeColumn:

@@ -439,7 +439,7 @@ QString LGRScheduleTableModel::cellText(const LGRAccountSchedule& schedule, int 
         const int32_t next = schedule.nextEntryDate();
         if (next < 0)
             return tr("Complete");
-        return LGRSharedDateFormatter()->stringFromDate(QKNSDateAdditions::dateWithDateNumber(next));
+        return LGRSharedDateFormatter()->stringFromDateNumber(next);
     }
     case DescriptionColumn:
         return schedule.description();

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "interface/views/LGRColumnWidths.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+
+class QAbstractItemModel;
+class QAbstractItemView;
+class QHeaderView;
+
+// What one column of a list needs, in the fonts the list shows now. Every width is in pixels, as a selected row
+// draws the text (the cell's font and bold, slanted where a row is, with the cell's margins, the picture beside a
+// name, an outline's indentation); 0 when the column holds nothing of its kind.
+struct LGRColumnNeed {
+    LGRColumnWidths::Holds holds = LGRColumnWidths::Holds::other;
+    // The widest text its rows show, and its title's.
+    int widest = 0;
+    // The widest text its rows show, without its title.
+    int rows = 0;
+    // The title in the header (with the sort mark beside the title of the column sorted by).
+    int title = 0;
+    // The widest of the texts it keeps room for besides its rows (a date of the person's format that may still come).
+    int samples = 0;
+    // A name: the widest of its names' first words, each no more than its first eight letters and an ellipsis after a
+    // name shown cut, or the whole name when it is shorter; what a name keeps before the list scrolls sideways.
+    int firstWord = 0;
+    // A name: the widest of its names cut to about sixteen average letters (a longer one keeps that many), the room
+    // a drawer's name asks before the figures beside it.
+    int sixteenLetters = 0;
+
+    bool operator==(const LGRColumnNeed&) const = default;
+};
+
+// A model whose rows stand for records it keeps (a register's entries) may say, for each of its top-level rows in
+// order, a stamp of everything the row and its children show: equal stamps, equal texts. A list of such a model
+// keeps each record's measure across its resets (a redraw, a sort, another account shown and back), and reads the
+// texts only of the rows whose stamp it has not met.
+class LGRRowStamps {
+public:
+    virtual ~LGRRowStamps() = default;
+    virtual QList<quint64> topLevelRowStamps() const = 0;
+};
+
+// The needs of a list's columns, kept as its rows come, change and go (the model's signals: only those rows are
+// read) and as its fonts change. Asking them reads no row: a redraw, a selection or a lay-out reads nothing.
+class LGRColumnNeeds : public QObject {
+    Q_OBJECT
+public:
+    struct Rule {
+        // What the column (a logical index of the model) holds; a column holding `other` is not measured.
+        std::function<LGRColumnWidths::Holds(int column)> holds;
+        // Texts a value or figure column keeps room for besides its rows (the widest date of the person's format).
+        std::function<QStringList(int column)> samples;
+    };
+
+    // The needs of the view's columns, kept by an object the view owns; one list, one such object (a second call
+    // gives the rule to the same object).
+    static LGRColumnNeeds* keep(QAbstractItemView* view, QHeaderView* header, Rule rule);
+    // The list's needs, or none when it keeps none.
+    static LGRColumnNeeds* of(const QAbstractItemView* view);
+
+    // The need of a column (a logical index of the model); cheap, no row is read.
+    LGRColumnNeed need(int column) const;
+    // Every column's need, by logical index.
+    QList<LGRColumnNeed> needs() const;
+    // The rows read (each top-level row with its children counts once) since the list was made: what a test counts.
+    qint64 rowsRead() const { return m_rowsRead; }
+    // Every row read again (a font or format the texts show in changed outside the list's own font).
+    void remeasure();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+Q_SIGNALS:
+    // The needs changed: once per turn of the event loop however many rows changed.
+    void changed();
+
+private:
+    LGRColumnNeeds(QAbstractItemView* view, QHeaderView* header, Rule rule);
+    struct Row;
+    void watchModel();
+    void settle() const;
+    void readAll() const;
+    void readStamped(const QList<quint64>& stamps) const;
+    Row readRow(int row) const;
+    void aggregate() const;
+    void noteChange();
+    int columnCount() const;
+    int titleWidth(int column) const;
+
+    QPointer<QAbstractItemView> m_view;
+    QPointer<QHeaderView> m_header;
+    Rule m_rule;
+    QPointer<QAbstractItemModel> m_model;
+    QList<QMetaObject::Connection> m_modelConnections;
+    struct Fonts;
+    // What every row of the model is known to need: by row (a model without stamps), or by stamp.
+    mutable QList<std::shared_ptr<const Row>> m_rows;
+    mutable QHash<quint64, std::shared_ptr<const Row>> m_byStamp;
+    mutable bool m_allStale = true;
+    mutable bool m_aggregateStale = true;
+    mutable QList<LGRColumnNeed> m_needs;
+    mutable qint64 m_rowsRead = 0;
+    mutable std::shared_ptr<Fonts> m_fonts;
+    QTimer m_announce;
+};
