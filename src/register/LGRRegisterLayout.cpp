@@ -24,6 +24,8 @@ namespace {
 
 // A name keeps its first word, and no more than about this many average letters of it, before its list scrolls.
 constexpr int registerLettersKept = 8;
+// The register's description keeps about this many average letters before the other names give way.
+constexpr int restLettersReadable = 14;
 // The room a list cell leaves around its text.
 constexpr int registerCellMargins = 10;
 
@@ -36,6 +38,16 @@ int verticalBarBeside(const QAbstractScrollArea* list)
 int acrossMargins(const QMargins& margins)
 {
     return margins.left() + margins.right();
+}
+
+// The width a column's title takes in the header, in the header's bold font (a selected row's columns are marked so).
+int titleWidth(const QHeaderView* header, int column)
+{
+    const QString title = header->model() ? header->model()->headerData(column, Qt::Horizontal).toString() : QString();
+    QFont font = header->font();
+    font.setBold(true);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return title.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(title) + 2 * margin + 2;
 }
 
 } // namespace
@@ -71,7 +83,10 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
     const LGRColumnNeeds* needs = LGRColumnNeeds::of(list);
     const QFont font = drawer ? LGRAccountsDocumentController::accountsListFont()
                               : LGRAccountsDocumentController::regularTableFont();
-    const int eightLetters = registerLettersKept * QFontMetrics(font).averageCharWidth() + registerCellMargins;
+    QFont bold = font;
+    bold.setBold(true); // as a selected row draws a name
+    const int eightLetters = registerLettersKept * QFontMetrics(bold).averageCharWidth() + registerCellMargins;
+    const int fewestLetters = LGRColumnWidths::fewestLetters * QFontMetrics(font).averageCharWidth();
     const int mark = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list) + registerCellMargins;
     for (int column = 0; column < header->count(); ++column) {
         const LGRColumnNeed need = needs ? needs->need(column) : LGRColumnNeed();
@@ -80,26 +95,31 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
         shown.dragged = LGRColumnWidths::personWidth(header, column);
         switch (need.holds) {
         case LGRColumnWidths::Holds::other:
+            // A mark: its check box, or its title where that is wider.
             shown.kind = LGRRegisterRoom::Kind::other;
-            shown.whole = std::max(header->sectionSizeHint(column), mark);
+            shown.whole = std::max({ titleWidth(header, column), mark, header->minimumSectionSize() });
             break;
         case LGRColumnWidths::Holds::value:
-            shown.kind = LGRRegisterRoom::Kind::value;
-            shown.whole = std::max(need.widest, need.samples);
-            break;
         case LGRColumnWidths::Holds::figure:
-            shown.kind = LGRRegisterRoom::Kind::figure;
+            shown.kind = need.holds == LGRColumnWidths::Holds::value ? LGRRegisterRoom::Kind::value
+                                                                     : LGRRegisterRoom::Kind::figure;
             shown.whole = std::max(need.widest, need.samples);
+            // Dragged narrower, no narrower than what it shows.
+            shown.least = std::max(need.rows, need.title);
             break;
         case LGRColumnWidths::Holds::rest:
             shown.rest = true;
+            // The description gives way first, down to about fourteen letters.
+            shown.readable = restLettersReadable * QFontMetrics(font).averageCharWidth();
             [[fallthrough]];
         case LGRColumnWidths::Holds::name:
             shown.kind = LGRRegisterRoom::Kind::name;
             // The drawer's names ask about sixteen letters at most; the register's, their widest.
             shown.whole = drawer ? m_controls->accountNameWholeWidth() : need.widest;
-            // Its first word, and no more than about eight average letters of it.
-            shown.least = std::min(need.firstWord, (drawer ? m_controls->besideAccountNames() : 0) + eightLetters);
+            // Its first word, and no more than about eight average letters of it; a column with no name yet (its
+            // title alone) a few letters, never less than the header lets a column be.
+            shown.least = std::max({ std::min(need.firstWord, (drawer ? m_controls->besideAccountNames() : 0) + eightLetters),
+                std::min(shown.whole, fewestLetters), header->minimumSectionSize() });
             break;
         }
         room.columns.append(shown);
@@ -176,8 +196,8 @@ void LGRRegisterLayout::apply()
         const LGRRegisterRoom::Answer room = answer();
         QKDrawer* drawer = m_controls->accountsDrawer();
         if (m_controls->accountsDrawerIsOpen()) {
-            if (drawer->minimumWidth() != room.drawerLeast)
-                drawer->setMinimumWidth(room.drawerLeast);
+            if (drawer->minimumWidth() != room.drawerNarrowest)
+                drawer->setMinimumWidth(room.drawerNarrowest);
             if (!m_dividerDragged && drawer->width() != room.drawer)
                 m_controls->window()->resizeDocks({ drawer }, { room.drawer }, Qt::Horizontal);
             LGRColumnWidths::giveWidths(m_controls->accountsDrawer_Accounts_Outline()->header(), room.drawerColumns);

@@ -1,6 +1,7 @@
 #include "register/LGRRegisterRoom.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace {
@@ -9,36 +10,44 @@ using LGRRegisterRoom::Column;
 using LGRRegisterRoom::Kind;
 using LGRRegisterRoom::List;
 
-// A name the list shares room with: shown and not dragged by the person.
-bool isLoose(const Column& column)
+bool isName(const Column& column)
 {
-    return !column.hidden && column.kind == Kind::name && column.dragged <= 0;
+    return !column.hidden && column.kind == Kind::name;
 }
 
+bool isDragged(const Column& column)
+{
+    return column.dragged > 0;
+}
+
+// A name's least: its first word, or less where the person dragged it narrower.
 int leastOf(const Column& column)
 {
-    return std::clamp(column.least, 0, std::max(0, column.whole));
+    const int least = std::clamp(column.least, 0, std::max(0, column.whole));
+    return isDragged(column) ? std::min(least, column.dragged) : least;
 }
 
-// The width a column has whatever the room: a figure or value its widest text (wider where the person dragged it), a
-// mark its width, a dragged name the width the person gave it; 0 for a name that shares.
+// The width a column has whatever the room: a figure or value its widest text (where the person dragged it, no
+// narrower than what it shows), a mark its width; 0 for a name, which shares.
 int fixedWidth(const Column& column)
 {
     if (column.hidden)
         return 0;
     switch (column.kind) {
     case Kind::other:
-        return column.dragged > 0 ? column.dragged : column.whole;
+        return isDragged(column) ? column.dragged : column.whole;
     case Kind::value:
     case Kind::figure:
-        return std::max(column.whole, column.dragged);
+        if (isDragged(column))
+            return std::max(column.dragged, column.least > 0 ? std::min(column.least, column.whole) : column.whole);
+        return column.whole;
     case Kind::name:
-        return column.dragged > 0 ? column.dragged : 0;
+        return 0;
     }
     return 0;
 }
 
-// What the list takes besides its sharing names: its page's margins and every column of fixed width.
+// What the list takes besides its names: its page's margins and every column of fixed width.
 int fixedOf(const List& list)
 {
     return std::accumulate(list.columns.begin(), list.columns.end(), list.around,
@@ -49,7 +58,7 @@ int namesLeast(const List& list)
 {
     int sum = 0;
     for (const Column& column : list.columns)
-        if (isLoose(column))
+        if (isName(column))
             sum += leastOf(column);
     return sum;
 }
@@ -61,11 +70,10 @@ QList<int> capWidest(const QList<int>& extras, int budget)
     budget = std::max(0, budget);
     QList<int> sorted = extras;
     std::sort(sorted.begin(), sorted.end());
-    int cap = sorted.isEmpty() ? 0 : sorted.last();
     for (qsizetype i = 0; i < sorted.size(); ++i) {
         const auto others = static_cast<int>(sorted.size() - i);
         if (sorted.at(i) * others > budget) {
-            cap = budget / others;
+            const int cap = budget / others;
             int leftOver = budget % others;
             QList<int> shares;
             for (const int extra : extras) {
@@ -83,53 +91,87 @@ QList<int> capWidest(const QList<int>& extras, int budget)
     return extras;
 }
 
-// The widths of the list's columns with its names sharing `names`: each its least and what it lacks of its whole,
-// the most lacking cut first; what is left to the rest column. Short of their least, the names give
-// way down to `floor` when the list has one (the drawer), else keep their least and the list scrolls sideways.
+// The room a name asks above its least, in the order it is given: first a dragged name's width; then every other
+// name's widest, the rest column's only up to its readable width; last the rest column's widest.
+constexpr int stages = 3;
+std::array<int, stages> asks(const Column& column, bool restGivesWayFirst)
+{
+    const int least = leastOf(column);
+    const int whole = std::max(0, column.whole);
+    if (isDragged(column))
+        return { std::max(0, column.dragged - least), 0, 0 };
+    if (column.rest && restGivesWayFirst) {
+        const int readable = column.readable > 0 ? std::clamp(column.readable, least, whole) : whole;
+        return { 0, readable - least, whole - readable };
+    }
+    return { 0, whole - least, 0 };
+}
+
+// Each name's width above its least, sharing the budget stage by stage, the most lacking cut first in each.
+QList<int> fill(const QList<std::array<int, stages>>& asked, int budget)
+{
+    QList<int> given(asked.size(), 0);
+    for (int stage = 0; stage < stages && budget > 0; ++stage) {
+        QList<int> extras;
+        for (const auto& ask : asked)
+            extras.append(ask.at(stage));
+        const QList<int> shares = capWidest(extras, budget);
+        for (qsizetype i = 0; i < shares.size(); ++i) {
+            given[i] += shares.at(i);
+            budget -= shares.at(i);
+        }
+    }
+    return given;
+}
+
+// The widths of the list's columns with its names sharing `names`: each its least, then what it asks (fill); what is
+// left to the rest column unless the person dragged it. Short of their least, the names give way down to `floor` when
+// the list has one (the drawer), else keep their least and the list scrolls sideways.
 QList<int> share(const List& list, int names, int floor)
 {
     QList<int> widths;
-    QList<qsizetype> loose;
+    QList<qsizetype> shared;
     for (qsizetype c = 0; c < list.columns.size(); ++c) {
         widths.append(fixedWidth(list.columns.at(c)));
-        if (isLoose(list.columns.at(c)))
-            loose.append(c);
+        if (isName(list.columns.at(c)))
+            shared.append(c);
     }
-    if (loose.isEmpty())
+    if (shared.isEmpty())
         return widths;
     const int least = namesLeast(list);
-    QList<int> extras;
     if (names >= least) {
-        for (const qsizetype c : loose)
-            extras.append(std::max(0, list.columns.at(c).whole) - leastOf(list.columns.at(c)));
-        const QList<int> shares = capWidest(extras, names - least);
+        QList<std::array<int, stages>> asked;
+        for (const qsizetype c : shared)
+            asked.append(asks(list.columns.at(c), true));
+        const QList<int> given = fill(asked, names - least);
         int left = names - least;
-        for (qsizetype i = 0; i < loose.size(); ++i) {
-            widths[loose.at(i)] = leastOf(list.columns.at(loose.at(i))) + shares.at(i);
-            left -= shares.at(i);
+        for (qsizetype i = 0; i < shared.size(); ++i) {
+            widths[shared.at(i)] = leastOf(list.columns.at(shared.at(i))) + given.at(i);
+            left -= given.at(i);
         }
         // Every name whole: the rest column takes what is left, unless the person gave it a width of its own.
-        for (const qsizetype c : loose)
-            if (list.columns.at(c).rest) {
+        for (const qsizetype c : shared)
+            if (list.columns.at(c).rest && !isDragged(list.columns.at(c))) {
                 widths[c] += left;
                 break;
             }
         return widths;
     }
     if (floor < 0) {
-        for (const qsizetype c : loose)
+        for (const qsizetype c : shared)
             widths[c] = leastOf(list.columns.at(c));
         return widths;
     }
     int floors = 0;
-    for (const qsizetype c : loose) {
+    QList<int> extras;
+    for (const qsizetype c : shared) {
         const int own = std::min(floor, leastOf(list.columns.at(c)));
         floors += own;
         extras.append(leastOf(list.columns.at(c)) - own);
     }
     const QList<int> shares = capWidest(extras, names - floors);
-    for (qsizetype i = 0; i < loose.size(); ++i)
-        widths[loose.at(i)] = leastOf(list.columns.at(loose.at(i))) - extras.at(i) + shares.at(i);
+    for (qsizetype i = 0; i < shared.size(); ++i)
+        widths[shared.at(i)] = leastOf(list.columns.at(shared.at(i))) - extras.at(i) + shares.at(i);
     return widths;
 }
 
@@ -155,7 +197,7 @@ Answer decide(const Inputs& inputs)
     // names' first words.
     int floors = 0;
     for (const Column& column : drawer.columns)
-        if (isLoose(column))
+        if (isName(column))
             floors += std::min(inputs.drawerNameFloor, leastOf(column));
     const int drawerNarrowest = std::max(inputs.drawerParts, drawerFixed + floors);
     const int drawerLeast = std::max(inputs.drawerParts, drawerFixed + namesLeast(drawer));
@@ -164,26 +206,34 @@ Answer decide(const Inputs& inputs)
     int chosen = 0;
     const int left = room - registerFixed - drawerFixed - namesLeast(register_) - namesLeast(drawer);
     if (left >= 0 && room - drawerLeast >= inputs.registerParts) {
-        // Every name of both lists at its least: the rest shared by what each lacks, the most lacking cut first.
-        QList<int> lacks;
+        // Every name of both lists at its least: the rest shared by what each asks, the most lacking cut first.
+        QList<std::array<int, stages>> asked;
         for (const List* list : { &drawer, &register_ })
             for (const Column& column : list->columns)
-                if (isLoose(column))
-                    lacks.append(std::max(0, column.whole) - leastOf(column));
-        const QList<int> shares = capWidest(lacks, left);
+                if (isName(column))
+                    asked.append(asks(column, list == &register_));
+        const QList<int> given = fill(asked, left);
         int drawerShare = 0;
         qsizetype i = 0;
         for (const Column& column : drawer.columns)
-            if (isLoose(column))
-                drawerShare += shares.at(i++);
+            if (isName(column))
+                drawerShare += given.at(i++);
         chosen = std::max(drawerLeast, drawerFixed + namesLeast(drawer) + drawerShare);
+    } else if (room - registerLeast >= drawerNarrowest) {
+        // The register's figures and its names' first words fit beside the drawer with its names cut: a figure in
+        // view comes before a name's first word.
+        chosen = std::min(drawerLeast, room - registerLeast);
     } else {
         // The register scrolls sideways; the drawer keeps its figures and, where the register's own parts leave room,
         // its names' first words.
         chosen = std::max(drawerNarrowest, std::min(drawerLeast, room - inputs.registerParts));
     }
-    // The register's own parts (its bar of buttons) always keep their room beside the drawer.
-    answer.drawerLeast = drawerNarrowest;
+    // The register's own parts (its bar of buttons) always keep their room beside the drawer. The drawer keeps its
+    // names' first words where they leave room for them and the register's figures; else it goes as narrow as its
+    // balances.
+    answer.drawerNarrowest = drawerNarrowest;
+    answer.drawerLeast
+        = std::min(room - inputs.registerParts >= drawerLeast ? drawerLeast : drawerNarrowest, std::max(chosen, drawerNarrowest));
     answer.drawerMost
         = std::max(drawerNarrowest, std::min(room - inputs.registerParts, std::max(chosen, room - registerLeast)));
     answer.drawer = inputs.drawerDragged > 0

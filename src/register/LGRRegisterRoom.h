@@ -10,11 +10,13 @@
 // 1. every figure and value of both lists whole (amounts, balances, the drawer's balances and Total, dates);
 // 2. each name its least readable width (its widest name's first word);
 // 3. what is left to the names by what each still lacks of its widest name, the most lacking cut first, so that no name
-//    has room while another is cut; past that, the register's rest column (the description) takes it;
+//    has room while another is cut (the register's rest column, the description, gives way first down to a readable
+//    width, and takes what is left once every name is whole);
 // 4. only when 1 and 2 do not fit does a list scroll sideways: the register does; the drawer keeps its balances and
 //    its names give way to an ellipsis;
 // 5. a width the person dragged (the drawer's divider, a column) stands within those bounds: the divider takes from
-//    names, never from figures.
+//    names, never from figures; a dragged name has its width before the other names have theirs, and gives way to its
+//    least only after them; a figure or value is dragged no narrower than what it shows.
 namespace LGRRegisterRoom {
 
 enum class Kind {
@@ -26,15 +28,19 @@ enum class Kind {
 
 struct Column {
     Kind kind = Kind::other;
-    // A figure's or value's widest text; a name's widest (the drawer's as far as it asks); a mark's width.
+    // A figure's or value's widest text, with the texts it keeps room for; a name's widest (the drawer's as far as it
+    // asks); a mark's width.
     int whole = 0;
-    // A name's least readable width (its widest first word); ignored for the others.
+    // A name's least readable width (its widest first word); what a figure or value shows now, the least it is dragged
+    // to (0: its whole).
     int least = 0;
     // The width the person dragged it to; -1 when none.
     int dragged = -1;
     bool hidden = false;
-    // Takes what is left once every name is whole (the description).
+    // Gives way first, and takes what is left once every name is whole (the description).
     bool rest = false;
+    // The rest column's width before the other names are whole: it gives way first, down to this (0: its whole).
+    int readable = 0;
 };
 
 struct List {
@@ -65,9 +71,13 @@ struct Answer {
     int drawer = 0; // 0 when closed
     QList<int> registerColumns; // per column, 0 for a hidden one
     QList<int> drawerColumns;
-    // The least and the most the drawer's divider can be dragged to.
+    // The least and the most the drawer's divider can be dragged to: from its names' first words (its balances alone
+    // where the register's own parts leave no room for them) to the register's names at their least.
     int drawerLeast = 0;
     int drawerMost = 0;
+    // The narrowest the drawer goes in any window: its balances, its Total and an ellipsis of each name. Its
+    // least in the window's minimum, so that the drawer never makes the window wider.
+    int drawerNarrowest = 0;
     bool operator==(const Answer&) const = default;
 };
 

@@ -217,9 +217,11 @@ QStringList faults()
     accountsBold.setBold(true);
     const int sixteen = 16 * QFontMetrics(accountsBold).averageCharWidth() + pictureBeside(drawer) + 4;
     QStringList roomy;
-    for (const auto& [view, font] : { std::pair<QTreeView*, QFont> { drawer,
-                                          LGRAccountsDocumentController::accountsListFont() },
-             std::pair<QTreeView*, QFont> { list, LGRAccountsDocumentController::regularTableFont() } }) {
+    // The register's names at their first words beside its figures: the drawer's names give way before a figure would.
+    bool registerAtItsLeast = true;
+    for (const auto& [view, font] : { std::pair<QTreeView*, QFont> { list,
+                                          LGRAccountsDocumentController::regularTableFont() },
+             std::pair<QTreeView*, QFont> { drawer, LGRAccountsDocumentController::accountsListFont() } }) {
         const Shown shown = shownList(view);
         const bool isDrawer = view == drawer;
         for (int column = 0; column < shown.titles.size(); ++column) {
@@ -236,6 +238,8 @@ QStringList faults()
                 const int beside = isDrawer && column == 0 ? pictureBeside(view) : 0;
                 const int need = drawnWidth(font, cell.text, view) + beside;
                 widest = std::max(widest, need);
+                if (!isDrawer && isName(title) && cell.rect.width() > firstWordWidth(font, cell.text, view) + 24)
+                    registerAtItsLeast = false;
                 if (isFigure(title)) {
                     const bool inView = shown.viewport.contains(cell.rect) || (!isDrawer && shown.scrolls);
                     if (cell.rect.width() < need - 2 || !inView)
@@ -248,8 +252,9 @@ QStringList faults()
                     cut = true;
                     const int least = firstWordWidth(font, cell.text, view) + beside;
                     // Below its first word only where its list has no more room: the register scrolling, or the
-                    // drawer beside a register at its own parts' least.
-                    if (cell.rect.width() < least - 2 && !(isDrawer ? registerAtItsParts : shown.scrolls))
+                    // drawer beside a register at its own parts' least or with its names at their first words.
+                    if (cell.rect.width() < least - 2
+                        && !(isDrawer ? registerAtItsParts || registerAtItsLeast : shown.scrolls))
                         found << QStringLiteral("the name \"%1\" shows %2 of its first word's %3")
                                      .arg(cell.text)
                                      .arg(cell.rect.width())

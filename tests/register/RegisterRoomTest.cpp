@@ -78,13 +78,15 @@ std::string faults(const Inputs& in, const Answer& out)
                 found += where + " hidden but " + std::to_string(width) + " wide; ";
             if (column.hidden)
                 continue;
-            if (column.kind != Kind::name && width < column.whole)
-                found += where + " cut: " + std::to_string(width) + " of " + std::to_string(column.whole) + "; ";
+            // Dragged narrower, a figure or value keeps what it shows.
+            const int figure = column.dragged > 0 && column.least > 0 ? column.least : column.whole;
+            if (column.kind != Kind::name && width < figure)
+                found += where + " cut: " + std::to_string(width) + " of " + std::to_string(figure) + "; ";
             if (column.kind == Kind::name && leastFits && width < column.least)
                 found += where + " under its least: " + std::to_string(width) + "; ";
             if (column.kind == Kind::name && column.dragged <= 0 && width < column.whole)
                 cut = true;
-            if (column.kind == Kind::name && !column.rest && width > column.whole)
+            if (column.kind == Kind::name && !column.rest && column.dragged <= 0 && width > column.whole)
                 roomy = true;
         }
     }
@@ -140,13 +142,20 @@ TEST(RegisterRoom, RoomIsGivenInItsOrder)
     EXPECT_EQ(out.registerColumns[reg::category], 75 + 82);
     EXPECT_EQ(out.drawer + 6 + 30 + sum(out.registerColumns), 1251);
 
-    // Too narrow for every name's first word: the register keeps its names at their least and scrolls sideways; the
-    // drawer keeps its balances and its names' first words.
+    // Too narrow for every name's first word: the drawer's names give way first, as far as that keeps the register's
+    // figures in view beside its names' first words.
     in.window = 900;
     out = LGRRegisterRoom::decide(in);
-    EXPECT_EQ(out.drawer, 20 + 90 + 120);
+    EXPECT_EQ(out.drawer, 900 - 6 - 689);
+    EXPECT_EQ(out.drawerColumns[drw::accountBalance], 120);
     EXPECT_EQ(out.registerColumns[reg::toFrom], 70);
-    EXPECT_GT(30 + sum(out.registerColumns), 900 - 6 - out.drawer);
+    EXPECT_EQ(30 + sum(out.registerColumns), 689);
+    // Narrower still: the register keeps its names at their least and scrolls sideways; the drawer keeps its balances
+    // and its names' first words.
+    in.window = 850;
+    out = LGRRegisterRoom::decide(in);
+    EXPECT_EQ(out.drawer, 20 + 90 + 120);
+    EXPECT_GT(30 + sum(out.registerColumns), 850 - 6 - out.drawer);
 
     // Narrower than the register's own parts beside that: the drawer's names give way, never its balances.
     in.window = 600;
@@ -176,11 +185,13 @@ TEST(RegisterRoom, TheDividerTakesFromNamesNeverFromFigures)
         int drawer; // as it stands after the drag
     } cases[] = {
         { 1600, 250, 250 }, // narrower: the drawer's names give way
-        { 1600, 40, 20 + 24 + 120 }, // as far as the balances and an ellipsis of a name
+        { 1600, 40, 20 + 90 + 120 }, // as far as the names' first words
         { 1600, 500, 500 }, // wider: the register's names give way
         { 1600, 1400, 1600 - 6 - 464 - 225 }, // as far as the register's names keep their least
-        { 900, 500, 230 }, // no room past the register's least: it stays where it opened
-        { 900, 180, 180 },
+        { 900, 500, 205 }, // no room past the register's least: it stays where it opened
+        { 900, 180, 205 },
+        { 600, 180, 180 }, // the register's own parts leave no room for the first words: down to the balances
+        { 600, 40, 20 + 24 + 120 },
     };
     for (const auto& c : cases) {
         Inputs in = household();
@@ -220,5 +231,39 @@ TEST(RegisterRoom, DraggedAndHiddenColumnsTakeTheRoomTheyShow)
     EXPECT_EQ(out.registerColumns[reg::amount], 100);
     EXPECT_EQ(out.registerColumns[reg::toFrom], 150);
     EXPECT_EQ(out.registerColumns[reg::category], 160);
+    EXPECT_EQ(faults(in, out), "");
+
+    // A name dragged wider than the list has room for takes from the other names down to their least, never from the
+    // figures; the date dragged narrower keeps what it shows.
+    in = household();
+    in.window = 1200;
+    in.register_.columns[reg::toFrom].dragged = 600;
+    in.register_.columns[reg::date].dragged = 40;
+    in.register_.columns[reg::date].least = 75;
+    out = LGRRegisterRoom::decide(in);
+    EXPECT_EQ(out.registerColumns[reg::date], 75);
+    EXPECT_EQ(out.registerColumns[reg::description], 80);
+    EXPECT_EQ(out.registerColumns[reg::category], 75);
+    EXPECT_EQ(out.registerColumns[reg::amount], 100);
+    EXPECT_EQ(out.drawer + 6 + 30 + sum(out.registerColumns), 1200) << "the list scrolls";
+    EXPECT_EQ(faults(in, out), "");
+}
+
+// The description gives way first, down to its readable width, before the other names are cut; it takes what is left
+// once they are whole.
+TEST(RegisterRoom, TheDescriptionGivesWayFirst)
+{
+    Inputs in = household();
+    in.register_.columns[reg::description].readable = 120;
+    in.window = 1251;
+    Answer out = LGRRegisterRoom::decide(in);
+    EXPECT_EQ(out.registerColumns[reg::toFrom], 150);
+    EXPECT_EQ(out.registerColumns[reg::category], 160);
+    EXPECT_EQ(out.drawerColumns[drw::account], 180);
+    EXPECT_EQ(out.registerColumns[reg::description], 120 + 31);
+    in.window = 1200;
+    out = LGRRegisterRoom::decide(in);
+    EXPECT_EQ(out.registerColumns[reg::description], 120);
+    EXPECT_LT(out.registerColumns[reg::category], 160);
     EXPECT_EQ(faults(in, out), "");
 }
