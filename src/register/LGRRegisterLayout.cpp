@@ -144,7 +144,12 @@ LGRRegisterRoom::Inputs LGRRegisterLayout::inputs(int window, bool drawerOpen) c
         stored > 0)
         in.drawerDragged = stored;
     in.drawerParts = drawer->widget()->minimumSizeHint().width();
-    in.drawerNameFloor = m_controls->besideAccountNames() + accounts->header()->minimumSectionSize();
+    // Squeezed, a drawer's name keeps an ellipsis beside its picture, as a selected row draws it.
+    QFont accountsBold = LGRAccountsDocumentController::accountsListFont();
+    accountsBold.setBold(true);
+    in.drawerNameFloor = m_controls->besideAccountNames()
+        + std::max(accounts->header()->minimumSectionSize(),
+            QFontMetrics(accountsBold).horizontalAdvance(QStringLiteral(" ") + QChar(0x2026)) + 2);
     in.drawer = columnsOf(accounts, true);
     in.drawer.around += acrossMargins(drawer->widget()->layout()->contentsMargins())
         + acrossMargins(m_controls->m_drawerContent->layout()->contentsMargins());
