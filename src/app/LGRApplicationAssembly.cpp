@@ -23,6 +23,7 @@
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "interface/controls/QKErrorWindow.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "interface/views/VELMSheetService.h"
 #include "platform/LWBundle.h"
 #include "platform/LWClock.h"
 #include "platform/LWProcessHeap.h"
@@ -306,9 +307,17 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
     m_application.saveBeforeEnding = [&controller] { controller.saveDocumentBeforeEnding(); };
     QObject::connect(m_terminationSignals.get(), &LGRTerminationSignals::terminationRequested, &m_application,
         &VELMApplication::terminateWithoutAsking);
-    // The session's end takes that road too.
-    QObject::connect(&m_application, &QGuiApplication::commitDataRequest, m_controller.get(),
-        [this](QSessionManager&) { m_application.terminateWithoutAsking(); });
+    // The session's end takes that road too, but while a sheet holds typed work a session manager that lets the
+    // program ask is asked to wait: the sheet is brought forward for the person to finish, as Quit does.
+    QObject::connect(
+        &m_application, &QGuiApplication::commitDataRequest, m_controller.get(), [this](QSessionManager& session) {
+            if (QWidget* sheet = m_controller->sheetHoldingTypedWork(); sheet && session.allowsInteraction()) {
+                VELMSheetService::bringForward(sheet);
+                session.cancel();
+                return;
+            }
+            m_application.terminateWithoutAsking();
+        });
 
     // Paths given at start are opened once launching has finished, in place of the last document.
     for (const QString& path : paths)

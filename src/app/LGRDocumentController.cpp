@@ -2,6 +2,7 @@
 
 #include "app/LGRApplicationServices.h"
 #include "app/LGRApplicationUserInterface.h"
+#include "app/VELMApplication.h"
 #include "registerwindow/LGRDocumentWindow.h"
 #include "interface/controls/LGRFilePanels.h"
 #include "preferences/LGRApplicationFolders.h"
@@ -260,6 +261,7 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
             m_window->updateMainWindowTitle();
         LGRApplicationServices::updateLastAccountsFileBookmark(m_document->fileURLPath());
     };
+    m_saving->presentItemWasDeleted = [this] { presentItemWasDeleted(); };
     m_saving->presentItemIsInTrash = [this] { LWDelayedCalls::perform(trashAlertKey, 0, [this] { presentItemIsInTrash(); }, this); };
     m_saving->startPresenting();
     m_saving->armAutosave();
@@ -784,6 +786,25 @@ bool LGRDocumentController::closeDocumentInTrash()
     }
     teardown(false);
     return true;
+}
+
+void LGRDocumentController::presentItemWasDeleted()
+{
+    if (!m_document)
+        return;
+    // At an end nobody is asked about, the save that follows makes the package again; the log says so.
+    if (VELMApplication* application = VELMApplication::sharedApplication();
+        application && application->isEndingWithoutAsking())
+        return;
+    const QString path = m_document->fileURLPath();
+    const QString application = QCoreApplication::applicationName();
+    m_userInterface.runModalAlert(alertWith(
+        tr("The document \"%1\" was deleted from the folder \"%2\".")
+            .arg(m_document->displayName(), QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
+        tr("Its entries are still open here. When %1 saves them, it makes the document again in that folder; to keep "
+           "them somewhere else, choose File > Move To...")
+            .arg(application),
+        { tr("OK") }));
 }
 
 void LGRDocumentController::presentItemIsInTrash()

@@ -94,6 +94,8 @@ public:
     bool renameDocumentTo(const QString& name);
     // The package went into the Trash.
     void presentItemIsInTrash();
+    // The package was deleted while open: the entries stay, and the next save makes the package again.
+    void presentItemWasDeleted();
 
     // ---- State the application reads ----
     bool openingViaOpenDocument() const { return m_openingViaOpenDocument; }

@@ -21,6 +21,7 @@ public:
     int runQIFOptions(LGRQIFImportAccountsController& controller) override;
     LGRAccountsDocument* openUntitledDocument(const QString& defaultName) override;
     void displayErrors() override;
+    int offerDateFormat(const QString& fileName, const QStringList& doubts, const QString& pattern) override;
     void updateLastModifiedDate(LGRAccountsDocument& document) override;
     AccountIcons newAccountIcons() override;
 

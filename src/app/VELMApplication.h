@@ -37,6 +37,7 @@ public:
     // it and nobody is asked. saveBeforeEnding saves what can be saved; what it cannot stays in the working copy,
     // which the next start offers back.
     void terminateWithoutAsking();
+    bool isEndingWithoutAsking() const { return m_endingWithoutAsking; }
     std::function<void()> saveBeforeEnding;
 
     void beginSheet(QWidget* sheet, QWidget* parent);

@@ -34,8 +34,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -43,6 +43,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QUrl>
 #include <sqlite3.h>
@@ -334,23 +336,68 @@ void VELMController::saveDocumentBeforeEnding()
         QKLog(QStringLiteral("The document %1 can't be saved before the end; its changes are kept for the next start.")
                   .arg(document()->fileURLPath()));
     QKErrors::removeAllErrors();
+    keepTypedWorkOfSheets();
+}
+
+QWidget* VELMController::sheetHoldingTypedWork() const
+{
+    for (QWidget* sheet : VELMSheetService::openSheets())
+        if (VELMSheetService::holdsTypedWork(sheet))
+            return sheet;
+    return nullptr;
+}
+
+void VELMController::keepTypedWorkOfSheets()
+{
+    // No one is there to finish a sheet: what was typed into it is taken as its default button takes it, after the
+    // save, so that it is kept as the work of a program that ended unsaved and offered at the next start, where the
+    // person keeps or discards it. Questions its button would ask are answered as Return answers them.
+    LGRDocumentSaving* saving = m_documentController->saving();
+    QWidget* sheet = sheetHoldingTypedWork();
+    if (!sheet || !saving)
+        return;
+    // Only a sheet whose button just stores its fields: another's button may open a panel nobody would close.
+    if (!VELMSheetService::takesTypedWorkAtTheEnd(sheet)) {
+        QKLog(QStringLiteral("What was typed into the sheet \"%1\" can't be kept at this end.")
+                  .arg(sheet->windowTitle()));
+        return;
+    }
+    QKAlert::setAnswersWithoutAsking(true);
+    const auto answerAgain = qScopeGuard([] { QKAlert::setAnswersWithoutAsking(false); });
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+            button->click();
+            break;
+        }
+    }
+    if (saving->workingCopyChangedSinceSaved()) {
+        m_savedBeforeEnding = false;
+        QKLog(QStringLiteral(
+            "What was typed into the sheet \"%1\" is kept with the unsaved work of %2 for the next start.")
+                  .arg(sheet->windowTitle(), document() ? document()->fileURLPath() : QString()));
+    } else {
+        QKLog(QStringLiteral("What was typed into the sheet \"%1\" could not be kept.").arg(sheet->windowTitle()));
+    }
 }
 
 void VELMController::quit()
 {
-    QList<QDialog*> sheets;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* sheet = qobject_cast<QDialog*>(window); sheet && sheet->isVisible()
-            && (sheet->windowModality() == Qt::WindowModal || VELMSheetService::sheets().contains(sheet)))
-            sheets.append(sheet);
+    // A sheet still being filled keeps the program: it is brought forward and waits for its answer (once Quit
+    // cancelled it and the typing was gone).
+    if (QWidget* filled = sheetHoldingTypedWork()) {
+        m_quittingPastSheets = false;
+        VELMSheetService::bringForward(filled);
+        return;
+    }
+    QList<QWidget*> sheets = VELMSheetService::openSheets();
     if (!sheets.isEmpty()) {
         if (std::exchange(m_quittingPastSheets, true)) {
             m_quittingPastSheets = false;
             return;
         }
         for (auto it = sheets.rbegin(); it != sheets.rend(); ++it)
-            if (*it)
-                (*it)->reject();
+            if (auto* sheet = qobject_cast<QDialog*>(*it))
+                sheet->reject();
         QTimer::singleShot(0, this, [this] { quit(); });
         return;
     }

@@ -63,6 +63,8 @@ public:
     // The end by a signal or the session: the document is saved as Quit saves it, without a question; a save that
     // fails is logged, and the working copy keeps the changes for the next start.
     void saveDocumentBeforeEnding();
+    // A sheet the person has typed into and not answered, if one is up.
+    QWidget* sheetHoldingTypedWork() const;
     // The Quit command. A sheet up is answered first as its Cancel answers it (what it held was never taken), and the
     // quitting goes on once its wait has ended; a sheet that stays keeps the program running.
     void quit();
@@ -134,6 +136,8 @@ private:
     bool m_firstRun = false;
     // Set while a quit waits for the sheets it answered to go.
     bool m_quittingPastSheets = false;
+    // At an end without asking: what a sheet holds is taken into the working copy and kept as unsaved work.
+    void keepTypedWorkOfSheets();
     bool m_endingWithoutAsking = false;
     bool m_savedBeforeEnding = false;
     // What the last Internationalize applied: the date format preference, the separators and the locale's patterns.

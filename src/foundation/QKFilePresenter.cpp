@@ -10,8 +10,10 @@
 #include <QFileSystemWatcher>
 #include <QMetaObject>
 #include <QPointer>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +51,7 @@ void QKFilePresenter::startPresenting()
         m_presenting = true;
         presentingPresenters().insert(this);
     }
+    holdItem();
     watch();
 }
 
@@ -63,6 +66,7 @@ void QKFilePresenter::stopPresenting()
     }
     delete m_watcher;
     m_watcher = nullptr;
+    releaseItem();
 }
 
 bool QKFilePresenter::isPresenting() const
@@ -87,8 +91,77 @@ void QKFilePresenter::setPresentedItemURL(const QUrl& url)
         m_device = known ? status.st_dev : 0;
         m_fileNumber = known ? status.st_ino : 0;
     }
-    if (isPresenting())
+    m_disappeared = false;
+    if (isPresenting()) {
+        holdItem();
         watch();
+    }
+}
+
+void QKFilePresenter::setHoldsItem(bool holds)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdsItem = holds;
+    }
+    if (isPresenting())
+        holdItem();
+}
+
+bool QKFilePresenter::holdsItem() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_holdsItem;
+}
+
+void QKFilePresenter::holdItem()
+{
+    releaseItem();
+    std::lock_guard lock(m_mutex);
+    if (!m_holdsItem || m_fileNumber == 0)
+        return;
+    // Opened for its place alone: nothing is read, no lock is taken, and the item may be a folder or a file.
+    const int held = ::open(QFile::encodeName(m_presentedItemURL.toLocalFile()).constData(), O_PATH | O_CLOEXEC);
+    if (held < 0)
+        return;
+    struct stat status { };
+    if (::fstat(held, &status) != 0 || status.st_dev != m_device || status.st_ino != m_fileNumber) {
+        ::close(held); // another item took the path meanwhile
+        return;
+    }
+    m_heldItem = held;
+}
+
+void QKFilePresenter::releaseItem()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_heldItem >= 0)
+        ::close(m_heldItem);
+    m_heldItem = -1;
+}
+
+QString QKFilePresenter::heldItemPath() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_heldItem < 0)
+        return {};
+    // The system's name for an open item is its path now; a deleted one is marked " (deleted)", and one that lies
+    // outside this process's view of the file system has no path at all.
+    const QByteArray link = QByteArray("/proc/self/fd/") + QByteArray::number(m_heldItem);
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t length = ::readlink(link.constData(), target.data(), static_cast<size_t>(target.size()));
+    if (length <= 0 || length >= target.size())
+        return {};
+    target.truncate(length);
+    if (!target.startsWith('/'))
+        return {};
+    struct stat held { };
+    struct stat named { };
+    // The name is checked against the item itself: a deleted item's name, or one that another item took, is not it.
+    if (::fstat(m_heldItem, &held) != 0 || ::stat(target.constData(), &named) != 0 || held.st_dev != named.st_dev
+        || held.st_ino != named.st_ino || held.st_nlink == 0)
+        return {};
+    return QFile::decodeName(target);
 }
 
 void QKFilePresenter::presentedItemDidMoveToURL(const QUrl& url)
@@ -152,6 +225,11 @@ void QKFilePresenter::watch()
 
 void QKFilePresenter::folderChanged()
 {
+    followItem();
+}
+
+bool QKFilePresenter::followItem()
+{
     dev_t device;
     ino_t fileNumber;
     QString path;
@@ -162,18 +240,32 @@ void QKFilePresenter::folderChanged()
         path = m_presentedItemURL.toLocalFile();
     }
     if (fileNumber == 0 || path.isEmpty())
-        return;
+        return false;
     struct stat status { };
     if (::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_dev == device
-        && status.st_ino == fileNumber)
-        return; // still where it was
+        && status.st_ino == fileNumber) {
+        m_disappeared = false;
+        return true; // still where it was
+    }
+    // Held open: the system knows where it went, whichever folder that is.
+    QString moved = heldItemPath();
     // Renamed within its folder: find it by its identity.
-    const QDir folder = QFileInfo(path).absoluteDir();
-    QString moved = QKNSFileManagerAdditions::entryWithIdentity(folder,
-        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), device, fileNumber);
+    if (moved.isEmpty()) {
+        const QDir folder = QFileInfo(path).absoluteDir();
+        moved = QKNSFileManagerAdditions::entryWithIdentity(folder,
+            folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), device,
+            fileNumber);
+    }
     // Moved into the Trash from a file manager: its folder lost it and the trash has it.
     if (moved.isEmpty())
         moved = QKTrash::trashedLocationOfItem(path, device, fileNumber);
-    if (!moved.isEmpty())
-        presentedItemDidMoveToURL(QUrl::fromLocalFile(moved));
+    if (moved.isEmpty() || QDir::cleanPath(moved) == QDir::cleanPath(path)) {
+        if (moved.isEmpty() && !m_disappeared.exchange(true))
+            Q_EMIT presentedItemDidDisappear(this);
+        return false;
+    }
+    presentedItemDidMoveToURL(QUrl::fromLocalFile(moved));
+    // The other presenters of the item (the recent-documents list) watch the folder it left and may not find it.
+    itemAtURLDidMoveToURL(QUrl::fromLocalFile(path), QUrl::fromLocalFile(moved));
+    return true;
 }

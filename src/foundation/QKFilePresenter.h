@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <sys/types.h>
@@ -16,7 +17,9 @@ class QFileSystemWatcher;
 // Moves are learnt two ways: every move made through the kit's file manager (QKNSFileManagerAdditions) reports
 // itself through itemAtURLDidMoveToURL, and a watcher on the item's folder notices another program renaming it
 // there (the item is recognised by its device and file number) or moving it into the Trash (found there, see
-// QKTrash).
+// QKTrash). A presenter that holds its item (setHoldsItem) follows it into any other folder of its volume too: the
+// item is kept open, and the system names where an open item lies now. A move learnt from the file system is passed
+// on to the other presenters of the item.
 class QKFilePresenter : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +34,16 @@ public:
 
     QUrl presentedItemURL() const;
     void setPresentedItemURL(const QUrl& url);
+
+    // Keeps the item open while presenting, so that a move into any folder of its volume is followed, not only a
+    // rename in its folder or a move into the Trash. For the item a program has open (its document): an item held
+    // open keeps its volume busy, so the lists of items once used do not hold theirs.
+    void setHoldsItem(bool holds);
+    bool holdsItem() const;
+    // Looks whether the item is still where it is presented and follows it when it moved (what the watcher does when
+    // the item's folder changes); for a caller about to act on the item's absence, since a move of a folder above
+    // the item's own is not watched. True when the item is where the presenter says afterwards.
+    bool followItem();
 
     // Sets the new location first, then announces the move (on this object's thread) with the signal and with the
     // notification "QKFilePresenterPresentedItemDidMove" on the default notification centre (the presenter as sender,
@@ -53,15 +66,25 @@ public:
 Q_SIGNALS:
     // "QKFilePresenterPresentedItemDidMove": the presenter is the sender; no user information.
     void presentedItemDidMove(QKFilePresenter* presenter);
+    // The item left its place and was found nowhere it could be followed to (deleted, or moved to another volume):
+    // announced once each time it goes.
+    void presentedItemDidDisappear(QKFilePresenter* presenter);
 
 private:
     void watch();
     void folderChanged();
+    void holdItem();
+    void releaseItem();
+    // Where the held item lies now; empty when none is held or it was deleted.
+    QString heldItemPath() const;
 
     mutable std::mutex m_mutex; // guards the URL and the identity, which other threads read
     QUrl m_presentedItemURL;
     dev_t m_device = 0;
     ino_t m_fileNumber = 0;
     bool m_presenting = false;
+    bool m_holdsItem = false;
+    int m_heldItem = -1; // the item opened for its path only (O_PATH), while presenting
+    std::atomic<bool> m_disappeared = false; // presentedItemDidDisappear was announced for the item's last place
     QFileSystemWatcher* m_watcher = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "foundation/QKLog.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/QKNSTableViewAdditions.h"
+#include "interface/views/QKNSWindowAdditions.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "platform/LWBundle.h"
 #include "platform/LWNotificationCenter.h"
@@ -211,7 +212,7 @@ QKContactsController::QKContactsController(QWidget* parent)
         }
     });
     QSettings settings;
-    restoreGeometry(settings.value(QStringLiteral("ContactsController.window")).toByteArray());
+    QKNSWindowAdditions::restoreFrame(this, settings.value(QStringLiteral("ContactsController.window")).toByteArray());
 }
 
 QKContactsController::~QKContactsController()
@@ -420,7 +421,8 @@ std::optional<QKContactEntry> QKContactsController::runModal()
         = connect(m_table, &QTableView::doubleClicked, this, &QKContactsController::modalDoubleClicked);
     QSettings settings;
     dialog.resize(560, 460);
-    dialog.restoreGeometry(settings.value(QStringLiteral("ContactsController.modalwindow")).toByteArray());
+    QKNSWindowAdditions::restoreFrame(
+        &dialog, settings.value(QStringLiteral("ContactsController.modalwindow")).toByteArray());
 
     preShowPrep();
     const int result = dialog.exec();

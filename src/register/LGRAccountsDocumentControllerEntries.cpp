@@ -7,6 +7,7 @@
 #include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKSQLite3.h"
+#include "interface/controls/LGRButtonImages.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/views/LGRColumnWidths.h"
@@ -63,6 +64,18 @@ QString entryNamedInQuestion(const LGRAccountEntry& entry)
 }
 
 // Adds each account once, in the order met.
+// The picture of a question about removing entries: the large icon of the one account they all belong to, or the
+// several accounts' picture, with the removal badge.
+QImage removalQuestionIcon(const LGRAccountEntryList& entries)
+{
+    const LGRAccount* one = entries.isEmpty() ? nullptr : entries.first()->account();
+    for (const auto& entry : entries)
+        if (entry->account() != one)
+            one = nullptr;
+    return LGRAccountAlertIcon(
+        one ? std::optional<QByteArray>(one->highResolutionIcon()) : std::nullopt, QStringLiteral("alert_remove"));
+}
+
 void noteAccount(QList<LGRAccount*>& accounts, LGRAccount* account)
 {
     if (account && !accounts.contains(account))
@@ -361,7 +374,7 @@ void LGRAccountsDocumentController::Entry_Delete()
                                   : tr("Are you sure you want to permanently remove these Entries?"),
             selection.size() == 1 ? QStringLiteral("%1\n\n%2").arg(entryNamedInQuestion(*selection.first()), undo)
                                   : undo,
-            QImage(), { tr("OK"), tr("Cancel") });
+            removalQuestionIcon(selection), { tr("OK"), tr("Cancel") });
         alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\x1b"));
         if (runAlert(alert, true) != 0) {
             lowerGate();
@@ -382,7 +395,7 @@ void LGRAccountsDocumentController::Entry_Delete()
                         "Entry, too?")
                    : tr("Some of these Entries are linked to Entries in other Accounts.  Would you like to remove the "
                         "linked Entries, too?"),
-            tr("You can't undo this action."), QImage(), { tr("Yes"), tr("No"), tr("Cancel") });
+            tr("You can't undo this action."), removalQuestionIcon(partners), { tr("Yes"), tr("No"), tr("Cancel") });
         alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\x1b"));
         const int answer = runAlert(alert, true);
         if (answer != 0 && answer != 1) {

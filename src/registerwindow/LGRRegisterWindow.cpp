@@ -256,8 +256,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         }
     });
     connect(m_controller, &LGRAccountsDocumentController::preferencesSaved, this, [this] {
-        LGRPreferences::sharedPreferences()->setSummaryListWidth(
-            m_summaries && m_summaries->summariesTable() ? m_summaries->summariesTable()->width() : 0);
+        LGRPreferences::sharedPreferences()->setSummaryListWidth(m_summaries ? m_summaries->listWidth() : 0);
     });
 
     buildTabs();
@@ -442,11 +441,10 @@ void LGRRegisterWindow::applyInitialFrame()
     if (visible.isValid())
         m_window->move(visible.center() - QPoint(size.width() / 2, size.height() / 2));
     const QString saved = LWUserDefaults::standardUserDefaults().stringForKey(frameKey());
-    if (!saved.isEmpty() && m_window->restoreGeometry(QByteArray::fromBase64(saved.toLatin1()))) {
+    // Kept on another screen, a frame that fits this one stands as it was; a larger one is brought onto it.
+    if (!saved.isEmpty() && QKNSWindowAdditions::restoreFrame(m_window, QByteArray::fromBase64(saved.toLatin1()))) {
         // Kept with the drawer open, the frame holds the drawer's room already.
         m_controller->setAccountsDrawerWithinFrame(LGRPreferences::sharedPreferences()->showAccountsDrawer());
-        // Kept on another screen, or a larger one, the frame is brought onto this one.
-        QKNSWindowAdditions::keepOnScreen(m_window);
     }
 }
 

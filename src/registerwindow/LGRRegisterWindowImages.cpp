@@ -172,17 +172,6 @@ QImage painted(const QString& name)
         return transferHalf(true, true);
     if (name == QLatin1String("transferbadgetintmask2"))
         return transferHalf(false, true);
-    if (name == QLatin1String("multipleaccountsicon")) {
-        QImage image = canvas(40, 20);
-        QPainter painter(&image);
-        prepare(painter);
-        for (int i = 0; i < 3; ++i) {
-            painter.setPen(QPen(QColor(60, 70, 90), 1));
-            painter.setBrush(QColor(235 - i * 20, 238 - i * 20, 245 - i * 15));
-            painter.drawRoundedRect(QRectF(14 + i * 5, 2 + i * 3, 18, 12), 2, 2);
-        }
-        return image;
-    }
     return {};
 }
 

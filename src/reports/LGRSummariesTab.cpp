@@ -13,6 +13,7 @@
 #include "model/recurring/LGRFilter.h"
 #include "interface/print/LGRPrintInfo.h"
 #include "platform/LWClock.h"
+#include "preferences/LGRPreferences.h"
 #include "reports/LGRAccountSummaryView.h"
 
 #include <QEvent>
@@ -134,7 +135,10 @@ LGRSummariesTab::LGRSummariesTab(Mode mode, LGRSummariesTabHost& host, QWidget* 
     // A wider window widens the report only.
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({ 220, 600 });
+    m_splitter = splitter;
+    // The list opens as wide as the person left it; a drag of the divider is their new wish.
+    setListWidth(LGRPreferences::sharedPreferences()->summaryListWidth());
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { m_listWidth = m_splitter->sizes().value(0); });
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : { m_new, m_duplicate, m_options, m_remove })
@@ -148,6 +152,14 @@ LGRSummariesTab::LGRSummariesTab(Mode mode, LGRSummariesTabHost& host, QWidget* 
 }
 
 LGRSummariesTab::~LGRSummariesTab() = default;
+
+void LGRSummariesTab::setListWidth(int width)
+{
+    m_listWidth = std::clamp(width, SummariesPane::leastWidth, SummariesPane::mostWidth);
+    // The report takes the rest: it is the pane that stretches.
+    const int rest = std::max(1, m_splitter->width() - m_splitter->handleWidth() - m_listWidth);
+    m_splitter->setSizes({ m_listWidth, rest });
+}
 
 bool LGRSummariesTab::eventFilter(QObject* watched, QEvent* event)
 {

@@ -16,6 +16,7 @@ class QLabel;
 class QPrinter;
 class QPushButton;
 class QScrollArea;
+class QSplitter;
 class QStandardItemModel;
 class QTableView;
 
@@ -65,6 +66,9 @@ public:
     QList<std::shared_ptr<LGRAccountSummary>> summaries() const;
     std::shared_ptr<LGRAccountSummary> selectedSummary() const;
     QTableView* summariesTable() const { return m_table; }
+    // The summaries list's width as the person gave it (the divider's last drag, else the width it opened with),
+    // whether or not the tab was ever shown.
+    int listWidth() const { return m_listWidth; }
     LGRAccountSummaryView* reportView() const { return m_view; }
     LGRAccountSummaryOptionsController* optionsController();
     QLabel* quickSummaryField(int index) const { return m_quick[index]; } // balance .. starting balance
@@ -87,6 +91,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The list becomes that wide (kept between the divider's stops), the report takes the rest.
+    void setListWidth(int width);
     bool hasList() const;
     void sortList();
     void reloadTable();
@@ -107,6 +113,8 @@ private:
     QTableView* m_table;
     QStandardItemModel* m_model;
     QScrollArea* m_scroll = nullptr;
+    QSplitter* m_splitter = nullptr;
+    int m_listWidth = 0;
     LGRAccountSummaryView* m_view;
     QLabel* m_quick[7];
     QPushButton* m_new;

@@ -40,6 +40,7 @@ const QString saveInBackgroundKey = QStringLiteral("saveInBackground");
 const QString syncInBackgroundKey = QStringLiteral("syncInBackground");
 const QString reopenKey = QStringLiteral("syncReopenDocumentInline");
 const QString volumeAlertKey = QStringLiteral("presentDocumentVolumeNoLongerAvailable");
+const QString deletionKey = QStringLiteral("presentItemWasDeleted");
 
 QString trSaving(const char* text)
 {
@@ -105,7 +106,8 @@ QStringList LGRDocumentSaving::missingHooks() const
         { bool(reopenDocumentAfterMerge), "reopenDocumentAfterMerge" },
         { bool(closeDocumentWindow), "closeDocumentWindow" }, { bool(chooseSaveAsPath), "chooseSaveAsPath" },
         { bool(presentItemIsInTrash), "presentItemIsInTrash" }, { bool(showSavingDocument), "showSavingDocument" },
-        { bool(hideSavingDocument), "hideSavingDocument" }, { bool(documentDidMove), "documentDidMove" } });
+        { bool(hideSavingDocument), "hideSavingDocument" }, { bool(documentDidMove), "documentDidMove" },
+        { bool(presentItemWasDeleted), "presentItemWasDeleted" } });
 }
 
 void LGRDocumentSaving::clearHooks()
@@ -119,6 +121,7 @@ void LGRDocumentSaving::clearHooks()
     showSavingDocument = nullptr;
     hideSavingDocument = nullptr;
     documentDidMove = nullptr;
+    presentItemWasDeleted = nullptr;
 }
 
 // ---- The gate ------------------------------------------------------------------------------------------------------
@@ -251,10 +254,18 @@ bool LGRDocumentSaving::savePrep()
 {
     if (LGRLoggingMode >= LGRLogging::All)
         QKLog(threadTrace("Preparing a save"));
-    const QString package = m_document.fileURLPath();
+    QString package = m_document.fileURLPath();
     if (package.isEmpty()) {
         QKErrors::addErrorNamedDetails(QStringLiteral("fileDoesNotExist"), LGRDatabaseCopies::fileDetails(package));
         return false;
+    }
+    // Moved where no watched folder saw it go (a folder above it renamed): the document follows it first.
+    if (!QFileInfo::exists(package) && m_locationPresenter && m_locationPresenter->followItem())
+        package = m_document.fileURLPath();
+    if (!QFileInfo::exists(package) && QFileInfo(QFileInfo(package).absolutePath()).isDir()) {
+        // Deleted: never made again without a word.
+        sayPackageDeleted();
+        package = m_document.fileURLPath();
     }
     if (!QFileInfo::exists(package)) {
         // A package deleted from a folder that is still there is made again; a folder that went away with its
@@ -274,6 +285,13 @@ bool LGRDocumentSaving::savePrep()
         }
         if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
             return false;
+        m_deletionSaid = false;
+        // The package made again is the one watched and followed from now on.
+        m_isDeleting = false;
+        if (m_presenter)
+            m_presenter->setPackagePath(package);
+        if (m_locationPresenter)
+            m_locationPresenter->setPresentedItemURL(QUrl::fromLocalFile(package));
         if (auto& update = LGRAccountsDocumentServices::shared().updateLastAccountsFileBookmark)
             update(package);
     }
@@ -690,6 +708,12 @@ void LGRDocumentSaving::syncInBackground()
             package,
             [&] {
                 const QString actual = LGRAccountsDocument::packageDatabasePath(package);
+                // Nothing to merge from a package (or database) removed meanwhile: the next save writes it again,
+                // after the deletion has been said.
+                if (!QFileInfo::exists(actual)) {
+                    completed = true;
+                    return;
+                }
                 const std::optional<int64_t> version = LGRBackgroundMerge::dataVersionOfDatabaseAtPath(actual);
                 if (version && *version > LGRDocumentSchema::dataVersion) {
                     if (!m_isClosingAbnormally)
@@ -754,8 +778,11 @@ void LGRDocumentSaving::startPresenting()
     m_presenter->setDeletionHandler([this] {
         // The package may only have moved; the location presenter says so when it finds it again.
         m_isDeleting = true;
+        sayPackageDeletedWhenFree(0);
     });
     m_locationPresenter = new QKFilePresenter(QUrl::fromLocalFile(m_document.fileURLPath()), this);
+    // The open document follows its package into whatever folder it is moved.
+    m_locationPresenter->setHoldsItem(true);
     connect(m_locationPresenter, &QKFilePresenter::presentedItemDidMove, this, [this](QKFilePresenter* presenter) {
         const QString path = presenter->presentedItemURL().toLocalFile();
         if (LGRLoggingMode >= LGRLogging::All)
@@ -771,7 +798,43 @@ void LGRDocumentSaving::startPresenting()
         if (LGRAccountsDocumentIsPathInTrash(path) && presentItemIsInTrash)
             presentItemIsInTrash();
     });
+    // Found nowhere: deleted (or moved out of reach), which is said once.
+    connect(m_locationPresenter, &QKFilePresenter::presentedItemDidDisappear, this, [this] {
+        m_isDeleting = true;
+        sayPackageDeletedWhenFree(0);
+    });
     m_locationPresenter->startPresenting();
+}
+
+void LGRDocumentSaving::sayPackageDeletedWhenFree(int delayMilliseconds)
+{
+    // Said over the window, not over a sheet still being filled.
+    LWDelayedCalls::perform(
+        deletionKey, delayMilliseconds,
+        [this] {
+            if (interfaceBlocksSaving && interfaceBlocksSaving())
+                sayPackageDeletedWhenFree(1000);
+            else
+                sayPackageDeleted();
+        },
+        this);
+}
+
+void LGRDocumentSaving::sayPackageDeleted()
+{
+    LWDelayedCalls::cancel(deletionKey, this);
+    const QString package = m_document.fileURLPath();
+    if (m_deletionSaid || package.isEmpty() || QFileInfo::exists(package))
+        return;
+    if (m_locationPresenter && m_locationPresenter->followItem())
+        return;
+    // A folder gone with its volume has an alert of its own.
+    if (!QFileInfo(QFileInfo(package).absolutePath()).isDir())
+        return;
+    m_deletionSaid = true;
+    QKLog(QStringLiteral("The package %1 was deleted while the document was open.").arg(package));
+    if (presentItemWasDeleted)
+        presentItemWasDeleted();
 }
 
 void LGRDocumentSaving::stopPresenting()

@@ -52,6 +52,9 @@ public:
     std::function<void()> presentItemIsInTrash;
     // The package was moved or renamed by another program (the document already follows it).
     std::function<void()> documentDidMove;
+    // The package was deleted while the document is open: says so, now (a modal alert), that the next save makes it
+    // again at its place.
+    std::function<void()> presentItemWasDeleted;
     // The document's window shows that it is being saved, from before an explicit save starts until it is done.
     std::function<void()> showSavingDocument;
     std::function<void()> hideSavingDocument;
@@ -110,6 +113,8 @@ public:
     void startPresenting();
     void stopPresenting();
     bool isDeleting() const { return m_isDeleting; }
+    // Says once that the package was deleted (presentItemWasDeleted), unless it is there or could be followed.
+    void sayPackageDeleted();
     void syncInBackground();
     // The completion run at once on the calling thread (the synchronous routes). true when the results were installed.
     bool syncActualDatabaseWithWorkingDatabaseCompleted(const LGRAccountsDocumentSyncResults& results);
@@ -134,6 +139,7 @@ public:
 
 private:
     bool canSaveNow() const;
+    void sayPackageDeletedWhenFree(int delayMilliseconds);
     void queueSaveTimer(int delayMilliseconds);
     enum class WritePrep { Failed, Done, Merge };
     // writeToPath's steps on the document: Done when there is no working copy to bring in, Merge with the scratch
@@ -174,6 +180,8 @@ private:
     // Tells other copies of the program that the document is open here, wherever the package goes.
     LGRPackageOpenLock m_openLock;
     bool m_isDeleting = false;
+    // The deletion of the package was said; said again only after a save made the package again.
+    bool m_deletionSaid = false;
     // The damaged-package alert was answered with Cancel: the background runs say no more until a save succeeds.
     bool m_damageDeclined = false;
     // The damaged-package question is up.

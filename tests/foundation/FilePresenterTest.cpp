@@ -7,7 +7,9 @@
 #include "platform/LWNotificationCenter.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <cstdio>
 
 using filetest::writeFile;
@@ -129,6 +131,50 @@ TEST(FilePresenterTest, FollowsAnItemAFileManagerPutInTheTrash)
              std::pair { QDir::homePath() + QStringLiteral("/Trash/A.lwaccounts"), false },
              std::pair { QDir::homePath() + QStringLiteral("/Documents/A.lwaccounts"), false } })
         EXPECT_EQ(QKTrash::isPathInTrash(path), inTrash) << path.toStdString();
+}
+
+// A presenter that holds its item follows it into any other folder, and passes the move on to the item's other
+// presenters, which watch only the folder it left; a folder above it renamed is found when asked; a deleted item is
+// announced as gone once, and a presenter that does not hold its item keeps no file of it open.
+TEST(FilePresenterTest, AHeldItemIsFollowedAnywhereAndItsDeletionAnnouncedOnce)
+{
+    filetest::Folder folder;
+    const QString item = folder.path(QStringLiteral("Documents/Household.lwaccounts"));
+    writeFile(item + "/Accounts.db", "x");
+    const auto openFiles
+        = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System).size(); };
+    const qsizetype before = openFiles();
+    QKFilePresenter listed(QUrl::fromLocalFile(item));
+    listed.startPresenting();
+    EXPECT_EQ(openFiles(), before + 1) << "the watcher alone";
+    QKFilePresenter held(QUrl::fromLocalFile(item));
+    held.setHoldsItem(true);
+    int gone = 0;
+    QObject::connect(&held, &QKFilePresenter::presentedItemDidDisappear, [&] { ++gone; });
+    held.startPresenting();
+
+    const QString moved = folder.path(QStringLiteral("Finances/2026/Household 2026.lwaccounts"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).absolutePath()));
+    ASSERT_TRUE(QDir().rename(item, moved));
+    ASSERT_TRUE(waitFor([&] { return held.presentedItemURL().toLocalFile() == moved; }));
+    ASSERT_TRUE(waitFor([&] { return listed.presentedItemURL().toLocalFile() == moved; }));
+
+    // A folder above the item's own is renamed: nothing watched changes, and the next look finds it.
+    const QString above = folder.path(QStringLiteral("Money"));
+    ASSERT_TRUE(QDir().rename(folder.path(QStringLiteral("Finances")), above));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(held.followItem());
+    EXPECT_EQ(held.presentedItemURL().toLocalFile(), above + QStringLiteral("/2026/Household 2026.lwaccounts"));
+    EXPECT_EQ(gone, 0);
+
+    ASSERT_TRUE(QDir(held.presentedItemURL().toLocalFile()).removeRecursively());
+    ASSERT_TRUE(waitFor([&] { return gone == 1; }));
+    EXPECT_FALSE(held.followItem());
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(gone, 1);
+    held.stopPresenting();
+    listed.stopPresenting();
+    EXPECT_EQ(openFiles(), before);
 }
 
 TEST(FilePresenterTest, URLAdditions)

@@ -49,6 +49,12 @@ public:
         }
         QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
     }
+    int offerDateFormat(const QString&, const QStringList& doubts, const QString& pattern) override
+    {
+        offeredDateFormats << pattern;
+        offeredDoubts << doubts;
+        return offeredDateFormats.size() <= goBackToOfferedDateFormat ? 1 : 0;
+    }
     void updateLastModifiedDate(LGRAccountsDocument&) override { ++modifications; }
     AccountIcons newAccountIcons() override { return icons; }
 
@@ -63,6 +69,10 @@ public:
     QStringList shownErrors;
     QStringList shownDetails;
     int modifications = 0;
+    // How many offers of another date format are answered by going back to the options with it.
+    int goBackToOfferedDateFormat = 0;
+    QStringList offeredDateFormats;
+    QStringList offeredDoubts;
     AccountIcons icons { QByteArray("small icon"), QByteArray("large icon") };
 };
 

@@ -4,6 +4,8 @@
 
 #include "journeys/JourneySteps.h"
 
+#include "interface/controls/LGRButtonImages.h"
+#include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMTabView.h"
 #include "register/accounts/LGRAccountSettingsSheet.h"
 
@@ -140,6 +142,14 @@ TEST(AccountSettingsJourney, ALockedAccountAsksForItsPasswordWhenTheDocumentReop
     });
     j.session([&] {
         j.waitForWindow(prompt);
+        // The account's picture with the lock over its lower right.
+        const QImage picture = journey::questionPicture(j, "password");
+        EXPECT_EQ(picture, j.gui([] {
+            return LGRAccountAlertIcon(VELMAccountIconImages::defaultIconData(true), QStringLiteral("lock"))
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }));
+        const QColor lock = picture.isNull() ? QColor() : picture.pixelColor(picture.width() * 42 / 64, picture.height() * 58 / 64);
+        EXPECT_TRUE(lock.red() > 180 && lock.green() > 110 && lock.blue() < 100) << "no lock: " << lock.name().toStdString();
         j.type("Hamble 1987");
         j.press(Qt::Key_Return);
         j.waitForWindowToClose(prompt);

@@ -1,13 +1,22 @@
-// The words and keys of the alerts a person meets around backups and bank files: the Backup panel keeps calling its
-// button "Backup" after each refusal, and a bank's list of accounts is refused for what it is.
+// The words, keys and pictures of the alerts a person meets: the Backup panel keeps calling its button "Backup" after
+// each refusal, a bank's list of accounts is refused for what it is, and the questions about an account's entries and
+// schedules show the account's picture with their badge.
 
 #include "journeys/JourneySteps.h"
 
+#include "interface/controls/LGRButtonImages.h"
+#include "interface/views/QKAlert.h"
+#include "interface/views/VELMAccountIconImages.h"
+#include "interface/views/VELMNSImageAdditions.h"
+
 #include <QApplication>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLocale>
+#include <QPixmap>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -146,4 +155,145 @@ TEST(AlertWordsJourney, AnOFXHoldingOnlyAnAccountListIsRefusedForWhatItIs)
         EXPECT_FALSE(shown.contains(QStringLiteral("whose name ends with"))) << shown.toStdString();
     });
     EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0);
+}
+
+namespace {
+
+QImage premultiplied(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+
+// The picture as an alert shows it: scaled smoothly to the alert's picture size.
+QImage asShown(Journey& j, const QImage& picture, const QSize& size)
+{
+    return premultiplied(j.gui([&] {
+        return QPixmap::fromImage(picture).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
+    }));
+}
+
+// Whether the pixel at (x, y) of a 64-point picture has the colour: red and green within 40 of it, blue too.
+bool near(const QImage& picture, int x, int y, const QColor& colour)
+{
+    const QColor at = picture.pixelColor(x * picture.width() / 64, y * picture.height() / 64);
+    return std::abs(at.red() - colour.red()) < 40 && std::abs(at.green() - colour.green()) < 40
+        && std::abs(at.blue() - colour.blue()) < 40;
+}
+
+} // namespace
+
+// The questions about an account's entries and schedules show the account's picture (or several accounts') with the
+// removal badge; the alert that a schedule may not repeat as expected shows the program's alert picture; neither the
+// default caution sign.
+TEST(AlertWordsJourney, TheQuestionsShowTheAccountsPictureWithTheirBadge)
+{
+    Launch launch;
+    launch.environment = { { "LC_ALL", "C" }, { "LANG", "C" } };
+    const QDate today = QDate::currentDate();
+    QDate start = today.addDays(-1);
+    while (start.day() != 31)
+        start = start.addDays(-1);
+    const auto shown = [](const QDate& day) { return QLocale::c().toString(day, QStringLiteral("d MMM yyyy")); };
+    // The red of the removal badge, on its disc above the white bar at the lower right.
+    const QColor removalRed(220, 55, 46);
+    Journey j;
+    j.session([&] {
+        const QImage oneAccount = premultiplied(j.gui([] {
+            return LGRAccountAlertIcon(VELMAccountIconImages::defaultIconData(true), QStringLiteral("alert_remove"));
+        }));
+        const QImage caution = premultiplied(j.gui([] { return QKAlert::cautionIconWithApplicationIcon(56, 1.0); }));
+        const auto expectAccountsPicture = [&](const QImage& picture, const QImage& expected) {
+            EXPECT_NE(picture, caution) << "the default caution sign";
+            EXPECT_EQ(picture, asShown(j, expected, picture.size())) << "not the account's picture with the badge";
+            EXPECT_TRUE(near(picture, 49, 40, removalRed)) << "no removal badge at the lower right";
+        };
+
+        makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
+        addAccount(j, "Premium Bonds", "50000.00");
+        showAccount(j, "Household", "Nationwide FlexAccount");
+        enterEntry(j, "New Debit...", { { "Amount:", "1850.00" }, { "To:", "Halifax Mortgage" } });
+        waitForSheetToClose(j, "Debit");
+        j.click("Halifax Mortgage");
+        j.press(Qt::Key_Delete);
+        j.waitForWindow("Are you sure you want to permanently remove this Entry?");
+        expectAccountsPicture(questionPicture(j, "remove-one-account"), oneAccount);
+        j.button("Cancel");
+        j.waitForWindowToClose("Are you sure you want to permanently remove this Entry?");
+
+        // A transfer: the question about its other half shows the other account's picture with the badge.
+        j.menu({ "Entry", "New Transfer Out..." });
+        j.waitForWindow("Debit");
+        j.choose("To Account:", "Premium Bonds");
+        j.field("Amount:");
+        j.type("5000.00");
+        j.field("Description:");
+        j.type("Bonds top-up");
+        j.button("OK");
+        waitForSheetToClose(j, "Debit");
+        j.click("Bonds top-up");
+        j.press(Qt::Key_Delete);
+        j.waitForWindow("Are you sure you want to permanently remove this Entry?");
+        j.button("OK");
+        const QString partner = QStringLiteral(
+            "This Transfer Entry is to an Entry in another Account.  Would you like to remove the linked Entry, too?");
+        j.waitForWindow(partner);
+        expectAccountsPicture(questionPicture(j, "remove-partner"), oneAccount);
+        j.button("Cancel");
+        j.waitForWindowToClose(partner);
+
+        // Entries of two accounts, chosen together in the all-accounts register: the several accounts' picture.
+        showAccount(j, "Household", "Premium Bonds");
+        enterEntry(j, "New Deposit...", { { "Amount:", "25.00" }, { "From:", "NS&I Prize Draw" } });
+        waitForSheetToClose(j, "Deposit");
+        j.menu({ "Account", "All Accounts" });
+        j.waitUntil([&] { return j.showsText("Halifax Mortgage") && j.showsText("NS&I Prize Draw"); },
+            "both accounts' entries");
+        j.click("Halifax Mortgage");
+        j.press(Qt::Key_A, Qt::ControlModifier);
+        j.press(Qt::Key_Delete);
+        j.waitForWindow("Are you sure you want to permanently remove these Entries?");
+        const QImage severalAccounts = premultiplied(j.gui([] {
+            return LGRAlertIconWithBadge(VELMNSImageAdditions::imageNamed(QStringLiteral("multipleaccountsicon")),
+                VELMNSImageAdditions::imageNamed(QStringLiteral("alert_remove")));
+        }));
+        ASSERT_FALSE(severalAccounts.isNull()) << "the several accounts' picture is missing";
+        expectAccountsPicture(questionPicture(j, "remove-several-accounts"), severalAccounts);
+        j.button("Cancel");
+        j.waitForWindowToClose("Are you sure you want to permanently remove these Entries?");
+
+        // A monthly schedule on the 31st: the alert that it may not repeat as expected, with the alert picture.
+        showAccount(j, "Household", "Nationwide FlexAccount");
+        j.menu({ "Schedule", "New Scheduled Debit..." });
+        j.waitForWindow("Scheduled Debit");
+        j.type(shown(start));
+        j.field("Amount:");
+        j.type("1850.00");
+        j.field("To:");
+        j.type("Halifax Mortgage");
+        j.click("Schedule");
+        j.choose("Repeat:", "Monthly");
+        j.button("OK");
+        j.waitForWindow("This Schedule may not repeat the way you expect.");
+        const QImage mayNotRepeat = questionPicture(j, "may-not-repeat");
+        EXPECT_NE(mayNotRepeat, caution) << "the default caution sign";
+        EXPECT_EQ(mayNotRepeat,
+            asShown(j, j.gui([] { return VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon")); }),
+                mayNotRepeat.size()));
+        j.button("OK");
+        j.waitForWindowToClose("This Schedule may not repeat the way you expect.");
+        j.waitForWindowToClose("Scheduled Debit");
+
+        // Its due occurrence skipped: the question shows the account's picture with the removal badge.
+        j.menu({ "Schedule", "Scheduled Entries..." });
+        j.waitForWindow("Scheduled Entries");
+        j.click(shown(start));
+        j.button("Skip");
+        j.waitForWindow("Are you sure you want to skip this Scheduled Entry?");
+        expectAccountsPicture(questionPicture(j, "skip"), oneAccount);
+        j.button("OK");
+        j.waitForWindowToClose("Are you sure you want to skip this Scheduled Entry?");
+        j.button("OK");
+        j.waitUntil([&] { return j.frontWindowTitle() == "Household:  Nationwide FlexAccount"; },
+            "the Scheduled Entries sheet closed");
+    }, launch);
+    const Database db = j.db();
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries").toInt(), 4) << "every removal was cancelled, the skip made none";
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM schedulecommittedentries").toInt(), 1) << "the occurrence skipped";
 }

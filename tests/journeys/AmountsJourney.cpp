@@ -9,6 +9,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -259,3 +261,91 @@ INSTANTIATE_TEST_SUITE_P(Amounts, AmountSlipsJourney,
     [](const ::testing::TestParamInfo<amounts::Slip>& info) {
         return std::string(info.param.locale).substr(0, 2) + std::to_string(info.index);
     });
+
+namespace {
+
+// The due list's Amount cell of the row showing the party: its text and its tooltip.
+std::pair<QString, QString> dueAmountCell(Journey& j, const QString& party)
+{
+    return j.gui([party] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (auto* table : window->findChildren<QTableView*>())
+                if (table->isVisible() && table->window()->windowTitle() == QStringLiteral("Scheduled Entries"))
+                    for (int row = 0; row < table->model()->rowCount(); ++row) {
+                        const QAbstractItemModel* model = table->model();
+                        if (model->index(row, 5).data().toString() != party)
+                            continue;
+                        const QModelIndex amount = model->index(row, 6);
+                        return std::pair { amount.data().toString(), amount.data(Qt::ToolTipRole).toString() };
+                    }
+        return std::pair<QString, QString>();
+    });
+}
+
+} // namespace
+
+// Typing by hand under a German region, the due list's Amount cell reads what is typed as every amount field does: "1e3" and
+// "1650.00" are no amounts there, nor is a lone "-". Each stays in the cell, red with the reason, nothing is stored,
+// and OK stops at it; the amount typed as the region writes it is committed.
+TEST(AmountsJourney, TheDueListsAmountCellRefusesWhatIsNoAmount)
+{
+    Launch launch;
+    launch.environment = { { "LC_ALL", "de_DE.UTF-8" }, { "LANG", "de_DE.UTF-8" } };
+    const QString party = QStringLiteral("Stadtwerke München");
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Haushalt", "Girokonto");
+        amounts::setAutomaticDecimals(j, false);
+        // Due today: the sheet offers today's date.
+        // A lone "-" is no amount either: OK keeps the person in the field, red with the reason.
+        j.menu({ "Schedule", "New Scheduled Debit..." });
+        j.waitForWindow("Scheduled Debit");
+        j.field("To:");
+        j.type(party);
+        j.field("Amount:");
+        j.type("-");
+        j.press(Qt::Key_Return);
+        const auto focused = [&] {
+            return j.gui([] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus ? std::pair { qobject_cast<QLineEdit*>(focus) ? qobject_cast<QLineEdit*>(focus)->text()
+                                                                           : QString(),
+                                   focus->toolTip() }
+                             : std::pair<QString, QString>();
+            });
+        };
+        EXPECT_EQ(j.frontWindowTitle(), QStringLiteral("Scheduled Debit"));
+        EXPECT_EQ(focused().first, QStringLiteral("-"));
+        EXPECT_TRUE(focused().second.contains(QStringLiteral("\u201C-\u201D is not an amount"))) << focused().second.toStdString();
+        j.type("61,20");
+        j.button("OK");
+        j.waitForWindowToClose("Scheduled Debit");
+
+        j.menu({ "Schedule", "Scheduled Entries..." });
+        j.waitForWindow("Scheduled Entries");
+        const auto typeIntoAmount = [&](const QString& text) {
+            const auto [list, cell] = cellOf(j, "Amount", party);
+            j.doubleClickControl(list, QStringLiteral("the Amount cell of %1").arg(party), cell);
+            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+            j.type(text);
+            j.press(Qt::Key_Return);
+        };
+        for (const QString slip : { QStringLiteral("1e3"), QStringLiteral("1650.00"), QStringLiteral("-") }) {
+            SCOPED_TRACE(slip.toStdString());
+            typeIntoAmount(slip);
+            const auto [shown, tip] = dueAmountCell(j, party);
+            EXPECT_EQ(shown, slip) << "kept as typed, not read another way";
+            EXPECT_TRUE(tip.contains(QStringLiteral("\u201C%1\u201D is not an amount").arg(slip))) << tip.toStdString();
+            // OK stops at it: the sheet stays, nothing is committed.
+            j.button("OK");
+            EXPECT_EQ(j.frontWindowTitle(), QStringLiteral("Scheduled Entries"));
+            j.press(Qt::Key_Escape);
+        }
+        typeIntoAmount(QStringLiteral("75,00"));
+        EXPECT_EQ(dueAmountCell(j, party).second, QString());
+        j.button("OK");
+        waitForSheetToClose(j, "Scheduled Entries");
+    }, launch);
+    const Database db = j.db();
+    EXPECT_EQ(db.column("SELECT amount FROM entries WHERE toFrom = ?", { party }), QVariantList { -75.0 });
+}

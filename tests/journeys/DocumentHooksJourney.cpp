@@ -11,6 +11,7 @@
 #include "document/LGRLegacyAccountsImport.h"
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKErrorWindow.h"
+#include "platform/LWUserDefaults.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "support/PrivateSessionBus.h"
 #include "sync/LGRDocumentSaving.h"
@@ -356,4 +357,122 @@ TEST(DocumentHooksJourney, AnErrorWhileTheProgramIsInTheBackgroundReachesTheDesk
     EXPECT_EQ(said.at(1), QStringLiteral("com.orlix.ledgerwick")) << "the program's own picture";
     EXPECT_FALSE(said.at(2).isEmpty()) << "a heading";
     EXPECT_TRUE(said.at(3).contains(QStringLiteral("Household"))) << said.at(3).toStdString();
+}
+
+namespace {
+
+// A deposit typed by keys alone: the Entry menu by the keyboard, Tab to the amount, Tab to the payee, Return.
+void depositByKeys(Journey& j, const QString& amount, const QString& from)
+{
+    j.menuByKeys({ "Entry", "New Deposit..." });
+    j.waitForWindow("Deposit");
+    typeWithTabs(j, QStringLiteral("\t%1\t%2").arg(amount, from));
+    j.press(Qt::Key_Return);
+    waitForSheetToClose(j, "Deposit");
+    j.waitUntil([&] { return j.showsText(from); }, "the entry in the register");
+}
+
+} // namespace
+
+// A file manager moves the open package into another folder under another name: the document follows it there, the
+// entry typed next and the Quit's save go into the moved package, and no package is made again at the old place
+// (once Quit made a new one there holding the entry, and the moved document lacked it, without a word). The next
+// start opens the document where it now lies.
+TEST(DocumentHooksJourney, APackageAFileManagerMovedToAnotherFolderIsFollowedThere)
+{
+    Journey j;
+    const QString package = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const QString moved = j.home() + QStringLiteral("/Finances/2026/Household 2026.lwaccounts");
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "182450.75");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).absolutePath()));
+        ASSERT_TRUE(QDir().rename(package, moved));
+        j.waitForWindow("Household 2026");
+        depositByKeys(j, "3125.40", "Salary from Severn Trent");
+        // The recent documents list it where it lies now.
+        const auto recent = [&] {
+            return j.gui([] {
+                QStringList paths;
+                for (const QVariant& record :
+                    LWUserDefaults::standardUserDefaults().arrayForKey(QStringLiteral("LGRRecentDocuments")))
+                    paths << record.toMap().value(QStringLiteral("LGRRecentDocumentPath")).toString();
+                return paths;
+            });
+        };
+        j.waitUntil([&] { return recent() == QStringList { moved }; }, "the recent documents to list the moved package");
+    });
+    EXPECT_EQ(j.packages(), QStringList { moved });
+    EXPECT_EQ(j.db(moved).value("SELECT toFrom FROM entries WHERE amount = 3125.4").toString(),
+        QStringLiteral("Salary from Severn Trent"));
+    j.session([&] { j.waitForWindow("Household 2026"); });
+    EXPECT_EQ(j.packages(), QStringList { moved });
+}
+
+// Put in the Trash, the document says so; the person drags it out again as the alert asks. The document follows it
+// out: the next entry goes into the rescued package, none is made again in the Trash, and the next start opens the
+// rescued document (once the entry went into a package made again in the Trash, and the next start refused the
+// rescued one as in the Trash).
+TEST(DocumentHooksJourney, ADocumentDraggedOutOfTheTrashIsFollowedOut)
+{
+    Journey j;
+    const QString package = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const QString rescued = j.home() + QStringLiteral("/Safe Keeping/Household.lwaccounts");
+    const QString trash = j.home() + QStringLiteral("/.local/share/Trash");
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "182450.75");
+        const QString trashed = putInTrash(package, trash);
+        j.waitForWindow("The document \"Household\" is now in the Trash.");
+        j.button("OK");
+        j.waitForWindowToClose("The document \"Household\" is now in the Trash.");
+        // The file manager's drag out of the Trash: the item renamed out and the Trash's record of it gone.
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(rescued).absolutePath()));
+        ASSERT_TRUE(QDir().rename(trashed, rescued));
+        ASSERT_TRUE(QFile::remove(trash + QStringLiteral("/info/Household.lwaccounts.trashinfo")));
+        j.waitUntil(
+            [&] {
+                return j.gui([] {
+                    LGRAccountsDocument* document = VELMController::sharedController()->documentController().document();
+                    return document ? document->fileURLPath() : QString();
+                }) == rescued;
+            },
+            "the document to follow its package out of the Trash");
+        depositByKeys(j, "640.00", "Council Tax Refund");
+    });
+    EXPECT_EQ(j.packages(), QStringList { rescued });
+    EXPECT_FALSE(QFileInfo::exists(trash + QStringLiteral("/files/Household.lwaccounts")));
+    EXPECT_EQ(j.db(rescued).value("SELECT toFrom FROM entries WHERE amount = 640").toString(),
+        QStringLiteral("Council Tax Refund"));
+    j.session([&] {
+        j.waitForWindow("Household");
+        EXPECT_TRUE(j.showsText("Council Tax Refund")) << j.visibleTexts().join(" | ").toStdString();
+    });
+}
+
+// The package is deleted outright while the document is open: the program says so plainly, once (once a list of
+// errors about databases that could not be opened), the entries stay open, and the Quit's save makes the package
+// again where it was, as the alert said, with the entry typed since.
+TEST(DocumentHooksJourney, APackageDeletedWhileOpenIsSaidOnceAndMadeAgainAsSaid)
+{
+    Journey j;
+    const QString package = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const QString said
+        = QStringLiteral("The document \"Household\" was deleted from the folder \"%1\".").arg(j.documents());
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "182450.75");
+        ASSERT_TRUE(QDir(package).removeRecursively());
+        j.waitForWindow(said);
+        const QString shown = j.visibleTexts().join(" | ");
+        EXPECT_TRUE(shown.contains("When Ledgerwick 2 saves them, it makes the document again in that folder"))
+            << shown.toStdString();
+        j.button("OK");
+        j.waitForWindowToClose(said);
+        depositByKeys(j, "640.00", "Council Tax Refund");
+        // The autosave tick and the merges the deletion started say nothing more.
+        QTest::qWait(1500);
+        EXPECT_EQ(j.frontWindowTitle(), QStringLiteral("Household")) << j.visibleTexts().join(" | ").toStdString();
+        EXPECT_TRUE(errorWindow(j).at(0).isEmpty()) << errorWindow(j).at(2).toStdString();
+    });
+    EXPECT_EQ(j.packages(), QStringList { package });
+    EXPECT_EQ(j.db(package).value("SELECT toFrom FROM entries WHERE amount = 640").toString(),
+        QStringLiteral("Council Tax Refund"));
 }

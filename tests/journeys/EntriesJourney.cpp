@@ -3,6 +3,10 @@
 
 #include "journeys/JourneySteps.h"
 
+#include "interface/controls/QKPopUpButton.h"
+#include "interface/views/VELMAccountIconImages.h"
+#include "model/LGRAccount.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -136,6 +140,21 @@ TEST(EntriesJourney, ATransferChangedFromItsReceivingSideStaysATransfer)
         j.click("Bank of Ireland Current Account");
         j.menu({ "Entry", "New Transfer Out..." });
         j.waitForWindow("Debit");
+        // Each account of the To Account pop-up shows its icon beside its name.
+        const QStringList pictured = j.gui([&j] {
+            QStringList names;
+            const QPointer<QWidget> sheet = j.frontWindowWidget();
+            auto* popUp = sheet ? sheet->findChild<QKPopUpButton*>("Accounts_Button") : nullptr;
+            for (int item = 0; popUp && item < popUp->count(); ++item) {
+                const auto account = popUp->itemData(item).value<std::shared_ptr<LGRAccount>>();
+                const QImage shown = popUp->itemIcon(item).pixmap(40, 20).toImage().convertToFormat(QImage::Format_ARGB32);
+                const QImage matted = account ? VELMAccountIconImages::mattedIcon(account->icon()) : QImage();
+                if (account && !matted.isNull() && shown == matted.convertToFormat(QImage::Format_ARGB32))
+                    names << popUp->itemText(item);
+            }
+            return names;
+        });
+        EXPECT_EQ(pictured, QStringList { "Credit Union Savings" });
         j.choose("To Account:", "Credit Union Savings");
         j.field("Amount:");
         j.type("250.00");

@@ -101,8 +101,8 @@ TEST(ImportAgainJourney, QifOfxAndCsvImportedAgainAfterReopeningAddNothing)
 }
 
 // A household's history brought from another program as QIF into a new document, then the bank's statement of the same
-// month: the entries the history already holds (same day, amount and check number) are known, and only what is new is
-// added, however differently the two files describe them.
+// month: the entries the history already holds (same day and amount, and no check number that differs) are known, and
+// only what is new is added, however differently the two files describe them.
 TEST(ImportAgainJourney, TheBanksStatementOverHistoryFromAnotherProgramAddsOnlyWhatIsNew)
 {
     Journey j;
@@ -111,7 +111,10 @@ TEST(ImportAgainJourney, TheBanksStatementOverHistoryFromAnotherProgramAddsOnlyW
         "D03/01/2024\nPOwner draw\nT-9,000.00\nLDraws\n^\n"
         "D03/05/2024\nPAcme Payroll\nT12,500.00\nLSalary\n^\n"
         "D03/10/2024\nPHarrow Homes\nT-2,400.00\nLRent\n^\n"
-        "D03/15/2024\nN1041\nPThames Water\nT-185.20\nLUtilities\n^\n");
+        "D03/15/2024\nN1041\nPThames Water\nT-185.20\nLUtilities\n^\n"
+        "D03/18/2024\nN0\nPCouncil Tax\nT-212.00\nLTaxes\n^\n"
+        "D03/20/2024\nN1042\nPBritish Gas\nT-96.40\nLUtilities\n^\n"
+        "D03/22/2024\nPHalifax Insurance\nT-48.15\nLInsurance\n^\n");
     const QString statement = writeDownload(j, QStringLiteral("march.ofx"),
         "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\nCHARSET:1252\n"
         "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n"
@@ -122,8 +125,11 @@ TEST(ImportAgainJourney, TheBanksStatementOverHistoryFromAnotherProgramAddsOnlyW
         "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240305<TRNAMT>12500.00<FITID>M2<NAME>ACME PAYROLL DIR DEP\n</STMTTRN>\n"
         "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240310<TRNAMT>-2400.00<FITID>M3<NAME>HARROW HOMES LTD\n</STMTTRN>\n"
         "<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20240315<TRNAMT>-185.20<FITID>M4<CHECKNUM>1041<NAME>CHECK 1041\n</STMTTRN>\n"
+        "<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20240318<TRNAMT>-212.00<FITID>M6<CHECKNUM>0<NAME>COUNCIL TAX\n</STMTTRN>\n"
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240320<TRNAMT>-96.40<FITID>M7<NAME>BRITISH GAS\n</STMTTRN>\n"
+        "<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20240322<TRNAMT>-48.15<FITID>M8<CHECKNUM>1043<NAME>CHECK 1043\n</STMTTRN>\n"
         "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240328<TRNAMT>-61.25<FITID>M5<NAME>POWER COMPANY\n</STMTTRN>\n"
-        "</BANKTRANLIST><LEDGERBAL><BALAMT>853.55<DTASOF>20240331</LEDGERBAL>"
+        "</BANKTRANLIST><LEDGERBAL><BALAMT>497.00<DTASOF>20240331</LEDGERBAL>"
         "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n");
 
     j.session([&] {
@@ -133,7 +139,10 @@ TEST(ImportAgainJourney, TheBanksStatementOverHistoryFromAnotherProgramAddsOnlyW
         commitImportPreview(j, "march.ofx", true);
     });
     const Database db = j.db();
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries").toInt(), 5) << "the history's four and the new bill";
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries").toInt(), 8) << "the history's seven and the new bill";
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE amount = -9000").toInt(), 1) << "the owner draw once";
-    EXPECT_DOUBLE_EQ(db.value("SELECT ROUND(SUM(amount), 2) FROM entries").toDouble(), 853.55);
+    // A check number on one side only, or a QIF's "N0" the statement leaves out, is no disagreement.
+    for (const double amount : { -212.0, -96.4, -48.15 })
+        EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE amount = ?", { amount }).toInt(), 1) << amount;
+    EXPECT_DOUBLE_EQ(db.value("SELECT ROUND(SUM(amount), 2) FROM entries").toDouble(), 497.00);
 }

@@ -160,3 +160,123 @@ TEST(ImportJourney, AStatementInABalticEncodingIsReadAsWritten)
     EXPECT_EQ(j.db().value("SELECT toFrom FROM entries WHERE amount = -45.2").toString(),
         QStringLiteral("Mokestis už elektrą"));
 }
+
+// An Irish household's account exported as QIF with its dates day first, read back into a new document with the
+// options as offered (month first): the file's dates past the 12th name no day that way, and "1/11/2026" would be read
+// as 11 January. Nothing is made until the file is read day first, which the alert offers; Go Back reopens the options
+// with it chosen. Then a card statement that says its dates are month first ("!Option:MDY") is imported into an
+// account last read day first: the options offer the file's order, and its entries are stored on their days without
+// a warning.
+TEST(ImportJourney, AFileIsReadOnTheDaysItSaysOrNotAtAll)
+{
+    const QString offer = QStringLiteral("The dates of \u201Cbank-of-ireland.qif\u201D don't fit the date format you "
+                                         "chose, so no document was made.");
+    Journey j;
+    Launch launch;
+    launch.environment = { { "LC_ALL", "en_IE.UTF-8" }, { "LANG", "en_IE.UTF-8" } };
+    const QString exported = j.documents() + QStringLiteral("/bank-of-ireland.qif");
+    const QString irish = writeDownload(j, QStringLiteral("current-account.qif"),
+        "!Type:Bank\nD2/12/2026\nPTesco Ireland\nT-86.40\n^\nD14/12/2026\nPESB Networks\nT-143.75\n^\n");
+    const QString card = writeDownload(j, QStringLiteral("card.qif"),
+        "!Option:MDY\n!Type:CCard\nD12/1/2026\nPAer Lingus\nT-412.00\n^\nD12/15/2026\nPBrown Thomas\nT-95.50\n^\n");
+    // Typed as an Irish person writes a day.
+    const auto typedDay = [](int year, int month, int day) {
+        return QLocale(QStringLiteral("en_IE")).toString(QDate(year, month, day), QLocale::ShortFormat);
+    };
+    j.session(
+        [&] {
+            makeDocument(j, "Household", "Bank of Ireland Current", "18450.75");
+            const struct {
+                const char* sheet;
+                QString date;
+                const char* amount;
+                const char* party;
+            } entries[] = {
+                { "New Debit...", typedDay(2026, 11, 1), "1250.00", "Dublin City Council" },
+                { "New Deposit...", typedDay(2026, 11, 25), "3100.00", "Acme Payroll" },
+                { "New Debit...", typedDay(2026, 12, 3), "61.20", "Electric Ireland" },
+            };
+            for (const auto& e : entries) {
+                const bool deposit = QString::fromLatin1(e.sheet).contains("Deposit");
+                enterEntry(j, e.sheet,
+                    { { "Date:", e.date }, { "Amount:", e.amount }, { deposit ? "From:" : "To:", e.party } });
+                waitForSheetToClose(j, deposit ? "Deposit" : "Debit");
+            }
+            j.menu({ "File", "Export", "QIF File..." });
+            j.waitForWindow("Export QIF");
+            j.type(exported);
+            j.choose("Date format:", "d/M/yyyy");
+            j.button("Export");
+            j.waitUntil([&] { return QFileInfo::exists(exported); }, QStringLiteral("the exported file"));
+
+            // Read month first, as offered: no document, and Escape ends it.
+            j.menu({ "File", "New", "New from QIF File..." });
+            choosePath(j, "Choose a QIF or QMTF file", exported);
+            j.waitForWindow("QIF Import Options");
+            j.button("OK");
+            j.waitForWindow(offer);
+            EXPECT_TRUE(j.visibleTexts().join(u'\n').contains(QStringLiteral(
+                "The date format d/M/yyyy reads every date of the file. Go back to the options with it chosen?")))
+                << j.visibleTexts().join(" | ").toStdString();
+            j.press(Qt::Key_Escape);
+            j.waitForWindowToClose(offer);
+            EXPECT_FALSE(j.packages().join(' ').contains(QStringLiteral("bank-of-ireland")));
+
+            // Again, going back with the offered format: the options show it, OK makes the document.
+            j.menu({ "File", "New", "New from QIF File..." });
+            choosePath(j, "Choose a QIF or QMTF file", exported);
+            j.waitForWindow("QIF Import Options");
+            j.button("OK");
+            j.waitForWindow(offer);
+            j.press(Qt::Key_Return);
+            j.waitForWindow("QIF Import Options");
+            EXPECT_TRUE(j.showsText(QStringLiteral("d/M/yyyy"))) << j.visibleTexts().join(" | ").toStdString();
+            j.button("OK");
+            j.waitForWindow("Create Accounts Document");
+            j.press(Qt::Key_Return);
+            j.waitForWindow("bank-of-ireland");
+
+            // The bank's own download, read day first by choice; then the card statement that says it is month first.
+            j.click("Bank of Ireland Current");
+            openImport(j, "QIF File...", irish, "QIF Import Options");
+            j.choose("Date format:", "d/M/yyyy");
+            j.button("OK");
+            commitImportPreview(j, "current-account.qif", true);
+            openImport(j, "QIF File...", card, "QIF Import Options");
+            EXPECT_TRUE(j.showsText(QStringLiteral("M/d/yyyy"))) << j.visibleTexts().join(" | ").toStdString();
+            j.button("OK");
+            commitImportPreview(j, "card.qif", true);
+        },
+        launch);
+
+    const Database db = j.db(QStringLiteral("bank-of-ireland"));
+    EXPECT_EQ(db.query("SELECT date, toFrom, amount FROM entries WHERE toFrom <> '' ORDER BY date"),
+        (QList<QVariantList> { { 20261101, QStringLiteral("Dublin City Council"), -1250.0 },
+            { 20261125, QStringLiteral("Acme Payroll"), 3100.0 }, { 20261201, QStringLiteral("Aer Lingus"), -412.0 },
+            { 20261202, QStringLiteral("Tesco Ireland"), -86.4 }, { 20261203, QStringLiteral("Electric Ireland"), -61.2 },
+            { 20261214, QStringLiteral("ESB Networks"), -143.75 }, { 20261215, QStringLiteral("Brown Thomas"), -95.5 } }));
+}
+
+// A household's books from another program with a transfer between two accounts, written on both sides: each side is
+// kept in its own account under the other account's name in brackets, so both balances are the bank's.
+TEST(ImportJourney, BothSidesOfAQIFTransferKeepEachAccountsBalance)
+{
+    Journey j;
+    const QString books = writeDownload(j, QStringLiteral("books.qif"),
+        "!Account\nNCurrent Account\nTBank\n^\n!Type:Bank\n"
+        "D03/01/2025\nPAcme Payroll\nT4,250.00\nLSalary\n^\n"
+        "D03/03/2025\nPTransfer to savings\nT-1,000.00\nL[Rainy Day Saver]\n^\n"
+        "!Account\nNRainy Day Saver\nTBank\n^\n!Type:Bank\n"
+        "D02/14/2025\nPOpening deposit\nT125,000.00\nLGifts\n^\n"
+        "D03/03/2025\nPTransfer from current\nT1,000.00\nL[Current Account]\n^\n");
+    j.session([&] {
+        j.close("What's New in Ledgerwick 2");
+        makeDocumentFromQIF(j, books, "books:  Current Account");
+    });
+    const Database db = j.db(QStringLiteral("books"));
+    EXPECT_EQ(db.query("SELECT name, balance FROM accounts ORDER BY name"),
+        (QList<QVariantList> { { QStringLiteral("Current Account"), 3250.0 },
+            { QStringLiteral("Rainy Day Saver"), 126000.0 } }));
+    EXPECT_EQ(db.column("SELECT name FROM categories WHERE name LIKE '[%' ORDER BY name"),
+        (QVariantList { QStringLiteral("[Current Account]"), QStringLiteral("[Rainy Day Saver]") }));
+}

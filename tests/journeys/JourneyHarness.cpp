@@ -55,6 +55,8 @@ const char* const sessionVariable = "LW_JOURNEY_SESSION";
 // journey's home in that order, so the others' homes are the same in each process.
 const char* const journeyVariable = "LW_JOURNEY_ORDINAL";
 const char* const homesVariable = "LW_JOURNEY_HOMES";
+// Whether the test's own process runs under a window manager, for a session started elsewhere (a wide offscreen one).
+const char* const managedVariable = "LW_JOURNEY_MANAGED";
 
 // The journeys made so far in the running test: their count and homes.
 struct JourneysOfTest {
@@ -536,6 +538,7 @@ std::unique_ptr<QProcess> Journey::startChild(int index, const Launch& launch)
     environment.insert(QString::fromLatin1(sessionVariable), QString::number(index));
     environment.insert(QString::fromLatin1(journeyVariable), QString::number(m_ordinal));
     environment.insert(QString::fromLatin1(homesVariable), journeysOfTest().homes.join(QLatin1Char(';')));
+    environment.insert(QString::fromLatin1(managedVariable), journeyUnderWindowManager() ? "1" : "0");
     for (auto it = launch.environment.begin(); it != launch.environment.end(); ++it)
         environment.insert(it.key(), it.value());
     // Under a window manager (scripts/with-window-manager) the screen is the one the virtual server has.
@@ -1449,6 +1452,12 @@ void Journey::choose(const QString& label, const QString& item)
 bool underWindowManager()
 {
     return qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("xcb"));
+}
+
+bool journeyUnderWindowManager()
+{
+    return qEnvironmentVariableIsSet(managedVariable) ? qEnvironmentVariable(managedVariable) == QLatin1String("1")
+                                                      : underWindowManager();
 }
 
 void Journey::waitForWindow(const QString& titleOrText)

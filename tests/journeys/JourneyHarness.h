@@ -76,13 +76,18 @@ struct Launch {
     // Added to the environment of the session's process (a locale: {"LC_ALL", "de_DE.UTF-8"}).
     QMap<QString, QString> environment;
     // The size of the virtual screen the program runs on (1280 x 800, 1440 x 900); the offscreen platform's own when
-    // empty. Under a window manager (scripts/with-window-manager) the program has that screen's size instead.
+    // empty. Under a window manager (scripts/with-window-manager) the program has that screen's size instead, unless
+    // the environment above names the offscreen platform: {"QT_QPA_PLATFORM", "offscreen"} with a screen is a start on
+    // another screen than the window manager's.
     QSize screen;
 };
 
 // Whether the program runs under a window manager (scripts/with-window-manager), which places, sizes, maximises and
 // activates its windows in its own time; on the offscreen platform nothing does.
 bool underWindowManager();
+// Whether the journey does: its test process runs under one, also in a session it started on the offscreen platform
+// (a screen of another size) from there.
+bool journeyUnderWindowManager();
 
 // The stored database of a document, opened read-only.
 class Database {

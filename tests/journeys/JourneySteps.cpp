@@ -1,6 +1,7 @@
 #include "journeys/JourneySteps.h"
 
 #include "interface/views/QKDrawer.h"
+#include "interface/views/VELMImageView.h"
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -169,6 +171,23 @@ void setEntryPreference(Journey& j, const QString& title, bool on)
         j.click(title);
     j.button("OK");
     j.waitForWindowToClose("Preferences");
+}
+
+QImage questionPicture(Journey& j, const QString& name)
+{
+    const QImage picture = j.gui([&j] {
+        const QPointer<QWidget> front = j.frontWindowWidget();
+        for (auto* view : front ? front->findChildren<VELMImageView*>() : QList<VELMImageView*>())
+            if (view->isVisible() && !view->image().isNull())
+                return view->image();
+        for (auto* view : front ? front->findChildren<VELMImageViewNoAccessibility*>() : QList<VELMImageViewNoAccessibility*>())
+            if (view->isVisible() && !view->pixmap().isNull())
+                return view->pixmap().toImage();
+        return QImage();
+    });
+    if (const QString folder = qEnvironmentVariable("LW_JOURNEY_PICTURES"); !folder.isEmpty() && !picture.isNull())
+        picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 std::pair<QPointer<QWidget>, QPoint> cellOf(Journey& j, const QString& column, const QString& rowText)
@@ -489,45 +508,55 @@ void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked)
     j.waitForWindowToClose(title);
 }
 
-// Whether the C library knows the locale on this machine (`locale -a` writes "en_GB.utf8" for "en_GB.UTF-8").
+// Whether the C library knows the locale on this machine (`locale -a` writes "en_GB.utf8" for "en_GB.UTF-8"); asked
+// once for the process.
 static bool localeInstalled(const QString& name)
 {
-    QProcess list;
-    list.start(QStringLiteral("locale"), { QStringLiteral("-a") });
-    if (!list.waitForFinished(30000))
-        return false;
-    const QString wanted = name.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".utf8");
-    return QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n')).contains(wanted);
+    static const QStringList installed = [] {
+        QProcess list;
+        list.start(QStringLiteral("locale"), { QStringLiteral("-a") });
+        if (!list.waitForFinished(30000))
+            return QStringList();
+        return QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n'));
+    }();
+    return installed.contains(name.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".utf8"));
 }
 
-// The environment of a person whose only locale setting is LANG. Where the machine lacks one of the locales, all of
-// them are built from the system's locale sources into the journey's own folder, which LOCPATH then names (the C
-// library reads only there once it is set); built once, the later sessions' processes find them made.
+// The environment of a person whose only locale setting is LANG. Where the machine lacks one of the locales, they are
+// built from the system's locale sources into a folder beside the journeys' program, which LOCPATH then names (the C
+// library reads only there once it is set). Each is built once for every journey and run (a build takes seconds):
+// made under a name of its own, then moved into place whole, so journeys running at once never read half of one.
 QMap<QString, QString> regionEnvironment(const Journey& j, const QString& locale, const QStringList& needed)
 {
+    Q_UNUSED(j);
     QMap<QString, QString> environment;
     for (const char* name : { "LC_ALL", "LC_MONETARY", "LC_NUMERIC", "LC_PAPER", "LC_MESSAGES", "LANGUAGE" })
         environment.insert(QString::fromLatin1(name), QString());
     environment.insert(QStringLiteral("LANG"), locale);
     if (std::all_of(needed.begin(), needed.end(), localeInstalled))
         return environment;
-    const QString folder = QDir(j.home()).filePath(QStringLiteral("locales"));
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("journey-locales"));
     QDir().mkpath(folder);
     for (const QString& name : needed) {
         const QString made = QDir(folder).filePath(name);
         if (QFileInfo::exists(made))
             continue;
+        const QString building
+            = QDir(folder).filePath(QStringLiteral(".%1.%2").arg(name).arg(QCoreApplication::applicationPid()));
         QProcess build;
         build.start(QStringLiteral("localedef"),
             { QStringLiteral("-i"), name.section(QLatin1Char('.'), 0, 0), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                made });
+                building });
         if (!build.waitForFinished(120000) || build.exitCode() != 0) {
             // The program then reads the region from its own data; what it shows must not change.
             std::cerr << "localedef could not build " << name.toStdString()
                       << " (the package locales): " << build.readAllStandardError().toStdString() << '\n';
-            QDir(made).removeRecursively();
+            QDir(building).removeRecursively();
             return environment;
         }
+        // Another journey may have put the same locale in place meanwhile: then that one stands.
+        if (!QDir().rename(building, made))
+            QDir(building).removeRecursively();
     }
     environment.insert(QStringLiteral("LOCPATH"), folder);
     return environment;

@@ -4,6 +4,7 @@
 
 #include "journeys/JourneyHarness.h"
 
+#include <QImage>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -58,6 +59,9 @@ void waitForSheetToClose(Journey& j, const QString& title);
 void pressButtonByKeys(Journey& j, const QString& title);
 // Preferences (its shortcut), the Entry tab, the check box with this title clicked when it is not as wanted, and OK.
 void setEntryPreference(Journey& j, const QString& title, bool on);
+// The picture beside the front window's question (an alert's icon, a prompt's picture), at its own pixels; null when
+// it shows none. Written as a PNG into the folder LW_JOURNEY_PICTURES names, when set, under the given name.
+QImage questionPicture(Journey& j, const QString& name);
 // The middle of the cell under the column titled `column` in the row that shows `rowText`, in the front window's
 // lists: the list's viewport and the point in it, waited for.
 std::pair<QPointer<QWidget>, QPoint> cellOf(Journey& j, const QString& column, const QString& rowText);
@@ -115,7 +119,8 @@ QString chooseRefusedImport(Journey& j, const QString& item, const QString& path
 void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked);
 
 // The environment of a person whose only locale setting is LANG. Where the machine lacks one of the locales, all of
-// them are built from the system's locale sources into the journey's own folder, which LOCPATH then names.
+// them are built from the system's locale sources (once for every journey) into a folder beside the journeys' program,
+// which LOCPATH then names.
 QMap<QString, QString> regionEnvironment(const Journey& j, const QString& locale, const QStringList& needed);
 
 } // namespace journey

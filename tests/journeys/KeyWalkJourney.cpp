@@ -2,7 +2,7 @@
 // click, then each key the window gives that list (Return, Delete, Ctrl+Delete) is pressed, and it must show
 // something: a sheet or alert, a changed window, a changed stored file. The walk fails naming the list and the key
 // that did nothing. Then the keys a person moves with: Ctrl+End reaches the newest entry and Delete names it before
-// it goes, and Return in a split line that is not being typed in answers the sheet's OK.
+// it goes, and Return in a split line's cell moves down the column and leaves the sheet's OK to Return outside the lines.
 
 #include "journeys/HouseholdBooks.h"
 #include "journeys/JourneySteps.h"
@@ -306,7 +306,8 @@ TEST(KeyWalkJourney, TheSheetsLists)
             }
             answerUntilTheRegister(j);
 
-            // A split line typed and stored by Return: the next Return, in a cell not typed in, is the sheet's OK.
+            // A split line typed and stored by Return: Return in a cell, typed in or not, goes down the column and
+            // never answers the sheet; Return outside the lines is the sheet's OK.
             j.menu({ "Entry", "New Debit..." });
             j.waitForWindow("Debit");
             j.field("To:");
@@ -318,6 +319,10 @@ TEST(KeyWalkJourney, TheSheetsLists)
             j.type("30.00");
             j.press(Qt::Key_Return);
             EXPECT_EQ(j.frontWindowTitle(), "Debit") << "Return after a typed amount closed the sheet";
+            j.press(Qt::Key_Return);
+            EXPECT_EQ(j.frontWindowTitle(), "Debit") << "Return in a cell not typed in closed the sheet";
+            j.click("Debit");
+            j.field("To:");
             j.press(Qt::Key_Return);
             waitForSheetToClose(j, "Debit");
         },

@@ -1,6 +1,7 @@
 // The register window's frame is the person's under a window manager: the place and size they gave it, maximised
 // too, come back on every road that opens the document (a relaunch, the command line as the file manager passes a
-// double-clicked package, File > Open Recent, the launch window's list), and Quit keeps it as every move does.
+// double-clicked package, File > Open Recent, the launch window's list), and Quit keeps it as every move does. A frame
+// kept on a screen of another size stands as it was where it fits, and is brought inside the screen where it does not.
 
 #include "journeys/JourneySteps.h"
 
@@ -21,6 +22,7 @@ namespace managedframe {
 
 struct Frame {
     QRect frame; // with the window manager's title bar and borders
+    QRect content; // without them
     bool maximised = false;
     QRect screen; // the screen's usable area
     int drawer = 0; // the accounts drawer's width
@@ -45,6 +47,7 @@ Frame registerFrame(Journey& j)
         Frame seen;
         if (QMainWindow* window = shownRegisterWindow()) {
             seen.frame = window->frameGeometry();
+            seen.content = window->geometry();
             seen.maximised = window->isMaximized();
             seen.screen = window->screen()->availableGeometry();
             if (auto* drawer = window->findChild<QKDrawer*>(); drawer && drawer->isVisible())
@@ -136,13 +139,17 @@ void keepFrame(const Journey& j, const Frame& frame)
 {
     QFile kept(j.home() + "/frame.txt");
     if (kept.open(QIODevice::WriteOnly))
-        kept.write(QStringLiteral("%1 %2 %3 %4 %5 %6")
+        kept.write(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
                        .arg(frame.frame.x())
                        .arg(frame.frame.y())
                        .arg(frame.frame.width())
                        .arg(frame.frame.height())
                        .arg(frame.maximised ? 1 : 0)
                        .arg(frame.drawer)
+                       .arg(frame.content.x())
+                       .arg(frame.content.y())
+                       .arg(frame.content.width())
+                       .arg(frame.content.height())
                        .toLatin1());
 }
 
@@ -153,10 +160,11 @@ Frame keptFrame(const Journey& j)
     if (!kept.open(QIODevice::ReadOnly))
         return frame;
     const QList<QByteArray> numbers = kept.readAll().split(' ');
-    if (numbers.size() == 6) {
+    if (numbers.size() == 10) {
         frame.frame = QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
         frame.maximised = numbers[4] == "1";
         frame.drawer = numbers[5].toInt();
+        frame.content = QRect(numbers[6].toInt(), numbers[7].toInt(), numbers[8].toInt(), numbers[9].toInt());
     }
     return frame;
 }
@@ -170,7 +178,7 @@ Frame otherDocument(Frame frame)
 
 TEST(ManagedFrameJourney, TheFrameThePersonGaveComesBackOnEveryRoad)
 {
-    if (!underWindowManager())
+    if (!journeyUnderWindowManager())
         GTEST_SKIP() << "frames are the window manager's: run under scripts/with-window-manager";
     Journey j;
     j.session([&] {
@@ -224,8 +232,36 @@ TEST(ManagedFrameJourney, TheFrameThePersonGaveComesBackOnEveryRoad)
         [&] {
             j.waitForWindow("Household");
             expectFrame(j, keptFrame(j), "the command line");
+            keepFrame(j, registerFrame(j));
         },
         fromTheFileManager);
+    // The laptop's frame on a wide monitor (no window manager there): it fits, so it stands as it was.
+    Launch onAWideMonitor;
+    onAWideMonitor.environment = { { "QT_QPA_PLATFORM", "offscreen" } };
+    onAWideMonitor.screen = QSize(1920, 1080);
+    j.session(
+        [&] {
+            j.waitForWindow("Household");
+            const QRect laptop = keptFrame(j).content;
+            const QRect now = settledFrame(j, "on a wide monitor").content;
+            EXPECT_EQ(now, laptop) << "the window is " << shown(now).toStdString() << ", was "
+                                   << shown(laptop).toStdString();
+            // Made larger than the laptop's screen, and beyond its edges, then quit.
+            const QRect wide(150, 60, 1700, 1000);
+            j.gui([wide] { shownRegisterWindow()->setGeometry(wide); });
+            j.waitUntil([&] { return registerFrame(j).content == wide; }, "the window made wide");
+        },
+        onAWideMonitor);
+    // Back on the laptop: the wide frame is brought inside its screen, moved and then shrunk to it, rather than
+    // replaced by the frame a first start opens with.
+    j.session([&] {
+        j.waitForWindow("Household");
+        const Frame now = settledFrame(j, "back from the wide monitor");
+        EXPECT_TRUE(now.screen.contains(now.frame)) << shown(now.frame).toStdString() << " on a screen of "
+                                                    << shown(now.screen).toStdString();
+        EXPECT_GE(now.frame.width(), now.screen.width() - 4) << shown(now.frame).toStdString();
+        EXPECT_GE(now.frame.height(), now.screen.height() - 4) << shown(now.frame).toStdString();
+    });
 }
 
 } // namespace managedframe

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QTest>
 #include <QTreeView>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -185,7 +186,7 @@ TEST(MenuWalkJourney, EveryEnabledItemOfADocumentDoesSomethingVisible)
 }
 
 // A sheet is modal to its window: the window's menu bar shows disabled while it is up, and Quit is reached from the
-// sheet by its key. The sheet is answered as Cancel answers it, so what was typed into it is not stored.
+// sheet by its key. With typing in it the sheet stays for its answer; Cancel drops the typing, and Quit then quits.
 TEST(MenuWalkJourney, EveryEnabledItemWithASheetOpenDoesSomethingVisible)
 {
     Journey j;
@@ -197,6 +198,12 @@ TEST(MenuWalkJourney, EveryEnabledItemWithASheetOpenDoesSomethingVisible)
             EXPECT_EQ(walk.disabledMenus, j.menuBarTitles()) << "a menu of the window under the sheet looks usable";
             j.field("To:");
             j.type("Typed Before Quitting");
+            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            QTest::qWait(300);
+            ASSERT_TRUE(j.running());
+            EXPECT_EQ(j.frontWindowTitle(), QStringLiteral("Debit"));
+            j.button("Cancel");
+            waitForSheetToClose(j, "Debit");
             j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
             j.waitForQuit();
         },

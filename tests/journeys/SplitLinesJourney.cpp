@@ -77,7 +77,8 @@ TEST(SplitLinesJourney, PlusInAScheduleStartsALineThatTakesWhatIsTyped)
 }
 
 // Typing into a split line's Category cell opens its list on the categories matching what is typed; Return takes the
-// highlighted row and the line stores that category, in the register's entry sheet as in a schedule's.
+// highlighted row and the line stores that category, in the register's entry sheet as in a schedule's. Return again
+// keeps editing in the lines: the sheet is finished with the amount typed, never at 0.00 by a Return in a cell.
 TEST(SplitLinesJourney, ALinesCategoryListShowsTheMatchingCategoriesAndReturnStoresTheOneShown)
 {
     struct Sheet {
@@ -108,6 +109,11 @@ TEST(SplitLinesJourney, ALinesCategoryListShowsTheMatchingCategoriesAndReturnSto
                 EXPECT_TRUE(row.contains("Utilities:W", Qt::CaseInsensitive)) << row.toStdString() << " is no match";
             j.press(Qt::Key_Return);
             EXPECT_TRUE(splitlines::shownListRows(j).isEmpty()) << "Return closes the list";
+            // A second Return, as a person moving on, goes down the column (round to the only line's category): the
+            // sheet stays open with the line half filled.
+            j.press(Qt::Key_Return);
+            EXPECT_EQ(j.frontWindowTitle(), sheet.title) << "Return in a line's cell answered the sheet";
+            EXPECT_EQ(j.focusedText(), "Utilities:Water Rates") << "editing stays in the line's category";
             j.press(Qt::Key_Tab);
             j.press(Qt::Key_Tab);
             j.press(Qt::Key_Tab);

@@ -1,5 +1,6 @@
 // The Account Summary view's divider, dragged far either way by the mouse, keeps the summaries list and its balances
-// between 165 and 320 points wide, in an account's register and in the all-accounts register alike.
+// between 165 and 320 points wide, in an account's register and in the all-accounts register alike; the width the
+// person left the account's list at is the width both lists open with after Quit.
 
 #include "journeys/JourneySteps.h"
 #include "journeys/Walks.h"
@@ -34,6 +35,15 @@ int listWidth(Journey& j)
     return j.gui([] {
         QSplitter* splitter = summarySplitter();
         return splitter ? splitter->widget(0)->width() : -1;
+    });
+}
+
+// Which summary view is on screen: the account's ("accountSummary_Tab") or the all-accounts register's.
+QString summaryViewShown(Journey& j)
+{
+    return j.gui([] {
+        QSplitter* splitter = summarySplitter();
+        return splitter && splitter->parentWidget() ? splitter->parentWidget()->objectName() : QString();
     });
 }
 
@@ -93,9 +103,27 @@ TEST(SummaryDividerJourney, TheSummariesListKeepsItsWidthBetweenTheStops)
         makeDocument(j, "Household", "Bank of Ireland Current Account", "126733.47");
         j.menu({ "View", "Account Summary" });
         expectDividerStops(j, "the account's summary");
+        // The all-accounts register's own summary, by its Summary button (View > Account Summary is the account's).
         j.menu({ "Account", "All Accounts" });
-        j.waitUntil([&] { return !j.frontWindowTitle().contains("Bank of Ireland"); }, "the all-accounts register");
-        j.menu({ "View", "Account Summary" });
+        j.click("Summary");
+        j.waitUntil([&] { return summaryViewShown(j) == "allaccountssummary"; }, "the all-accounts summary");
         expectDividerStops(j, "the all-accounts summary");
+        // Back in the account, its list given a width of its own, then Quit.
+        j.menu({ "Account", "Show", "Bank of Ireland Current Account" });
+        j.menu({ "View", "Account Summary" });
+        j.waitUntil([&] { return summaryViewShown(j) == "accountSummary_Tab"; }, "the account's summary");
+        dragDivider(j, -50);
+        EXPECT_EQ(listWidth(j), 230);
+    });
+    // Started again: both lists open as wide as the person left the account's.
+    j.session([&] {
+        j.waitForWindow("Household");
+        j.menu({ "View", "Account Summary" });
+        j.waitUntil([&] { return summaryViewShown(j) == "accountSummary_Tab"; }, "the account's summary");
+        EXPECT_EQ(listWidth(j), 230) << "the account's summary after a relaunch";
+        j.menu({ "Account", "All Accounts" });
+        j.click("Summary");
+        j.waitUntil([&] { return summaryViewShown(j) == "allaccountssummary"; }, "the all-accounts summary");
+        EXPECT_EQ(listWidth(j), 230) << "the all-accounts summary after a relaunch";
     });
 }

@@ -4,18 +4,22 @@
 
 #include "journeys/JourneySteps.h"
 
+#include "interface/views/VELMSheetService.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <private/qguiapplication_p.h>
 #include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
@@ -386,4 +390,77 @@ TEST(UnsavedWorkJourney, AFolderInPlaceOfTheDatabaseTakesTheDamagedPackageRoad)
     EXPECT_EQ(j.db(elsewhere).value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(),
         QStringLiteral("Severn Trent Water"));
     EXPECT_TRUE(QFileInfo(household + QStringLiteral("/Accounts.db")).isDir()) << "the package is left as it is";
+}
+
+namespace {
+
+// A deposit typed by keys into its sheet and left unanswered: the Entry menu by the keyboard, Tab to the amount, Tab
+// to the payee. With kit sheets the sheet is the kit's own.
+void typeDepositAndLeaveItOpen(Journey& j, bool kitSheets, const QString& amount, const QString& from)
+{
+    if (kitSheets)
+        j.menu({ "Help", "Use Custom Sheets" }, Qt::AltModifier);
+    j.menuByKeys({ "Entry", "New Deposit..." });
+    j.waitForWindow("Deposit");
+    EXPECT_EQ(j.gui([] { return !VELMSheetService::sheets().isEmpty(); }), kitSheets);
+    typeWithTabs(j, QStringLiteral("\t%1\t%2").arg(amount, from));
+}
+
+} // namespace
+
+// Quit while the Deposit sheet holds a typed amount and payee, the window system's sheet or the kit's own: the
+// program stays with the sheet in front as it was (once the sheet was cancelled and the program quit, the typing
+// gone); Return then stores the entry and Quit saves it.
+TEST(UnsavedWorkJourney, QuitWaitsForASheetStillBeingFilled)
+{
+    for (const bool kitSheets : { false, true }) {
+        SCOPED_TRACE(kitSheets ? "the kit's sheet" : "the window system's sheet");
+        Journey j;
+        j.session([&] {
+            makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
+            typeDepositAndLeaveItOpen(j, kitSheets, "2750.00", "Yorkshire Building Society");
+            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            QTest::qWait(500);
+            ASSERT_TRUE(j.running());
+            EXPECT_EQ(j.frontWindowTitle(), QStringLiteral("Deposit"));
+            EXPECT_TRUE(j.showsText("Yorkshire Building Society")) << j.visibleTexts().join(" | ").toStdString();
+            j.press(Qt::Key_Return);
+            waitForSheetToClose(j, "Deposit");
+            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            j.waitForQuit();
+        });
+        EXPECT_DOUBLE_EQ(
+            j.db().value("SELECT amount FROM entries WHERE toFrom = 'Yorkshire Building Society'").toDouble(), 2750.0);
+    }
+}
+
+// The session ends (a signal, or the session manager asking for the work to be kept with no one to answer) while the
+// Deposit sheet holds typed work: what the sheet holds is kept as the program keeps other unsaved work, and the next
+// start offers it back; Restore stores it (once it was gone without a word).
+TEST(UnsavedWorkJourney, TheSessionsEndKeepsWhatASheetHoldsForTheNextStart)
+{
+    for (const bool bySignal : { true, false }) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "the session manager");
+        Journey j;
+        j.session([&] {
+            makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
+            enterEntry(j, "New Debit...", { { "Amount:", "1385.40" }, { "To:", "Yorkshire Water" } });
+            typeDepositAndLeaveItOpen(j, !bySignal, "2750.00", "Yorkshire Building Society");
+            if (bySignal)
+                ::kill(::getpid(), SIGTERM);
+            else
+                j.gui([] { QGuiApplicationPrivate::instance()->commitData(); });
+            j.waitForQuit();
+        });
+        // What was answered is saved; the sheet's work waits for the person.
+        EXPECT_EQ(j.db().value("SELECT toFrom FROM entries").toString(), QStringLiteral("Yorkshire Water"));
+        j.session([&] {
+            j.waitForWindow("The document \"Household\" has changes that were not saved.");
+            j.button("Restore");
+            j.waitForWindow("Household");
+            j.waitUntil([&] { return j.showsText("Yorkshire Building Society"); }, "the kept entry in the register");
+        });
+        EXPECT_DOUBLE_EQ(
+            j.db().value("SELECT amount FROM entries WHERE toFrom = 'Yorkshire Building Society'").toDouble(), 2750.0);
+    }
 }

@@ -76,6 +76,49 @@ void lockSmall(QPainter& painter, const QSizeF& size)
     painter.drawEllipse(QPointF(w / 2, body.center().y() - 0.3), w * 0.1, w * 0.1);
 }
 
+// The badge of the password prompts over a 64-point icon: a golden padlock with a white rim in the lower right corner,
+// where the removal question shows its badge.
+void lockBadge(QPainter& painter, const QSizeF& size)
+{
+    const double w = size.width() * 0.38;
+    const double h = w * 1.25;
+    const QPointF origin(size.width() - w - 2, size.height() - h - 2);
+    const QRectF body(origin.x(), origin.y() + h * 0.42, w, h * 0.58);
+    const double inset = w * 0.2;
+    QPainterPath shackle;
+    shackle.moveTo(origin.x() + inset, body.top() + 1);
+    shackle.lineTo(origin.x() + inset, origin.y() + h * 0.3);
+    shackle.arcTo(QRectF(origin.x() + inset, origin.y() + 2, w - 2 * inset, h * 0.56 - 4), 180, -180);
+    shackle.lineTo(origin.x() + w - inset, body.top() + 1);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, w * 0.28, Qt::SolidLine, Qt::RoundCap));
+    painter.drawPath(shackle);
+    painter.setPen(QPen(QColor(120, 124, 132), w * 0.14, Qt::SolidLine, Qt::RoundCap));
+    painter.drawPath(shackle);
+    QLinearGradient fill(body.topLeft(), body.bottomLeft());
+    fill.setColorAt(0, QColor(250, 206, 84));
+    fill.setColorAt(1, QColor(204, 146, 28));
+    painter.setPen(QPen(Qt::white, 2.0));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(body, 3, 3);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(90, 60, 10));
+    const QPointF hole(body.center().x(), body.center().y() - body.height() * 0.1);
+    painter.drawEllipse(hole, w * 0.09, w * 0.09);
+    painter.drawRect(QRectF(hole.x() - w * 0.04, hole.y(), w * 0.08, body.height() * 0.28));
+}
+
+// Several accounts at once (the all-accounts buttons, a question about entries of several accounts): three account
+// cards stacked, each a little lower and to the right, in the 40 × 20 points of an account's icon.
+void multipleAccountsIcon(QPainter& painter, const QSizeF&)
+{
+    for (int i = 0; i < 3; ++i) {
+        painter.setPen(QPen(QColor(60, 70, 90), 1));
+        painter.setBrush(QColor(235 - i * 20, 238 - i * 20, 245 - i * 15));
+        painter.drawRoundedRect(QRectF(14 + i * 5, 2 + i * 3, 18, 12), 2, 2);
+    }
+}
+
 // The quick filter marks of the register's filter label: a light glyph (the image) over a silhouette (the tint mask)
 // that the label colours with its text colour.
 void roundedSilhouette(QPainter& painter, const QSizeF& size)
@@ -348,6 +391,8 @@ int main(int argc, char** argv)
         && ok;
     ok = draw(folder, QStringLiteral("quickfilter_reconciled_tintmask"), mark, roundedSilhouette) && ok;
     ok = draw(folder, QStringLiteral("locksmall"), QSizeF(9, 12), lockSmall) && ok;
+    ok = draw(folder, QStringLiteral("lock"), QSizeF(64, 64), lockBadge) && ok;
+    ok = draw(folder, QStringLiteral("multipleaccountsicon"), QSizeF(40, 20), multipleAccountsIcon) && ok;
     ok = draw(folder, QStringLiteral("taxrelated_pq"), QSizeF(16, 11), taxRelatedPrint) && ok;
     ok = draw(folder, QStringLiteral("taxrelated_12x11"), QSizeF(12, 11), taxRelatedPrint) && ok;
     const QSizeF scoop(48, 20);

@@ -302,8 +302,9 @@ QWidget* LGRPreferencesSheet::buildEntryTab()
     connect(m_showMatchingItems, &QCheckBox::toggled, m_automaticallyPopUp, &QWidget::setEnabled);
     left->addStretch();
 
-    const QList<std::pair<int, QString>> fields { { 0, tr("Date") }, { 1, tr("Number") }, { 2, tr("Payee") },
-        { 3, tr("Amount") } };
+    // The codes the entry sheets read: 0 the first field of the entry's tab (its date), 1 the amount. A stored value
+    // of another code leaves both off and the focus to the sheet.
+    const QList<std::pair<int, QString>> fields { { 0, tr("Date") }, { 1, tr("Amount") } };
     QVBoxLayout* adding = nullptr;
     QVBoxLayout* changing = nullptr;
     QVBoxLayout* filter = nullptr;

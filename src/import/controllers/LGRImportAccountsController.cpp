@@ -93,15 +93,32 @@ int32_t LGRImportAccountsController::Run()
         m_shell->displayErrors();
         return 0;
     }
-    if (!prepareReader()) {
-        m_import.reset();
-        return 0;
-    }
-    m_importDictionary = m_import->parse();
-    if (parseFailed()) {
-        m_shell->displayErrors();
-        m_import.reset();
-        return 0;
+    for (;;) {
+        if (!prepareReader()) {
+            m_import.reset();
+            return 0;
+        }
+        m_importDictionary = m_import->parse();
+        if (parseFailed()) {
+            m_shell->displayErrors();
+            m_import.reset();
+            return 0;
+        }
+        // Dates that name no day in the chosen format where another reads every one: the dates that could be read
+        // may well be read on the wrong days too ("1/11/2026" as 11 January), so nothing is made until the file is
+        // read in a format that fits it. The person may go back to the options with that format chosen.
+        const auto fitting = m_importDictionary.find(K::dateFormatReadingEveryDate);
+        if (fitting == m_importDictionary.end() || !choosesDateFormat()
+            || !LGRImportTextValues::isValidDateFormatCode(fitting->toInt()))
+            break;
+        const int32_t code = fitting->toInt();
+        const QStringList doubts = m_importDictionary.value(K::dateFormatDoubts).toStringList();
+        m_importDictionary.clear();
+        if (m_shell->offerDateFormat(QFileInfo(*path).fileName(), doubts, LGRImportTextValues::patternOfCode(code)) != 1) {
+            m_import.reset();
+            return 0;
+        }
+        chooseDateFormat(code);
     }
     // A file of which nothing can be read makes no document: it would only hold empty accounts.
     if (const std::optional<QStringList> unreadable = unreadableWhole(m_importDictionary)) {
@@ -342,6 +359,8 @@ std::unique_ptr<LGRImport> LGRQIFImportAccountsController::makeReader(const QStr
         // The preferences' separators (the region's at first), unless the file's amounts are written with others.
         std::tie(m_options.decimalSeparator, m_options.thousandsSeparator) = LGRImportTextValues::separatorsForAmounts(
             reader->amountTexts(), m_options.decimalSeparator, m_options.thousandsSeparator);
+        // The order the file says its dates are written in, over the one last chosen.
+        m_options.dateFormat = reader->declaredDateFormat(m_options.dateFormat).value_or(m_options.dateFormat);
     }
     return reader;
 }
@@ -389,6 +408,11 @@ void LGRQIFImportAccountsController::ImportOptions_SwapOptions(int changed)
 {
     LGRImportOptionsSupport::swapOptions(
         m_options.swapOptions_Category, m_options.swapOptions_ToFrom, m_options.swapOptions_Description, changed);
+}
+
+void LGRQIFImportAccountsController::chooseDateFormat(int32_t code)
+{
+    m_options.dateFormat = code;
 }
 
 bool LGRQIFImportAccountsController::prepareReader()

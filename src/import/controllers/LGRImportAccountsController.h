@@ -32,6 +32,10 @@ public:
     virtual LGRAccountsDocument* openUntitledDocument(const QString& defaultName) = 0;
     // Shows the errors collected on this thread.
     virtual void displayErrors() = 0;
+    // Says that the file's dates do not fit the chosen date format (the doubts) where the pattern reads every one of
+    // them, and that no document was made; 1 when the person goes back to the options to read the file in that
+    // pattern, 0 when the run ends.
+    virtual int offerDateFormat(const QString& fileName, const QStringList& doubts, const QString& pattern) = 0;
     // The stored pictures (PNG data, small and large) every new account starts with, as an account added by hand.
     struct AccountIcons {
         QByteArray icon;
@@ -70,6 +74,9 @@ protected:
     virtual std::unique_ptr<LGRImport> makeReader(const QString& path) = 0;
     // Whatever the format asks before parsing; false ends the run quietly.
     virtual bool prepareReader() { return true; }
+    // Whether the options before parsing offer a date format, and the valid code they offer next.
+    virtual bool choosesDateFormat() const { return false; }
+    virtual void chooseDateFormat(int32_t) { }
     // Whether the parse could not read the file whole (its reason collected).
     virtual bool parseFailed() const { return false; }
     virtual bool readsEntryTypes() const { return false; }
@@ -118,6 +125,8 @@ protected:
     std::optional<QString> chooseImportFile() override;
     std::unique_ptr<LGRImport> makeReader(const QString& path) override;
     bool prepareReader() override;
+    bool choosesDateFormat() const override { return true; }
+    void chooseDateFormat(int32_t code) override;
 
 private:
     Options m_options;

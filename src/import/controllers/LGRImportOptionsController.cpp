@@ -112,6 +112,9 @@ void LGRQIFImportController::ImportOptions_Populate()
     const auto* reader = static_cast<const LGRQIFImport*>(m_import.get());
     std::tie(o.decimalSeparator, o.thousandsSeparator) = LGRImportTextValues::separatorsForAmounts(
         reader ? reader->amountTexts() : QStringList(), a->QIFImportDecimalSeparator(), a->QIFImportThousandsSeparator());
+    // The order the file says its dates are written in, over the one last chosen.
+    if (reader)
+        o.dateFormat = reader->declaredDateFormat(o.dateFormat).value_or(o.dateFormat);
     o.zeroAmountsAsDeposits = a->QIFImportZeroAmountsAsDeposits();
     o.importAllCategories = a->QIFImportAllCategories();
     o.importSplitLineItems = a->QIFImportSplitLineItems();

@@ -55,11 +55,17 @@ MatchKey identificationKey(const LGRImportIdentificationData& identification)
     return { identification.originalDate(), identification.version(), identification.originalAmount() + 0.0, 0 };
 }
 
+// The entry's check number; 0 for none. A file's "N0" and an entry without a number name no check alike.
+int32_t checkNumberOf(const LGRAccountEntry& entry)
+{
+    return std::max(entry.checkNumber(), 0);
+}
+
 MatchKey keyOf(const LGRAccountEntry& entry, Pass pass)
 {
     if (pass == Pass::Identification)
         return identificationKey(*entry.importIdentificationData());
-    return { entry.date(), pass == Pass::AmountAndCheckNumber ? entry.checkNumber() : 0, entry.amount() + 0.0, 0 };
+    return { entry.date(), pass == Pass::AmountAndCheckNumber ? checkNumberOf(entry) : 0, entry.amount() + 0.0, 0 };
 }
 
 QByteArray digestOf(const LGRAccountEntry& entry, Pass pass)
@@ -215,8 +221,24 @@ void LGRImportPreviewController::doNotImportPotentialDuplicates(int32_t style, i
     if (style == 0) {
         const QSet<const LGRAccountEntry*> paired
             = pair(imported, candidatesStillMarked(), Pass::Identification, m_formerDigests);
-        if (compareTo == 0)
-            pair(comparedAgain(paired), candidatesStillMarked(), Pass::AmountAndCheckNumber, m_formerDigests);
+        if (compareTo == 0) {
+            const std::vector<const LGRAccountEntry*> pool = comparedAgain(paired);
+            const QSet<const LGRAccountEntry*> sameNumber
+                = pair(pool, candidatesStillMarked(), Pass::AmountAndCheckNumber, m_formerDigests);
+            // Then a check number on one side only is no disagreement: one program numbers what the other does not
+            // (a bank's download leaves out a number its history holds). Entries numbered on neither side, or alike
+            // on both, were paired above; numbers that differ never pair.
+            for (const bool numberedInTheAccount : { false, true }) {
+                std::vector<const LGRAccountEntry*> held;
+                for (const LGRAccountEntry* entry : pool)
+                    if (!sameNumber.contains(entry) && (checkNumberOf(*entry) != 0) == numberedInTheAccount)
+                        held.push_back(entry);
+                std::vector<LGRImportEntry*> candidates = candidatesStillMarked();
+                std::erase_if(candidates,
+                    [&](const LGRImportEntry* entry) { return (checkNumberOf(*entry) != 0) == numberedInTheAccount; });
+                pair(held, candidates, Pass::Amount, m_formerDigests);
+            }
+        }
     } else {
         std::vector<const LGRAccountEntry*> entries = imported;
         if (compareTo == 0)

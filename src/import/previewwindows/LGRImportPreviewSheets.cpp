@@ -482,6 +482,7 @@ bool LGRImportPreviewSheets::fieldsAcceptTheirValues(LGREntrySheet& sheet)
         sheet.TabView->setCurrentIndex(0);
         sheet.Amount_Field->setFocus(Qt::OtherFocusReason);
         sheet.Amount_Field->selectAll();
+        LGRAmountFieldEditor::showRefusal(sheet.Amount_Field);
         return false;
     }
     if (sheet.CheckNumber_Button && sheet.CheckNumber_Button->isChecked()) {

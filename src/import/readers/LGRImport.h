@@ -96,6 +96,9 @@ inline const QString readingNotes = QStringLiteral("readingNotes");
 // Of the result: sentences saying the chosen date format does not fit the file's dates, asked about before the
 // entries are shown.
 inline const QString dateFormatDoubts = QStringLiteral("dateFormatDoubts");
+// Of the result: the code of the date format that reads every date of the file where the chosen one reads some as no
+// day; left out otherwise.
+inline const QString dateFormatReadingEveryDate = QStringLiteral("dateFormatReadingEveryDate");
 // Of an OFX account: transactions of its statement outside its transaction list, and transactions of kinds no
 // register holds (buys, sells and the like); both are counts.
 inline const QString unplacedTransactions = QStringLiteral("unplacedTransactions");

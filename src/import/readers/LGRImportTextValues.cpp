@@ -69,6 +69,13 @@ bool LGRImportTextValues::isValidDateFormatCode(int32_t code)
     return std::ranges::find(dateFormatCodes, code) != dateFormatCodes.end();
 }
 
+QString LGRImportTextValues::patternOfCode(int32_t code)
+{
+    if (!isValidDateFormatCode(code))
+        return QString();
+    return QString::fromLatin1(code < 10 ? patterns[code % 10] : fourDigitPatterns[code % 10]);
+}
+
 void LGRImportTextValues::setDateFormat(int32_t code)
 {
     if (!isValidDateFormatCode(code))
@@ -224,6 +231,15 @@ void LGRImportTextValues::startDateCheck(bool datesInAChosenColumn)
     m_dateCheck = std::make_shared<LGRDateFormatCheck>(m_dateFormatString, m_dateFormat, datesInAChosenColumn);
 }
 
+void LGRImportTextValues::addDateFormatDoubts(QVariantMap& result)
+{
+    const int32_t fitting = m_dateCheck ? m_dateCheck->codeReadingEveryDate() : -1;
+    if (const QStringList doubts = dateFormatDoubts(); !doubts.isEmpty())
+        result[LGRImportKeys::dateFormatDoubts] = doubts;
+    if (fitting >= 0)
+        result[LGRImportKeys::dateFormatReadingEveryDate] = fitting;
+}
+
 QStringList LGRImportTextValues::dateFormatDoubts()
 {
     const QStringList doubts = m_dateCheck ? m_dateCheck->doubts() : QStringList();
@@ -254,7 +270,7 @@ bool LGRDateFormatCheck::isPlainNumber(const QString& text)
     return digits > 0 && marks <= 1;
 }
 
-QString LGRDateFormatCheck::patternReading(const QString& text) const
+QList<int32_t> LGRDateFormatCheck::otherCodes(const QString& text) const
 {
     // The orders a bank is likely to write, tried first: year first when the text starts with a four-digit year
     // («2022-12-03», «20221203»), else day first, then month first. Year-day-month and the orders with the year in
@@ -271,19 +287,41 @@ QString LGRDateFormatCheck::patternReading(const QString& text) const
         run = trimmed.at(i).isDigit() ? run + 1 : 0;
         longestRun = std::max(longestRun, run);
     }
-    for (int32_t order : lead >= 4 ? yearFirst : dayFirst) {
-        if (order == m_order)
-            continue;
+    QList<int32_t> codes;
+    for (int32_t order : lead >= 4 ? yearFirst : dayFirst)
+        if (order != m_order)
+            codes << (longestRun >= 4 ? order + 10 : order);
+    return codes;
+}
+
+QString LGRDateFormatCheck::patternReading(const QString& text) const
+{
+    for (int32_t code : otherCodes(text)) {
         LGRImportTextValues other;
-        other.setDateFormat(longestRun >= 4 ? order + 10 : order);
+        other.setDateFormat(code);
         if (other.dateStringToDateNumber(text) != 0)
             return other.dateFormat();
     }
     return QString();
 }
 
+int32_t LGRDateFormatCheck::codeReadingEveryDate() const
+{
+    if (m_noDay == 0 || m_misfit.isEmpty())
+        return -1;
+    for (int32_t code : otherCodes(m_misfit)) {
+        LGRImportTextValues other;
+        other.setDateFormat(code);
+        if (std::all_of(m_texts.cbegin(), m_texts.cend(),
+                [&](const QString& text) { return other.dateStringToDateNumber(text) != 0; }))
+            return code;
+    }
+    return -1;
+}
+
 void LGRDateFormatCheck::add(const QString& text, int32_t dateNumber)
 {
+    m_texts << text;
     const bool monthFirst = m_order == 0 || m_order == 1;
     if (monthFirst && text.contains(u'.')
         && std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })) {

@@ -27,6 +27,8 @@ public:
     // Every valid code, in the order the options windows offer them.
     static constexpr std::array<int32_t, 12> dateFormatCodes { 0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15 };
     static bool isValidDateFormatCode(int32_t code);
+    // The pattern of a valid code ("d/M/yyyy" for 12); empty for any other.
+    static QString patternOfCode(int32_t code);
 
     // A null text leaves the separator as it was; an empty one is kept and then does nothing.
     void setDecimalSeparator(const QString& separator);
@@ -90,6 +92,9 @@ public:
     void startDateCheck(bool datesInAChosenColumn = false);
     // Sentences saying how the chosen date format misfits the dates read since startDateCheck; the check ends.
     QStringList dateFormatDoubts();
+    // The same, put into a reader's result under "dateFormatDoubts", with the code of the format that reads every
+    // date where the chosen one reads some as no day under "dateFormatReadingEveryDate".
+    void addDateFormatDoubts(QVariantMap& result);
 
 private:
     // The same, and the position of the first run that is a month's name (-1 when none is).
@@ -117,10 +122,15 @@ public:
     }
     void add(const QString& text, int32_t dateNumber);
     QStringList doubts() const;
+    // When some dates name no day in the chosen format: the code of another format that reads every date, the
+    // likeliest first; -1 when none does, or when the chosen format reads them all.
+    int32_t codeReadingEveryDate() const;
 
 private:
     // The pattern of another format that reads the text, the likeliest first; empty when none does.
     QString patternReading(const QString& text) const;
+    // The codes of the other formats in the order they are likeliest for the text, the year written as it writes it.
+    QList<int32_t> otherCodes(const QString& text) const;
 
     QString m_pattern;
     int32_t m_order;
@@ -133,5 +143,6 @@ private:
     QString m_firstDotted;
     qsizetype m_dated = 0;
     QString m_firstNumber; // the first value that names no day and is a plain number
+    QStringList m_texts; // every date text, tried in other formats only when some name no day
     static bool isPlainNumber(const QString& text);
 };

@@ -347,6 +347,25 @@ QStringList LGRQIFImport::amountTexts(qsizetype limit) const
     return amounts;
 }
 
+std::optional<int32_t> LGRQIFImport::declaredDateFormat(int32_t code) const
+{
+    readPendingText();
+    const QStringView text(m_dataString);
+    for (qsizetype at = find(text, u"\r!Option:"); at >= 0; at = find(text, u"\r!Option:", at + 1)) {
+        const qsizetype start = at + 9;
+        const qsizetype end = text.indexOf(u'\r', start);
+        const QStringView order = LGRImportSupport::trimSpacesAndTabs(text.mid(start, end < 0 ? -1 : end - start));
+        const int32_t years = code >= 10 ? 10 : 0;
+        if (order.compare(u"MDY", Qt::CaseInsensitive) == 0)
+            return years + 0;
+        if (order.compare(u"DMY", Qt::CaseInsensitive) == 0)
+            return years + 2;
+        if (order.compare(u"YMD", Qt::CaseInsensitive) == 0)
+            return years + 5;
+    }
+    return std::nullopt;
+}
+
 QStringList LGRQIFImport::accountNames() const
 {
     if (m_pending)
@@ -801,8 +820,7 @@ QVariantMap LGRQIFImport::parse()
     result[LGRImportKeys::accounts] = accounts();
     result[LGRImportKeys::entries] = entries();
     result[LGRImportKeys::categories] = entryCategories();
-    if (const QStringList doubts = dateFormatDoubts(); !doubts.isEmpty())
-        result[LGRImportKeys::dateFormatDoubts] = doubts;
+    addDateFormatDoubts(result);
     // The result is the only holder of the entries, so that whoever takes it can let them go one by one; a later
     // question builds them again.
     m_accounts.reset();

@@ -83,6 +83,9 @@ public:
     QStringList entryCategories();
     // The amounts of the file's entry lists and split lines as written (their "T" and "$" lines), up to `limit`.
     QStringList amountTexts(qsizetype limit = 2000) const;
+    // The date format the file declares for its dates ("!Option:MDY", "!Option:DMY" or "!Option:YMD"), its year
+    // written with as many digits as in `code`'s; none when it declares none.
+    std::optional<int32_t> declaredDateFormat(int32_t code) const;
 
 private:
     struct Pending {

@@ -480,8 +480,7 @@ QVariantMap LGRTextImport::parse()
     startDateCheck(true);
     const QVariantList list = entries();
     QVariantMap result { { K::entries, list }, { K::types, LGRImportSupport::entryTypesInEntries(list) } };
-    if (const QStringList doubts = dateFormatDoubts(); !doubts.isEmpty())
-        result[K::dateFormatDoubts] = doubts;
+    addDateFormatDoubts(result);
     if (seemsSemicolonSeparated())
         LGRImportSupport::addReadingNote(result,
             QCoreApplication::translate("LGRTextImport",

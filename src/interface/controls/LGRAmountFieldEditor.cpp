@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -237,11 +238,32 @@ void LGRAmountFieldEditor::showWhetherRefused(QLineEdit* field)
 {
     const FormatterSource source = m_sources.value(field);
     const std::shared_ptr<LGRAmountFormatter> formatter = field == m_field ? m_formatter : source ? source() : nullptr;
-    const bool refused = isRefusedText(formatter.get(), field->text());
+    markRefused(field, formatter.get(), isRefusedText(formatter.get(), field->text()));
+}
+
+void LGRAmountFieldEditor::showRefusal(QLineEdit* field)
+{
+    LGRAmountFieldEditor* editor = sharedEditor();
+    if (!field || !editor->m_sources.contains(field))
+        return;
+    const FormatterSource source = editor->m_sources.value(field);
+    const std::shared_ptr<LGRAmountFormatter> formatter
+        = field == editor->m_field ? editor->m_formatter : source ? source() : nullptr;
+    // A beginning of an amount ("-") is no amount once OK is asked for: it is marked too. An amount too large to
+    // keep, or a calculation, is said in words as it is left.
+    const QString text = field->text();
+    if (!text.trimmed().isEmpty() && !isCalculation(text) && !readAmount(formatter.get(), text))
+        markRefused(field, formatter.get(), true);
+    if (!field->toolTip().isEmpty())
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), field->toolTip(), field);
+}
+
+void LGRAmountFieldEditor::markRefused(QLineEdit* field, const LGRAmountFormatter* formatter, bool refused)
+{
     const char* const marked = "LGRAmountRefused";
     if (refused == field->property(marked).toBool()) {
         if (refused)
-            field->setToolTip(refusal(formatter.get(), field->text()));
+            field->setToolTip(refusal(formatter, field->text()));
         return;
     }
     // The field's own look and tooltip are set aside while it holds what is no amount, and come back after.
@@ -252,7 +274,7 @@ void LGRAmountFieldEditor::showWhetherRefused(QLineEdit* field)
         field->setProperty(ownStyle, field->styleSheet());
         field->setProperty(ownToolTip, field->toolTip());
         field->setStyleSheet(QStringLiteral("QLineEdit { color: rgb(200, 0, 0); }"));
-        field->setToolTip(refusal(formatter.get(), field->text()));
+        field->setToolTip(refusal(formatter, field->text()));
     } else {
         field->setStyleSheet(field->property(ownStyle).toString());
         field->setToolTip(field->property(ownToolTip).toString());

@@ -43,6 +43,11 @@ public:
     // A calculation's value, its numbers written with the decimal mark ("," or "."); none when it cannot be worked out
     // or gives no finite number.
     static std::optional<double> valueOfCalculation(const QString& text, QChar decimalMark = QLatin1Char('.'));
+    // Why the text is no amount, with an amount written as the formatter's editing form writes it.
+    static QString refusal(const LGRAmountFormatter* formatter, const QString& text);
+    // Where OK stops at a field that holds no amount: the field is marked as refused with the reason (a lone "-"
+    // too, which is no amount once the typing is over) and the reason is shown beside it.
+    static void showRefusal(QLineEdit* field);
 
     // From now on the field is edited through this editor; the source names the field's formatter whenever editing
     // begins (none: the field is edited as plain text). A field already handed over gets the new source.
@@ -65,7 +70,7 @@ private:
     void rememberState(QLineEdit* field);
     void filterEdit(QLineEdit* field);
     void showWhetherRefused(QLineEdit* field);
-    static QString refusal(const LGRAmountFormatter* formatter, const QString& text);
+    static void markRefused(QLineEdit* field, const LGRAmountFormatter* formatter, bool refused);
     // The reading before the limit is applied.
     static std::optional<double> readAmount(const LGRAmountFormatter* formatter, const QString& text);
     // Says, once the focus change is over, why the amount the field was left with is refused (a calculation that

@@ -3,6 +3,7 @@
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/QKNSBezierPathAdditions.h"
 #include "interface/views/QKNSBitmapImageRepAdditions.h"
+#include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMGeometry.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/VELMUtilities.h"
@@ -151,6 +152,15 @@ QImage LGRAlertIconWithBadge(const QImage& icon, const QImage& badge)
         painter.drawImage(fittedCentred(icon, whole), icon);
     });
     return VELMImageAlignedInCanvas(fitted, badge, 0);
+}
+
+QImage LGRAccountAlertIcon(const std::optional<QByteArray>& largeIcon, const QString& badge)
+{
+    QImage icon = largeIcon ? VELMAccountIconImages::iconFromData(*largeIcon)
+                            : VELMNSImageAdditions::imageNamed(QStringLiteral("multipleaccountsicon"));
+    if (icon.isNull())
+        icon = VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon"));
+    return LGRAlertIconWithBadge(icon, VELMNSImageAdditions::imageNamed(badge));
 }
 
 QImage LGRLayeredImage(const QList<QImage>& images)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <optional>
 
 class QAbstractButton;
 
@@ -33,6 +35,11 @@ QImage LGRIconButtonImage(const QImage& base, const QImage& icon, const QImage& 
 
 // A 64 × 64 alert icon: the icon fitted and centred, the badge at the top left.
 QImage LGRAlertIconWithBadge(const QImage& icon, const QImage& badge);
+
+// The alert icon of a question about an account's records: the account's large icon (the stored PNG bytes; "alert_icon"
+// when they give no picture) with the named badge, as LGRAlertIconWithBadge composes them; with no account (records of
+// several accounts) the picture "multipleaccountsicon" stands for it.
+QImage LGRAccountAlertIcon(const std::optional<QByteArray>& largeIcon, const QString& badge);
 
 // Every image fitted and centred in the first one's size, one over the other; null for an empty list.
 QImage LGRLayeredImage(const QList<QImage>& images);

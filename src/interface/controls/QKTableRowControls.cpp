@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -32,32 +31,18 @@ bool QKTableRowControlBehavior::mousePress()
     return false;
 }
 
-void QKTableRowControlBehavior::focusIn()
-{
-    typed = false;
-    textAtStart = field->text();
-}
-
 bool QKTableRowControlBehavior::keyPress(QKeyEvent* event, bool listOpen)
 {
-    const bool commandKey = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if ((!commandKey && !event->text().isEmpty() && event->text().at(0).isPrint()) || event->key() == Qt::Key_Backspace
-        || event->key() == Qt::Key_Delete || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
-        typed = true;
-    if (commandKey)
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     int movement = OtherMovement;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // With its list open, Return chooses the item and the control keeps editing.
+        // With its list open, Return chooses the item and the control keeps editing. Otherwise Return is the
+        // table's, typed in or not: it never reaches the window around the table (a sheet's OK).
         if (listOpen)
             return false;
-        // A field the person has not typed in since it was filled is not being edited: in a table that asks for it,
-        // Return goes on past the table to its window (a sheet's OK) rather than round the column again.
-        if (!typed && field->text() == textAtStart)
-            if (VELMRowControlHost* host = VELMRowControlHost::enclosingHost(field); host && host->returnInUntouchedControlGoesOn())
-                return false;
         movement = ReturnMovement;
         break;
     case Qt::Key_Tab:
@@ -73,13 +58,7 @@ bool QKTableRowControlBehavior::keyPress(QKeyEvent* event, bool listOpen)
     if (!host)
         return false;
     event->accept();
-    // What the key stores ends the person's edit: the cell opened again is not being typed in until it is.
-    typed = false;
-    // The table may take the row away as it stores the cell, this behaviour with it.
-    const QPointer<QLineEdit> alive(field);
     host->rowControlDidEndEditing(control, movement);
-    if (alive)
-        textAtStart = alive->text();
     return true;
 }
 

@@ -17,19 +17,12 @@ public:
     bool mousePress();
     // True when the key ended editing through the table.
     bool keyPress(QKeyEvent* event, bool listOpen);
-    // The field took the focus: nothing is typed in it yet.
-    void focusIn();
     // True when the behaviour drew the field (not editing); otherwise the field draws itself.
     bool paint();
 
 private:
     QLineEdit* field;
     VELMRowControl* control;
-    // Whether the person typed in the field since it took the focus or since a key last stored it, and its text
-    // then: a field may take keys through an editor of its own and reformat its text as it goes, so neither its own
-    // modified flag nor the keys alone can tell.
-    bool typed = false;
-    QString textAtStart;
 };
 
 // A field of the kit (text field or combo box) made a row control.
@@ -50,8 +43,6 @@ protected:
     // Tab and Backtab reach a widget's focus chain before its key handler: the row control takes them first.
     bool event(QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn)
-            behavior.focusIn();
         return (event->type() == QEvent::KeyPress && behavior.keyPress(static_cast<QKeyEvent*>(event), listIsOpen()))
             || Field::event(event);
     }

@@ -3,12 +3,14 @@
 #include "interface/views/QKNSAttributedStringAdditions.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QFontMetrics>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSet>
 #include <QStyle>
 #include <cmath>
+#include <optional>
 
 namespace QKNSWindowAdditions {
 
@@ -39,6 +41,61 @@ void keepOnScreen(QWidget* window)
     if (placed.topLeft() == frame.topLeft() && size == inner.size())
         return;
     window->setGeometry(QRect(placed.topLeft() + QPoint(chrome.left(), chrome.top()), size));
+}
+
+namespace {
+
+// The frame kept by saveGeometry, told that it was kept on the screen it is to be placed on (the kept one when it is
+// still there, else the first, as Qt places it); none when the bytes are not a whole frame of a version Qt 6 writes.
+std::optional<QByteArray> retoldForThisScreen(const QByteArray& kept)
+{
+    // saveGeometry's layout: magic number, major and minor version, frame, normal geometry, screen number, maximised,
+    // full screen, then (from version 2) the width of the screen it was kept on and (from version 3) the geometry.
+    QDataStream in(kept);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    QRect normal;
+    qint32 screenNumber = 0;
+    quint8 maximised = 0;
+    quint8 fullScreen = 0;
+    qint32 screenWidth = 0;
+    QRect geometry;
+    in >> magic >> major >> minor >> frame >> normal >> screenNumber >> maximised >> fullScreen >> screenWidth;
+    if (major >= 3)
+        in >> geometry;
+    constexpr quint32 savedGeometryMagic = 0x1D9D0CB;
+    if (in.status() != QDataStream::Ok || magic != savedGeometryMagic || major < 2 || major > 3)
+        return std::nullopt;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QScreen* screen = screens.value(screenNumber >= 0 && screenNumber < screens.size() ? screenNumber : 0);
+    if (!screen || screenWidth == screen->geometry().width())
+        return kept;
+    QByteArray retold;
+    QDataStream out(&retold, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    out << magic << major << minor << frame << normal << screenNumber << maximised << fullScreen
+        << qint32(screen->geometry().width());
+    if (major >= 3)
+        out << geometry;
+    // What a later minor version writes after it stays as it was.
+    retold.append(kept.mid(in.device()->pos()));
+    return retold;
+}
+
+} // namespace
+
+bool restoreFrame(QWidget* window, const QByteArray& kept)
+{
+    if (!window)
+        return false;
+    const std::optional<QByteArray> frame = retoldForThisScreen(kept);
+    if (!frame || !window->restoreGeometry(*frame))
+        return false;
+    keepOnScreen(window);
+    return true;
 }
 
 double defaultTitlebarHeight()

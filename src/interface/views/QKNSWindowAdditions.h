@@ -19,6 +19,13 @@ int widthShowingTitle(const QWidget* window);
 // and, title bar and borders included, inside it. A maximised or full-screen window is the window system's.
 void keepOnScreen(QWidget* window);
 
+// Applies a frame kept by QWidget::saveGeometry, whatever the size of the screen it was kept on: a frame that fits
+// this screen is used as it stands, one that does not is brought inside the screen's usable area (moved, then shrunk),
+// and a maximised or full-screen one is so again. Qt's own restore refuses a frame kept on a screen more than a quarter
+// wider or narrower (and the window would keep its first frame); here the kept screen's width is not a reason to
+// refuse. False, changing nothing, when the bytes hold no whole frame.
+bool restoreFrame(QWidget* window, const QByteArray& kept);
+
 // A widget qualifies when it is visible, enabled and takes focus by Tab.
 bool qualifiesAsKeyView(const QWidget* widget);
 // The next (previous) qualifying widget of the window's focus chain after the view; the window's first qualifying

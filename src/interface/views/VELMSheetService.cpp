@@ -8,11 +8,15 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QParallelAnimationGroup>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
@@ -443,6 +447,65 @@ QList<QWidget*> VELMSheetService::sheets()
     return list;
 }
 
+QList<QWidget*> VELMSheetService::openSheets()
+{
+    const QList<QWidget*> kit = sheets();
+    QList<QWidget*> list;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        if (kit.contains(window) || (qobject_cast<QDialog*>(window) && window->windowModality() == Qt::WindowModal))
+            list.append(window);
+    }
+    return list;
+}
+
+bool VELMSheetService::holdsTypedWork(const QWidget* sheet)
+{
+    if (!sheet)
+        return false;
+    // A field's text set by the program (an offer, a completion) leaves it unmodified; only typing marks it.
+    for (const QLineEdit* field : sheet->findChildren<QLineEdit*>())
+        if (field->isModified() && field->echoMode() == QLineEdit::Normal && !field->isReadOnly())
+            return true;
+    for (const QTextEdit* text : sheet->findChildren<QTextEdit*>())
+        if (!text->isReadOnly() && text->document()->isModified())
+            return true;
+    for (const QPlainTextEdit* text : sheet->findChildren<QPlainTextEdit*>())
+        if (!text->isReadOnly() && text->document()->isModified())
+            return true;
+    return false;
+}
+
+namespace {
+const char* const takesTypedWorkAtTheEndProperty = "takesTypedWorkAtTheEnd";
+}
+
+void VELMSheetService::setTakesTypedWorkAtTheEnd(QWidget* sheet)
+{
+    if (sheet)
+        sheet->setProperty(takesTypedWorkAtTheEndProperty, true);
+}
+
+bool VELMSheetService::takesTypedWorkAtTheEnd(const QWidget* sheet)
+{
+    return sheet && sheet->property(takesTypedWorkAtTheEndProperty).toBool();
+}
+
+void VELMSheetService::bringForward(QWidget* sheet)
+{
+    if (!sheet)
+        return;
+    if (QWidget* window = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr) {
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+    }
+    sheet->raise();
+    sheet->activateWindow();
+    QApplication::beep();
+}
+
 void VELMSheetService::addCommandForSheets(QAction* command)
 {
     if (command && !sheetCommands().contains(command))
@@ -460,6 +523,9 @@ void VELMSheetService::beginSheet(QWidget* sheet, QWidget* parent)
     if (!sheet || !parent)
         return;
     parent = parent->window();
+    // What is typed from now on is the sheet's work (holdsTypedWork): a sheet shown again starts without any.
+    for (QLineEdit* field : sheet->findChildren<QLineEdit*>())
+        field->setModified(false);
     MenuBarCover::cover(sheet, parent, showsKitSheet(sheet));
     for (const QPointer<QAction>& command : std::as_const(sheetCommands()))
         if (command && !sheet->actions().contains(command))

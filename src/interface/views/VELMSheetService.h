@@ -30,6 +30,17 @@ public:
     static void endSheet(QWidget* sheet);
     // The kit sheets on screen, in the order begun.
     static QList<QWidget*> sheets();
+    // Every sheet on screen: the kit's and the window system's (window-modal dialogs).
+    static QList<QWidget*> openSheets();
+    // Whether the person has typed into the sheet since it was shown (a field edited by keys; a password is no work
+    // to keep): what a Quit must not drop without a word.
+    static bool holdsTypedWork(const QWidget* sheet);
+    // A sheet whose default button may take its typed work at an end nobody can answer (the session's end): the
+    // button only stores what the fields hold, asking nothing but what an alert asks.
+    static void setTakesTypedWorkAtTheEnd(QWidget* sheet);
+    static bool takesTypedWorkAtTheEnd(const QWidget* sheet);
+    // The sheet's window and the sheet brought to the front, with the alert sound: the sheet waits for an answer.
+    static void bringForward(QWidget* sheet);
     // Whether a sheet is sliding in or out now.
     static bool isAnimating();
     // A command whose shortcut works in every sheet begun from now on, as it does in the window the sheet covers.

@@ -27,9 +27,6 @@ public:
     // The control's editing ended with a movement (Return, Tab, Backtab, as the end-of-editing notification
     // numbers them); the table moves editing on, or lets the control end and takes the focus back.
     virtual void rowControlDidEndEditing(VELMRowControl* control, int movement) = 0;
-    // Whether Return in a control nobody has typed in since it was filled leaves the table for its window (a
-    // sheet's default button) instead of moving down the column.
-    virtual bool returnInUntouchedControlGoesOn() const { return false; }
 
     // The kit table the control lies in: the nearest enclosing list, when it is a host. A control outside a kit
     // table (none, or a plain list) ends its own editing.
@@ -58,10 +55,6 @@ public:
     bool rowControlShouldDrawActive() const override;
     void selectRowOfControl(VELMRowControl* control) override;
     void rowControlDidEndEditing(VELMRowControl* control, int movement) override;
-    // A table inside a sheet: Return in a cell not typed in is the sheet's (its OK), so that a person who stored the
-    // last line with Return finishes the sheet with the next one rather than going round the column again.
-    void setReturnInUntouchedControlGoesOn(bool goesOn) { untouchedReturnGoesOn = goesOn; }
-    bool returnInUntouchedControlGoesOn() const override { return untouchedReturnGoesOn; }
 
     // A cell's control edits only when asked by the program or the keyboard: the current row changing (a click
     // selecting the row) never starts editing.
@@ -96,5 +89,4 @@ private:
     // While the model takes rows away or starts afresh, a control losing the focus stores nothing: its cell may
     // already hold another line.
     bool storingHeld = false;
-    bool untouchedReturnGoesOn = false;
 };

@@ -5,6 +5,7 @@
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
+#include "interface/controls/LGRButtonImages.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
@@ -261,12 +262,7 @@ void LGRAccountCommands::Account_Authenticate(const std::shared_ptr<LGRAccount>&
     m_window.raiseGate();
     m_gateHeldByPrompt = true;
     LGRAccountAuthenticationSheet* sheet = authenticationSheet();
-    QImage icon = VELMAccountIconImages::iconFromData(account->highResolutionIcon());
-    if (icon.isNull())
-        icon = VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon"));
-    const QImage lock = VELMNSImageAdditions::imageNamed(QStringLiteral("lock"));
-    const QImage shown = lock.isNull() ? icon : VELMImageByStackingImages({ icon, lock });
-    sheet->Icon_View->setImage(shown);
+    sheet->Icon_View->setImage(LGRAccountAlertIcon(account->highResolutionIcon(), QStringLiteral("lock")));
     sheet->Title_Field->setText(tr("The Account \"%1\" is protected by a password.").arg(account->name()));
     sheet->Password_Field->clear();
     sheet->PasswordAlert_Field->clear();

@@ -2,6 +2,7 @@
 
 #include "preferences/LGRPreferences.h"
 #include "interface/views/QKAlert.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "model/recurring/LGRAccountSchedule.h"
 
 #include <QCheckBox>
@@ -72,7 +73,8 @@ std::optional<QString> mayNotRepeatMessage(const LGRAccountSchedule& schedule, i
 std::unique_ptr<QKAlert> mayNotRepeatAlert(const QString& message)
 {
     auto alert = QKAlert::alertWithTitle(
-        QString(), tr("This Schedule may not repeat the way you expect."), message, QImage(), tr("OK"), tr("Cancel"));
+        QString(), tr("This Schedule may not repeat the way you expect."), message,
+        VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon")), tr("OK"), tr("Cancel"));
     alert->buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
     alert->buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
     alert->setDontShowThisAgainMessage(tr("Don't show this again"));

@@ -42,33 +42,6 @@ QString LGRAmountTextInAccount(const LGRAccount* account, double amount)
     return QLocale::c().toString(amount, 'f', 2);
 }
 
-std::optional<double> LGRReadTypedAmount(const QString& typed, const LGRCurrency* currency)
-{
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    if (LGRAmountFieldEditor::isCalculation(text))
-        return LGRAmountFieldEditor::amountFromText(currency ? currency->formatter().get() : nullptr, text);
-    if (currency) {
-        for (const auto& formatter : { currency->formatter(), currency->negativeFormatter() }) {
-            if (!formatter)
-                continue;
-            if (auto number = formatter->numberFromString(text); number && std::isfinite(*number))
-                return number;
-            if (auto editing = formatter->editingFormatter())
-                if (auto number = editing->numberFromString(text); number && std::isfinite(*number))
-                    return number;
-        }
-    }
-    for (const QLocale& locale : { QLocale::c(), QLocale() }) {
-        bool ok = false;
-        const double number = locale.toDouble(text, &ok);
-        if (ok && std::isfinite(number))
-            return number;
-    }
-    return std::nullopt;
-}
-
 QString LGRScheduleReminderDataSource::identifierOfColumn(int column)
 {
     return column >= 0 && column < ColumnCount ? QString::fromLatin1(kReminderIdentifiers[column]) : QString();
@@ -101,6 +74,7 @@ void LGRScheduleReminderDataSource::setEntries(const LGRAccountEntryList& entrie
     beginResetModel();
     m_entries = entries;
     m_entriesToCommit.clear();
+    m_refusedAmounts.clear();
     const int32_t today = todayNumber();
     for (const auto& entry : entries)
         if (entry && entry->date() <= today)
@@ -140,6 +114,7 @@ void LGRScheduleReminderDataSource::removeEntry(const std::shared_ptr<LGRAccount
         return;
     m_entriesToCommit.removeOne(entry);
     m_entriesToCommit.append(entry);
+    m_refusedAmounts.remove(entry.get());
     beginRemoveRows(QModelIndex(), row, row);
     m_entries.removeAt(row);
     endRemoveRows();
@@ -213,6 +188,8 @@ QString LGRScheduleReminderDataSource::cellText(const LGRAccountEntry& entry, in
     case ToFromColumn:
         return entry.toFrom();
     case AmountColumn:
+        if (const auto refused = m_refusedAmounts.constFind(&entry); refused != m_refusedAmounts.constEnd())
+            return *refused;
         return LGRAmountTextInAccount(entry.account(), entry.amount());
     case AccountColumn:
         return entry.account() ? entry.account()->name() : QString();
@@ -255,6 +232,9 @@ QVariant LGRScheduleReminderDataSource::data(const QModelIndex& index, int role)
             return isEntryCommitted(entry) ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     case Qt::ForegroundRole:
+        // Text that is no amount in red, as an amount field shows it.
+        if (column == AmountColumn && m_refusedAmounts.contains(entry.get()))
+            return QColor(200, 0, 0);
         return colorForEntry(*entry, column == AmountColumn);
     case Qt::FontRole: {
         QFont font;
@@ -269,6 +249,12 @@ QVariant LGRScheduleReminderDataSource::data(const QModelIndex& index, int role)
             return int(Qt::AlignCenter);
         return QVariant();
     case Qt::ToolTipRole: {
+        if (const auto refused = m_refusedAmounts.constFind(entry.get());
+            column == AmountColumn && refused != m_refusedAmounts.constEnd()) {
+            const LGRAccount* account = entry->account();
+            return LGRAmountFieldEditor::refusal(
+                account && account->currency() ? account->currency()->formatter().get() : nullptr, *refused);
+        }
         QString refusal;
         if (!isEditableAtColumnRow(column, index.row(), &refusal) && !refusal.isEmpty())
             return refusal;
@@ -362,12 +348,19 @@ bool LGRScheduleReminderDataSource::setValueForColumnRow(const QVariant& given, 
             amount = given.toDouble();
             if (!std::isfinite(*amount))
                 amount.reset();
-        } else {
+        } else if (!text.trimmed().isEmpty()) {
             const LGRAccount* account = entry->account();
-            amount = LGRReadTypedAmount(text, account ? account->currency().get() : nullptr);
+            amount = LGRAmountFieldEditor::amountFromText(
+                account && account->currency() ? account->currency()->formatter().get() : nullptr, text);
+            if (!amount) {
+                m_refusedAmounts.insert(entry.get(), text.trimmed());
+                Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+                return true;
+            }
         }
         if (!amount)
             return false;
+        m_refusedAmounts.remove(entry.get());
         double value = std::fabs(*amount);
         if (entry->isDebit())
             entry->setAmount(-value);
@@ -381,6 +374,14 @@ bool LGRScheduleReminderDataSource::setValueForColumnRow(const QVariant& given, 
     }
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
     return true;
+}
+
+int LGRScheduleReminderDataSource::firstRefusedRow() const
+{
+    for (int row = 0; row < m_entries.size(); ++row)
+        if (m_refusedAmounts.contains(m_entries.at(row).get()))
+            return row;
+    return -1;
 }
 
 bool LGRScheduleReminderDataSource::setData(const QModelIndex& index, const QVariant& value, int role)

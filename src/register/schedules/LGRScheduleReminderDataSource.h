@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <functional>
 #include <memory>
 
@@ -64,8 +65,12 @@ public:
     void recordSelectedRow(int row);
     void redraw();
 
-    // Applies an edit the way the list's cells do; answers whether the occurrence changed.
+    // Applies an edit the way the list's cells do; answers whether the occurrence changed. A typed amount is read as
+    // every amount field reads it; text that is no amount stays in the cell as typed, in red with the reason, and the
+    // occurrence keeps its amount. An emptied cell keeps it too: a bill committed as 0.00 by a slip would be worse.
     bool setValueForColumnRow(const QVariant& value, int column, int row);
+    // The first row whose Amount cell holds text that is no amount; -1 when none does.
+    int firstRefusedRow() const;
     // Whether the user may edit a cell, and the tip shown on a refused one.
     bool isEditableAtColumnRow(int column, int row, QString* refusal = nullptr) const;
 
@@ -91,16 +96,13 @@ private:
 
     LGRAccountEntryList m_entries;
     LGRAccountEntryList m_entriesToCommit;
+    // What was typed into an occurrence's Amount cell that is no amount.
+    QHash<const LGRAccountEntry*, QString> m_refusedAmounts;
     std::shared_ptr<LGRCurrency> m_baseCurrency;
     std::function<std::shared_ptr<LGRCurrency>()> m_documentCurrency;
     LGRAccountPreferences* m_preferences = nullptr;
     QString m_tableIdentifier = QStringLiteral("scheduleReminder");
 };
-
-// Reads a typed amount: by the currency's formatters, then as a plain number in the C locale and the user's locale.
-// None when the text says no number: the caller keeps the old value then, since a bill committed as 0.00 because of a
-// typing slip would be worse than no change.
-std::optional<double> LGRReadTypedAmount(const QString& text, const LGRCurrency* currency);
 
 // An amount as its account's currency shows it.
 QString LGRAmountTextInAccount(const LGRAccount* account, double amount);

@@ -9,6 +9,7 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKRounding.h"
 #include "interface/controls/LGRAmountFieldEditor.h"
+#include "interface/controls/LGRButtonImages.h"
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMPlainText.h"
@@ -16,6 +17,7 @@
 #include "interface/views/VELMListViewSupport.h"
 #include "interface/views/VELMTableView.h"
 #include "model/LGRAccount.h"
+#include "model/LGRAccountEntry.h"
 #include "platform/LWClock.h"
 #include "register/schedules/LGRReminderCommit.h"
 #include "register/schedules/LGRReminderTiming.h"
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -404,10 +407,21 @@ void LGRScheduleReminderSheet::skipSelected()
 {
     const QList<int> rows = selectedRows();
     if (LGRPreferences::sharedPreferences()->entryRemoveConfirm()) {
+        // The large icon of the one account every selected occurrence belongs to, else the several accounts' picture.
+        const LGRAccount* one = nullptr;
+        for (int row : rows) {
+            const auto entry = m_dataSource->rowToEntry(row);
+            const LGRAccount* account = entry ? entry->account() : nullptr;
+            one = row == rows.first() || account == one ? account : nullptr;
+            if (!one)
+                break;
+        }
         auto alert = QKAlert::alertWithTitle(QString(),
             rows.size() == 1 ? tr("Are you sure you want to skip this Scheduled Entry?")
                              : tr("Are you sure you want to skip these Scheduled Entries?"),
-            tr("You can't undo this action, but click the Later button and your changes won't be saved."), QImage(),
+            tr("You can't undo this action, but click the Later button and your changes won't be saved."),
+            LGRAccountAlertIcon(one ? std::optional<QByteArray>(one->highResolutionIcon()) : std::nullopt,
+                QStringLiteral("alert_remove")),
             tr("OK"), tr("Cancel"));
         alert->buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
         if (alert->runModal() != 0)
@@ -434,6 +448,18 @@ bool LGRScheduleReminderSheet::ok()
     LGRAccountsDocument* document = m_host->reminderDocument();
     if (!document)
         return false;
+    // Text that is no amount stops OK: its cell is edited again, with the reason beside it.
+    if (const int refused = m_dataSource->firstRefusedRow(); refused >= 0) {
+        const QModelIndex cell = m_dataSource->index(refused, LGRScheduleReminderDataSource::AmountColumn);
+        selectRow(refused);
+        m_list->scrollTo(cell);
+        m_list->setCurrentIndex(cell);
+        m_list->edit(cell);
+        const QRect shown = m_list->visualRect(cell);
+        QToolTip::showText(m_list->viewport()->mapToGlobal(shown.bottomLeft()), cell.data(Qt::ToolTipRole).toString(),
+            m_list->viewport());
+        return false;
+    }
     QKErrors::removeAllErrors();
     const LGRReminderCommit::Result result
         = LGRReminderCommit::commit(*document, m_dataSource->entries(), m_dataSource->entriesToCommit());

@@ -12,6 +12,7 @@
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMPlainText.h"
+#include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableView.h"
 #include "platform/LWNotificationCenter.h"
@@ -166,7 +167,6 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     Split_Table->setObjectName(QStringLiteral("Split_Table"));
     Split_Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Split_Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Split_Table->setReturnInUntouchedControlGoesOn(true);
     Split_Table->verticalHeader()->hide();
     splitLayout->addWidget(Split_Table, 1);
     auto* splitButtons = new QHBoxLayout;
@@ -225,6 +225,8 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     RapidDebit_Button->setAccessibleName(RapidDebit_Button->toolTip());
     Cancel_Button->setAutoDefault(false);
     OK_Button->setDefault(true);
+    // At an end nobody can answer, OK takes what was typed, to be offered back at the next start.
+    VELMSheetService::setTakesTypedWorkAtTheEnd(this);
     buttons->addWidget(RapidDeposit_Button);
     buttons->addWidget(RapidDebit_Button);
     buttons->addStretch();

@@ -5,6 +5,7 @@
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "interface/controls/QKPopUpButton.h"
+#include "interface/views/VELMAccountIconImages.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountEntryType.h"
@@ -13,8 +14,10 @@
 #include "register/sheets/LGREntrySheetsController.h"
 
 #include <QCheckBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <algorithm>
 
@@ -69,10 +72,13 @@ void LGREntrySheetsController::populateAccounts(LGREntrySheet& sheet)
     LGRAccountList accounts = doc->accounts_All();
     std::stable_sort(accounts.begin(), accounts.end(),
         [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+    // Each account shows its icon beside its name, matted to the width the menus give every account's icon.
+    popUp->setIconSize(QSize(40, 20));
     for (const auto& account : accounts) {
         if (account.get() == editEntry->account())
             continue;
-        popUp->addItem(account->name(), QVariant::fromValue(account));
+        const QImage icon = VELMAccountIconImages::mattedIcon(account->icon());
+        popUp->addItem(icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon)), account->name(), QVariant::fromValue(account));
     }
     if (popUp->count() >= 2)
         popUp->setCurrentIndex(1);

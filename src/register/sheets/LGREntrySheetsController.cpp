@@ -476,6 +476,7 @@ bool LGREntrySheetsController::fieldsAcceptTheirValues(LGREntrySheet& sheet)
         sheet.TabView->setCurrentIndex(0);
         sheet.Amount_Field->setFocus(Qt::OtherFocusReason);
         sheet.Amount_Field->selectAll();
+        LGRAmountFieldEditor::showRefusal(sheet.Amount_Field);
         return false;
     }
     if (currenciesDiffer() && sheet.Account_Exchanged_Field->isEnabled() && !exchangedFieldValue(sheet)) {

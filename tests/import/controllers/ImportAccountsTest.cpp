@@ -217,6 +217,65 @@ TEST(ImportAccountsTest, EntriesWithoutAccountsBecomeAccountOne)
     EXPECT_TRUE(shell.document->categoryWithFullName(QStringLiteral("New:Sub")));
 }
 
+// A file written day first, read with the month first: some of its dates name no day, and those that do would be read
+// on the wrong days ("1/11/2026" as 11 January). Nothing is made; the format that reads every date is offered, and
+// going back to the options with it makes the document with every entry on its day. A file that declares its order
+// is offered in that order.
+TEST(ImportAccountsTest, DatesThatFitAnotherFormatMakeNothingUntilReadInIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.qif"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("!Type:Bank\nD1/11/2026\nPRent\nT-1,250.00\n^\nD25/11/2026\nPSalary\nT3,100.00\n^\n"
+               "D3/12/2026\nPWater\nT-61.20\n^\n");
+    file.close();
+    for (const int goBack : { 0, 1 }) {
+        SCOPED_TRACE(goBack);
+        lwtest::ImportAccountsTestShell shell;
+        shell.file = path;
+        shell.goBackToOfferedDateFormat = goBack;
+        // The options as offered at first (M/d/yy), then as the offer leaves them.
+        int shown = 0;
+        shell.options = [&shown](LGRQIFImportAccountsController& controller) {
+            if (shown++ == 0)
+                controller.options().dateFormat = 0;
+        };
+        LGRQIFImportAccountsController controller(&shell);
+        controller.setEncoding(QKUTF8StringEncoding);
+        controller.Run();
+        EXPECT_EQ(shell.offeredDateFormats, QStringList { QStringLiteral("d/M/yyyy") });
+        ASSERT_EQ(shell.offeredDoubts.size(), 1);
+        EXPECT_TRUE(shell.offeredDoubts.first().contains(QStringLiteral("\"25/11/2026\""))) << shell.offeredDoubts.first().toStdString();
+        EXPECT_TRUE(shell.shownErrors.isEmpty()) << shell.shownErrors.join(' ').toStdString();
+        if (!goBack) {
+            EXPECT_FALSE(shell.document) << "no document for a file read on the wrong days";
+            EXPECT_TRUE(shell.offeredName.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(shell.document);
+        EXPECT_EQ(LGRPreferences::sharedPreferences()->QIFImportDateFormat(), 12) << "the format the file was read in";
+        QList<int32_t> dates;
+        for (const auto& entry : shell.document->accounts().first()->allEntries())
+            dates << entry->date();
+        EXPECT_EQ(dates, (QList<int32_t> { 20261101, 20261125, 20261203 }));
+    }
+
+    // Declared month first: offered so, whatever was chosen last.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("!Option:MDY\n!Type:Bank\nD11/1/2026\nPRent\nT-1,250.00\n^\nD11/25/2026\nPSalary\nT3,100.00\n^\n");
+    file.close();
+    lwtest::ImportAccountsTestShell shell;
+    shell.file = path;
+    LGRQIFImportAccountsController controller(&shell);
+    controller.setEncoding(QKUTF8StringEncoding);
+    controller.Run();
+    EXPECT_TRUE(shell.offeredDateFormats.isEmpty());
+    ASSERT_TRUE(shell.document);
+    EXPECT_EQ(LGRPreferences::sharedPreferences()->QIFImportDateFormat(), 10);
+    EXPECT_EQ(shell.document->accounts().first()->allEntries().last()->date(), 20261125);
+}
+
 } // namespace
 
 namespace {

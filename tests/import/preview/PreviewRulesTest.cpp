@@ -148,6 +148,38 @@ TEST_F(PreviewRulesTest, HistoryFromAnotherProgramIsComparedByDateAndAmount)
     EXPECT_EQ(preview.entriesToImport().first()->toFrom(), QStringLiteral("second payroll"));
 }
 
+// The bank's statement over history from another program: a check number on one side only, or 0 ("N0" in a QIF, which a
+// statement leaves out), is no disagreement; numbers that differ still are. An entry numbered alike is taken before one
+// without a number.
+TEST_F(PreviewRulesTest, ACheckNumberOnOneSideOnlyIsNoDisagreement)
+{
+    const int32_t ofx = LGRImportIdentificationData::OFXVersion;
+    const int32_t qif = LGRImportIdentificationData::QIFVersion;
+    addImported(20240305, -185.2, "zero", qif)->setCheckNumber(0);
+    addImported(20240306, -2400, "rent", qif)->setCheckNumber(1041);
+    addImported(20240307, -61.25, "power", qif);
+    addImported(20240308, -75, "other check", qif)->setCheckNumber(1042);
+    addImported(20240309, -30, "unnumbered", qif);
+    addImported(20240309, -30, "numbered", qif)->setCheckNumber(1044);
+    const auto line = [&](int32_t date, double amount, const char* name, int32_t number) {
+        QVariantMap extra { { LGRImportKeys::version, ofx } };
+        if (number >= 0)
+            extra.insert(K::number, number);
+        return importLine(date, amount, QString::fromLatin1(name), QByteArray(name), extra);
+    };
+    FixedReader reader({ { K::entries,
+        QVariantList { line(20240305, -185.2, "check without number", -1),
+            line(20240306, -2400, "rent without number", -1), line(20240307, -61.25, "power numbered", 2250),
+            line(20240308, -75, "check 1043", 1043), line(20240309, -30, "check 1045", 1045),
+            line(20240309, -30, "check 1044", 1044) } } });
+    LGRImportPreviewController preview;
+    build(preview, reader);
+    QStringList marked;
+    for (const auto& entry : preview.entriesToImport())
+        marked << entry->toFrom();
+    EXPECT_EQ(marked, QStringList { QStringLiteral("check 1043") });
+}
+
 // Several held entries alike in date and amount, added out of date order: each is taken by one line only, in turn,
 // and imported ones only by a line of their own digest.
 TEST_F(PreviewRulesTest, EntriesAlikeOnOneDayArePairedOneToOne)

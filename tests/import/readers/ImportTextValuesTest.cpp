@@ -1,4 +1,5 @@
 #include "import/readers/LGRImportTextValues.h"
+#include "import/readers/LGRImport.h"
 #include "platform/LWClock.h"
 
 #include <QDateTime>
@@ -306,6 +307,39 @@ TEST_F(ImportTextValuesTest, TheDatesOfAFileDoubtTheChosenFormat)
             values.readDate(entry, date);
         EXPECT_EQ(values.dateFormatDoubts(), c.doubts) << c.dates.join(u' ').toStdString();
         EXPECT_TRUE(values.dateFormatDoubts().isEmpty()) << "the check ends with its doubts";
+    }
+}
+
+// Where some dates name no day in the chosen format, the format that reads every one of them is named, so that nothing
+// is read on the wrong days; where none reads them all, or the chosen one does, none is.
+TEST_F(ImportTextValuesTest, TheFormatThatReadsEveryDateIsNamed)
+{
+    struct Case {
+        int32_t code;
+        QStringList dates;
+        int32_t fitting; // -1: none named
+    };
+    const Case cases[] = {
+        // An export written day first, read month first: "1/11/2026" alone would be read as 11 January.
+        { 0, { QStringLiteral("1/11/2026"), QStringLiteral("25/11/2026"), QStringLiteral("3/12/2026") }, 12 },
+        { 12, { QStringLiteral("12/31/25"), QStringLiteral("1/2/26") }, 0 },
+        { 0, { QStringLiteral("2022-12-31"), QStringLiteral("2022-12-03") }, 15 },
+        // Month first and day first mixed: no format reads them all.
+        { 0, { QStringLiteral("25/11/2026"), QStringLiteral("11/30/2026") }, -1 },
+        { 0, { QStringLiteral("25/11/2026"), QStringLiteral("no date") }, -1 },
+        { 0, { QStringLiteral("1/11/2026"), QStringLiteral("12/31/2026") }, -1 },
+    };
+    for (const Case& c : cases) {
+        LGRImportTextValues values;
+        values.setDateFormat(c.code);
+        values.startDateCheck();
+        QVariantMap entry;
+        for (const QString& date : c.dates)
+            values.readDate(entry, date);
+        QVariantMap result;
+        values.addDateFormatDoubts(result);
+        EXPECT_EQ(result.value(LGRImportKeys::dateFormatReadingEveryDate, -1).toInt(), c.fitting)
+            << c.dates.join(u' ').toStdString();
     }
 }
 

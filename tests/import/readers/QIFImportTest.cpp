@@ -143,6 +143,27 @@ TEST(QIFImportTest, OptionsChangeASecondParse)
     EXPECT_FALSE(at(entries, 6).value(K::isDeposit).toBool());
 }
 
+// A file that says in which order it writes its dates: the order, with the year's digits of the format offered.
+TEST(QIFImportTest, TheDateOrderTheFileDeclares)
+{
+    struct Case {
+        const char* text;
+        int32_t offered;
+        std::optional<int32_t> declared;
+    };
+    const Case cases[] = {
+        { "!Option:MDY\n!Type:Bank\nD12/31/2025\nT-5.00\n^\n", 12, 10 },
+        { "!option:dmy \r\n!Account\nNChecking\nTBank\n^\n!Type:Bank\nD31/12/25\nT-5.00\n^\n", 0, 2 },
+        { "!Option:YMD\n!Type:Bank\nD2025/12/31\nT-5.00\n^\n", 0, 5 },
+        { "!Option:AutoSwitch\n!Account\nNChecking\n^\n!Clear:AutoSwitch\n!Type:Bank\nD1/2/25\nT5\n^\n", 2, {} },
+        { "!Type:Bank\nD1/2/25\nM!Option:DMY\nT5\n^\n", 0, {} },
+    };
+    for (const Case& c : cases) {
+        LGRQIFImport reader(QString::fromUtf8(c.text));
+        EXPECT_EQ(reader.declaredDateFormat(c.offered), c.declared) << c.text;
+    }
+}
+
 TEST(QIFImportTest, ListsWithoutAccounts)
 {
     struct Case {

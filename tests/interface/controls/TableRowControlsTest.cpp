@@ -207,25 +207,20 @@ TEST(TableRowControls, ARowControlOutsideAKitTableEndsItsOwnEditing)
     EXPECT_TRUE(next->hasFocus());
 }
 
-// In a table that asks for it (a sheet's split lines), Return in a cell nobody typed in goes on past the table to its
-// window; a cell typed in still moves down the column, and so does any cell of a table that does not ask.
-TEST(TableRowControls, ReturnInACellNotTypedInGoesOnWhereTheTableAsks)
+// Return in a cell moves down the column whether the cell was typed in or not, and wraps after the last row; it never
+// goes on past the table to its window (a sheet's OK).
+TEST(TableRowControls, ReturnInACellMovesDownTheColumnTypedInOrNot)
 {
-    for (const bool asks : { true, false }) {
-        SCOPED_TRACE(asks ? "asks" : "does not ask");
-        RowTable t;
-        t.table.setReturnInUntouchedControlGoesOn(asks);
-        QSignalSpy wentOn(&t.table, &QAbstractItemView::activated);
-        t.edit(2, 0);
-        QTest::keyClick(t.control(2, 0), Qt::Key_Return);
-        EXPECT_EQ(wentOn.count(), asks ? 1 : 0);
-        EXPECT_EQ(t.control(2, 1)->hasFocus(), !asks);
-        t.edit(2, 0);
-        QTest::keyClicks(t.control(2, 0), "5");
-        QTest::keyClick(t.control(2, 0), Qt::Key_Return);
-        EXPECT_TRUE(t.control(2, 1)->hasFocus()) << "a typed cell moves down";
-        // The cell editing arrived at, left as it was: Return there is the window's again.
-        QTest::keyClick(t.control(2, 1), Qt::Key_Return);
-        EXPECT_EQ(wentOn.count(), asks ? 2 : 0);
-    }
+    RowTable t;
+    QSignalSpy wentOn(&t.table, &QAbstractItemView::activated);
+    t.edit(2, 0);
+    QTest::keyClick(t.control(2, 0), Qt::Key_Return);
+    EXPECT_TRUE(t.control(2, 1)->hasFocus()) << "a cell not typed in moves down";
+    QTest::keyClicks(t.control(2, 1), "5");
+    QTest::keyClick(t.control(2, 1), Qt::Key_Return);
+    EXPECT_TRUE(t.control(2, 2)->hasFocus()) << "a typed cell moves down";
+    // The cell editing arrived at, left as it was: Return there goes round to the first row.
+    QTest::keyClick(t.control(2, 2), Qt::Key_Return);
+    EXPECT_TRUE(t.control(2, 0)->hasFocus()) << "wraps to the first row";
+    EXPECT_EQ(wentOn.count(), 0) << "Return went on to the window";
 }

@@ -7,6 +7,7 @@
 #include "support/WindowWaits.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -312,6 +313,56 @@ TEST(Window, ShakeReturnsAndKeyViewsSkipWhatCannotTakeFocus)
     EXPECT_EQ(QKNSWindowAdditions::keyViewFollowingView(&window, first), nullptr) << "nothing else qualifies";
     EXPECT_FALSE(QKNSWindowAdditions::selectKeyViewFollowingView(&window, first));
     EXPECT_GE(QKNSWindowAdditions::backingScaleFactor(&window), 1.0);
+}
+
+namespace {
+
+// The frame saveGeometry keeps for a window of that geometry, as it would be kept on a screen of that width (a laptop's
+// frame opened on a wide monitor, or the reverse).
+QByteArray frameKeptOnScreenOfWidth(const QRect& geometry, int screenWidth)
+{
+    QWidget kept;
+    kept.setGeometry(geometry);
+    QByteArray bytes = kept.saveGeometry();
+    QDataStream patch(&bytes, QIODevice::ReadWrite);
+    patch.setVersion(QDataStream::Qt_4_0);
+    // After the magic number, the versions, two rectangles, the screen's number and the two states.
+    patch.device()->seek(4 + 2 + 2 + 16 + 16 + 4 + 1 + 1);
+    patch << qint32(screenWidth);
+    return bytes;
+}
+
+} // namespace
+
+TEST(Window, AFrameKeptOnAnotherScreenIsUsedWhereItFitsAndBroughtInsideWhereItDoesNot)
+{
+    const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect fits(usable.topLeft() + QPoint(40, 30), QSize(usable.width() / 2, usable.height() / 2));
+    for (const int keptOn : { usable.width() * 16 / 10, usable.width() * 6 / 10, usable.width() }) {
+        SCOPED_TRACE(keptOn);
+        QWidget window;
+        window.setGeometry(QRect(usable.topLeft(), QSize(200, 100)));
+        ASSERT_TRUE(QKNSWindowAdditions::restoreFrame(&window, frameKeptOnScreenOfWidth(fits, keptOn)));
+        EXPECT_EQ(window.geometry(), fits) << "a frame that fits stands as it was";
+
+        // A frame kept on a larger screen, wider and taller than this one and beyond its edges: moved, then shrunk.
+        const QRect larger(usable.topLeft() + QPoint(300, 200), usable.size() + QSize(500, 300));
+        ASSERT_TRUE(QKNSWindowAdditions::restoreFrame(&window, frameKeptOnScreenOfWidth(larger, keptOn)));
+        EXPECT_TRUE(usable.contains(window.frameGeometry())) << window.frameGeometry().x() << ","
+                                                             << window.frameGeometry().y() << " "
+                                                             << window.frameGeometry().width() << "x"
+                                                             << window.frameGeometry().height();
+        EXPECT_GT(window.width(), fits.width()) << "the window fills the screen rather than opening small";
+    }
+    // Bytes that are no whole frame (a damaged preferences file) change nothing.
+    QWidget window;
+    window.setGeometry(fits);
+    const QByteArray whole = frameKeptOnScreenOfWidth(QRect(10, 10, 300, 200), usable.width());
+    for (const QByteArray& bytes :
+        { QByteArray(), QByteArray("Ledgerwick.mainWindow"), QByteArray(60, '\xff'), whole.left(whole.size() - 6) }) {
+        EXPECT_FALSE(QKNSWindowAdditions::restoreFrame(&window, bytes));
+        EXPECT_EQ(window.geometry(), fits);
+    }
 }
 
 namespace {

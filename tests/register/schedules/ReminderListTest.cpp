@@ -55,13 +55,17 @@ TEST_F(ReminderListTest, TypedAmountsTakeTheSignOfTheirSideAndUnreadableTextKeep
         bool debit;
         const char* typed;
         double expected;
+        bool refused = false; // kept in the cell as typed, with the reason
     };
     const Case cases[] = {
         { true, "12.50", -12.50 },
         { true, "-12.50", -12.50 },
         { false, "12.50", 12.50 },
         { false, "-7", 7.0 },
-        { true, "abc", -100.0 },
+        { true, "abc", -100.0, true },
+        // Read by no second reading: neither as an exponent nor as a lone sign.
+        { true, "1e3", -100.0, true },
+        { true, "-", -100.0, true },
         { true, "", -100.0 },
         { true, "3.456", -3.46 },
     };
@@ -78,6 +82,12 @@ TEST_F(ReminderListTest, TypedAmountsTakeTheSignOfTheirSideAndUnreadableTextKeep
         QObject::disconnect(connection);
         EXPECT_DOUBLE_EQ(entry->amount(), c.expected);
         EXPECT_EQ(edits, entry->amount() == (c.debit ? -100.0 : 900.0) ? 0 : 1);
+        const QModelIndex cell = source.index(row, LGRScheduleReminderDataSource::AmountColumn);
+        EXPECT_EQ(source.firstRefusedRow(), c.refused ? row : -1);
+        if (c.refused) {
+            EXPECT_EQ(cell.data().toString(), QString::fromUtf8(c.typed));
+            EXPECT_TRUE(cell.data(Qt::ToolTipRole).toString().contains(QStringLiteral("is not an amount")));
+        }
     }
 }
 
