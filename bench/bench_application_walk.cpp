@@ -325,6 +325,7 @@ struct Figures {
     double afterPaint = 0;
     double rows = 0;
     double peaks[peakCount] = {};
+    double quit = 0; // from the figures told to the process ended, as a Quit ends it
 };
 
 Figures runOnce(const QString& pristine, const QString& package)
@@ -361,12 +362,17 @@ Figures runOnce(const QString& pristine, const QString& package)
     ::close(result[1]);
     QByteArray output;
     char buffer[256];
-    for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;)
+    QElapsedTimer quitting;
+    for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;) {
         output.append(buffer, n);
+        if (output.endsWith('\n') && !quitting.isValid())
+            quitting.start();
+    }
     ::close(result[0]);
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         qFatal("the run did not end well: %s", output.trimmed().constData());
+    const double quit = quitting.isValid() ? quitting.nsecsElapsed() / 1e6 : -1;
     const QList<QByteArray> fields = output.trimmed().split(' ');
     if (fields.size() != 5 + peakCount)
         qFatal("the run gave no figures");
@@ -374,6 +380,7 @@ Figures runOnce(const QString& pristine, const QString& package)
         fields[4].toDouble() };
     for (int i = 0; i < peakCount; ++i)
         figures.peaks[i] = fields[5 + i].toDouble();
+    figures.quit = quit;
     return figures;
 }
 
@@ -425,7 +432,7 @@ int main(int argc, char** argv)
         std::printf("  run  opening ms  Ctrl+End ms: first  median  /opening  busy after paint    rows  peak MiB:");
         for (const char* name : peakNames)
             std::printf(" %8s", name);
-        std::printf("\n");
+        std::printf("  quit ms\n");
         std::vector<Figures> all;
         for (int run = 0; run < runs; ++run) {
             const Figures figures = runOnce(pristine[open], package);
@@ -435,7 +442,7 @@ int main(int argc, char** argv)
                 figures.rows, "");
             for (double peak : figures.peaks)
                 std::printf(" %8.1f", peak);
-            std::printf("\n");
+            std::printf(" %8.1f\n", figures.quit);
             std::fflush(stdout);
         }
         const auto median = [&all](const std::function<double(const Figures&)>& figure) {

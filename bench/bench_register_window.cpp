@@ -1,7 +1,12 @@
 // The register window coming up on a document of 100,000 entries in 20 accounts, one of them holding 50,000 (a tenth
-// split in three lines, folders, schedules, several currencies): from the document loaded to its post-load step done
-// (window built and wired, the largest account selected with its list filled, the drawer shown) against the
-// document's own opening in the same run. Target: the window within 1x the opening.
+// split in three lines, folders, schedules, several currencies), and the steps a person takes in it, each timed until
+// the window stands as the person sees it (drawn, its drawer and its list's columns no longer changing), against the
+// document's own opening in the same run:
+//   - the window: from the document loaded to its post-load step done and its layout settled (target within 1x);
+//   - All Accounts shown (target at most 0.3x);
+//   - the largest account (50,000 entries) shown again after another (target at most 0.6x);
+//   - a deposit typed into its sheet by keys: from its Return to the row listed;
+//   - the window closed, as Quit closes it.
 
 #include "BenchHome.h"
 #include "BenchKeptPackage.h"
@@ -13,6 +18,9 @@
 #include "model/LGRAccount.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRRegisterControls.h"
+#include "interface/views/QKDrawer.h"
 #include "registerwindow/LGRRegisterWindow.h"
 #include "sync/LGRDocumentSaving.h"
 
@@ -20,9 +28,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 
@@ -70,22 +81,86 @@ Fixture& fixture()
 
 double openingMilliseconds = 0;
 double windowMilliseconds = 0;
+double allAccountsMilliseconds = 0;
+double switchMilliseconds = 0;
+double returnMilliseconds = 0;
+double closingMilliseconds = 0;
 qsizetype shownEntries = 0;
 int idlePasses = -1;
+bool unsettled = false;
 
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Each iteration opens the document (timed alone), then brings its register window up to the end of its post-load
-// step (timed from the document loaded); closing is not timed.
+// What the person sees of the window's layout: its width, the drawer's, and the columns of the lists shown.
+QList<int> layoutOf(LGRAccountsDocumentController& controller)
+{
+    QList<int> layout { controller.window()->width() };
+    LGRRegisterControls* controls = controller.controls();
+    layout << (controls->accountsDrawer()->isVisible() ? controls->accountsDrawer()->width() : 0);
+    for (LGRAccountEntryOutlineView* list : { controls->entryList_Outline(), controls->allAccountsList_Outline() }) {
+        if (!list->isVisible())
+            continue;
+        for (int column = 0; column < list->header()->count(); ++column)
+            layout << list->header()->sectionSize(column);
+    }
+    return layout;
+}
+
+// Turns the event loop until the step is done, then on until the layout has stood for a while; the step took until
+// the layout's last change (or until it was done, when nothing changed after). A layout that never stands is told.
+double settledAfter(const QElapsedTimer& timer, LGRAccountsDocumentController& controller,
+    const std::function<bool()>& done, const char* what)
+{
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (timer.elapsed() > 120000)
+            qFatal("%s did not happen", what);
+    }
+    double lastChange = timer.nsecsElapsed() / 1e6;
+    QList<int> last = layoutOf(controller);
+    QElapsedTimer still;
+    still.start();
+    QElapsedTimer overall;
+    overall.start();
+    while (still.elapsed() < 400) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const QList<int> now = layoutOf(controller);
+        if (now != last) {
+            last = now;
+            lastChange = timer.nsecsElapsed() / 1e6;
+            still.restart();
+        }
+        if (overall.elapsed() > 20000) {
+            unsettled = true;
+            break;
+        }
+    }
+    return lastChange;
+}
+
+void press(Qt::Key key)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        qFatal("no widget has the keyboard focus");
+    QTest::keyClick(focus, key);
+}
+
+// Each iteration opens the document (timed alone), then brings its register window up until it stands, and walks the
+// person's steps in it, each timed from its start until the window stands again.
 void BM_RegisterWindowAgainstOpening(benchmark::State& state)
 {
     fixture();
     LGRPreferences::sharedPreferences()->setShowAccountsDrawer(true);
     double opening = 0;
     double window = 0;
+    double allAccounts = 0;
+    double switching = 0;
+    double typedReturn = 0;
+    double closing = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -99,17 +174,63 @@ void BM_RegisterWindowAgainstOpening(benchmark::State& state)
         auto& content = dynamic_cast<LGRRegisterWindow&>(shown->content());
         shown->show();
         shown->postLoad(nullptr);
-        while (!content.controller()->postLoadDone()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (timer.elapsed() > 120000)
-                qFatal("the post-load step did not run");
-        }
-        const double elapsed = timer.nsecsElapsed() / 1e6;
+        LGRAccountsDocumentController& controller = *content.controller();
+        const double elapsed = settledAfter(timer, controller, [&] { return controller.postLoadDone(); }, "the post-load step");
         window += elapsed;
         state.SetIterationTime(elapsed / 1000.0);
-        if (!content.controller()->accountsDrawerIsOpen())
+        if (!controller.accountsDrawerIsOpen())
             qFatal("the drawer did not open");
-        shownEntries = content.controller()->entryOutlineViewController()->entries().size();
+        shownEntries = controller.entryOutlineViewController()->entries().size();
+        QApplication::setActiveWindow(shown.get());
+
+        // Account > All Accounts.
+        LGRAccountEntryOutlineView* all = controller.controls()->allAccountsList_Outline();
+        timer.restart();
+        controller.selectAllAccountsWithSubAccount(nullptr);
+        allAccounts += settledAfter(timer, controller,
+            [&] { return all->isVisible() && all->model()->rowCount() >= entryCount; }, "All Accounts");
+
+        // Another account, then the largest again.
+        std::shared_ptr<LGRAccount> largest;
+        std::shared_ptr<LGRAccount> other;
+        for (const auto& account : document->accounts()) {
+            if (!largest || account->entries().size() > largest->entries().size())
+                largest = account;
+        }
+        for (const auto& account : document->accounts())
+            if (account != largest && account->entries().size() > 0) {
+                other = account;
+                break;
+            }
+        LGRAccountEntryOutlineView* list = controller.controls()->entryList_Outline();
+        timer.restart();
+        controller.selectAccount(other);
+        settledAfter(timer, controller, [&] { return list->isVisible(); }, "another account");
+        timer.restart();
+        controller.selectAccount(largest);
+        switching += settledAfter(timer, controller,
+            [&] { return list->isVisible() && list->model()->rowCount() == largest->entries().size(); },
+            "the largest account");
+
+        // A deposit by keys: the date as offered, the amount, the payee, then Return.
+        const qsizetype before = largest->entries().size();
+        controller.Entry_Deposit();
+        timer.restart();
+        settledAfter(timer, controller, [&] { return shown->hasAttachedSheet() && QApplication::focusWidget(); },
+            "the deposit's sheet");
+        press(Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2500.00"));
+        press(Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Nationwide Building Society"));
+        press(Qt::Key_Tab);
+        timer.restart();
+        press(Qt::Key_Return);
+        typedReturn += settledAfter(timer, controller,
+            [&] {
+                return largest->entries().size() == before + 1 && !shown->hasAttachedSheet()
+                    && list->model()->rowCount() == before + 1;
+            },
+            "the deposit's row");
 
         const QString working = document->workingDatabasePath();
         if (state.iterations() == 1 || idlePasses < 0) {
@@ -122,21 +243,31 @@ void BM_RegisterWindowAgainstOpening(benchmark::State& state)
                 ++idlePasses;
             }
         }
+        timer.restart();
         shown->closeWithoutAsking();
         shown.reset();
         settle();
         document->closeDatabase();
         document.reset();
+        closing += timer.nsecsElapsed() / 1e6;
         QFile::remove(working);
     }
     const double n = double(state.iterations());
     state.counters["opening_ms"] = opening / n;
     state.counters["window_ms"] = window / n;
+    state.counters["all_accounts_ms"] = allAccounts / n;
+    state.counters["switch_ms"] = switching / n;
+    state.counters["return_ms"] = typedReturn / n;
+    state.counters["closing_ms"] = closing / n;
     openingMilliseconds = opening / n;
     windowMilliseconds = window / n;
+    allAccountsMilliseconds = allAccounts / n;
+    switchMilliseconds = switching / n;
+    returnMilliseconds = typedReturn / n;
+    closingMilliseconds = closing / n;
 }
 
-BENCHMARK(BM_RegisterWindowAgainstOpening)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_RegisterWindowAgainstOpening)->Iterations(4)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 
@@ -158,6 +289,15 @@ int main(int argc, char** argv)
             static_cast<long long>(shownEntries));
         std::printf("  window / opening                %8.3fx (target at most 1x)\n",
             windowMilliseconds / openingMilliseconds);
+        std::printf("  All Accounts shown              %8.1f ms = %.3fx the opening (target at most 0.3x)\n",
+            allAccountsMilliseconds, allAccountsMilliseconds / openingMilliseconds);
+        std::printf("  the largest account again       %8.1f ms = %.3fx the opening (target at most 0.6x)\n",
+            switchMilliseconds, switchMilliseconds / openingMilliseconds);
+        std::printf("  a typed deposit's Return        %8.1f ms = %.3fx the opening\n", returnMilliseconds,
+            returnMilliseconds / openingMilliseconds);
+        std::printf("  the window closed               %8.1f ms\n", closingMilliseconds);
+        if (unsettled)
+            std::printf("  the layout did not stand still within 20 s after some step\n");
         std::printf("  event loop passes in 2 s idle   %8d\n", idlePasses);
     }
     benchmark::Shutdown();

@@ -10,6 +10,7 @@
 #include "preferences/LGRApplicationFolders.h"
 #include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
+#include "document/LGRBackups.h"
 #include "document/LGRFileCoordination.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKFileSystemQueries.h"
@@ -317,6 +318,9 @@ void VELMController::applicationWillTerminate()
     // to offer at the next start. A save that failed at a signal's end leaves its note as it was.
     if (!m_endingWithoutAsking || m_savedBeforeEnding)
         LGRUnsavedWork::forgetWorkOfThisProcess();
+    // A backup the opening took may still be zipping at its low priority: the end does not wait for it, the backup
+    // is kept unzipped.
+    LGRBackups::endBackupsInProgress();
 }
 
 void VELMController::saveDocumentBeforeEnding()

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -65,6 +66,8 @@ QDateTime newestBackupDate(const QString& folder, const QStringList& entries)
 // The backups being zipped on workers. Whatever is still running when the program ends is waited for, so that no
 // backup is cut short by the program's own exit.
 std::mutex backgroundMutex;
+// Set while the program ends: the zips give way.
+std::atomic<bool> endingBackups = false;
 struct Workers {
     std::vector<std::thread> threads;
     std::vector<LGRBackups::TakenBackup> held; // waiting for the holds to go
@@ -219,10 +222,15 @@ QString finishBackup(const TakenBackup& taken)
     const QString archive = taken.folder + QLatin1Char('/') + name + QStringLiteral(".zip");
     QKError error;
     QString made;
-    if (QKArchives::zipItemAtPathToArchiveAtPath(taken.copyPath, archive, &error, backupCompressionLevel)) {
+    const auto ending = [] { return endingBackups.load(); };
+    if (!ending()
+        && QKArchives::zipItemAtPathToArchiveAtPath(taken.copyPath, archive, &error, backupCompressionLevel, ending)) {
         made = archive;
     } else {
-        QKLog(error.description());
+        if (ending())
+            QKLog(QStringLiteral("The program ends before the backup is zipped; it is kept unzipped."));
+        else
+            QKLog(error.description());
         // Unzipped, the copy is still a backup: it joins the others as it is.
         const QString package = taken.folder + QLatin1Char('/') + name;
         QKError moved;
@@ -286,6 +294,13 @@ void waitForBackupsInProgress()
     }
     for (std::thread& thread : running)
         thread.join();
+}
+
+void endBackupsInProgress()
+{
+    endingBackups = true;
+    waitForBackupsInProgress();
+    endingBackups = false;
 }
 
 BackgroundHold::BackgroundHold()

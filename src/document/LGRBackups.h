@@ -62,6 +62,10 @@ QString finishBackup(const TakenBackup& taken);
 // is finished; takeBackup waits for them first, so that a backup still being zipped counts as made.
 void finishBackupInBackground(const TakenBackup& taken);
 void waitForBackupsInProgress();
+// The program is ending: a backup still being zipped (or waiting to be) is not zipped on, its copy joins the others
+// unzipped as it is, so that the end is not kept waiting for a zip and no backup is lost. Returns once every backup
+// is in its place.
+void endBackupsInProgress();
 
 // While one is alive, backups handed to finishBackupInBackground wait to be zipped, and the last one to go starts
 // them: a document's opening holds them, so that the zip takes nothing from the rest of the opening.

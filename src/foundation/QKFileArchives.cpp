@@ -422,7 +422,8 @@ bool unzipArchiveAtPathIntoFolder(
     return true;
 }
 
-bool zipItemAtPathToArchiveAtPath(const QString& item, const QString& archive, QKError* error, int compressionLevel)
+bool zipItemAtPathToArchiveAtPath(
+    const QString& item, const QString& archive, QKError* error, int compressionLevel, const std::function<bool()>& stop)
 {
     QKClearPointer(error);
     const QFileInfo archiveInfo(archive);
@@ -438,6 +439,10 @@ bool zipItemAtPathToArchiveAtPath(const QString& item, const QString& archive, Q
         zip_error_fini(&failure);
         return false;
     }
+    if (stop)
+        zip_register_cancel_callback_with_state(
+            zip, [](zip_t*, void* asked) { return (*static_cast<const std::function<bool()>*>(asked))() ? 1 : 0; },
+            nullptr, const_cast<std::function<bool()>*>(&stop));
     if (!addItem(zip, item, QFileInfo(item).fileName(), error, archive, compressionLevel)) {
         zip_discard(zip);
         removeIgnoringFailure(temporary);

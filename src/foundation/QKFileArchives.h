@@ -34,9 +34,10 @@ std::optional<QStringList> entryNamesOfArchiveAtPath(const QString& archive, QKE
 bool unzipArchiveAtPathIntoFolder(
     const QString& archive, const QString& folder, QKError* error = nullptr, const UnpackLimits& limits = {});
 // ditto -c -k --keepParent: the item (a package folder or a file) becomes the archive's top entry. Files are deflated
-// at the given level (1 fastest .. 9 smallest).
-bool zipItemAtPathToArchiveAtPath(
-    const QString& item, const QString& archive, QKError* error = nullptr, int compressionLevel = 9);
+// at the given level (1 fastest .. 9 smallest). `stop` is asked as the archive is written: once it answers true the
+// archive is given up (nothing of it is left) and the answer is false.
+bool zipItemAtPathToArchiveAtPath(const QString& item, const QString& archive, QKError* error = nullptr,
+    int compressionLevel = 9, const std::function<bool()>& stop = {});
 // uncompress (through "gzip -d", run without a shell, its output streamed into the file and stopped at the size
 // limit): answers the unpacked file's path (the name without ".Z"); nothing is left behind on failure.
 QString uncompressFileAtPath(const QString& path, QKError* error = nullptr, const UnpackLimits& limits = {});

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -1230,9 +1231,17 @@ QList<quint64> LGRAccountEntryOutlineViewController::topLevelRowStamps() const
         LGRSharedDateTimeFormatter()->stringFromDate(LWClock::referenceDate()), LGRAccountEntry::transferTypeName());
     // Names and formats kept by the accounts (a category's full name, a type's, the account's name and currency), each
     // looked up once per account and idee.
-    QHash<const LGRAccount*, size_t> accounts;
-    QHash<std::pair<const LGRAccount*, UIID>, size_t> categories;
-    QHash<std::pair<const LGRAccount*, UIID>, size_t> types;
+    QHash<const LGRAccount*, size_t>& accounts = m_accountNames;
+    QHash<std::pair<const LGRAccount*, UIID>, size_t>& categories = m_categoryNames;
+    QHash<std::pair<const LGRAccount*, UIID>, size_t>& types = m_typeNames;
+    accounts.clear();
+    categories.clear();
+    types.clear();
+    m_columnKinds.clear();
+    for (const QString& identifier : m_columns) {
+        const std::optional<LGRRegisterColumn> kind = LGRRegisterColumnOf(identifier);
+        m_columnKinds.append(kind ? static_cast<int>(*kind) : -1);
+    }
     const auto accountHash = [&](const LGRAccount* account) {
         auto found = accounts.find(account);
         if (found != accounts.end())
@@ -1258,8 +1267,11 @@ QList<quint64> LGRAccountEntryOutlineViewController::topLevelRowStamps() const
         std::memcpy(&word, &value, sizeof word);
         return word;
     };
+    size_t formats = shared;
     for (qsizetype position = 0; position < m_entries.size(); ++position) {
         const LGRAccountEntry& entry = *m_entries[position];
+        if (!accounts.contains(entry.account()))
+            formats = qHashMulti(formats, accountHash(entry.account()));
         // A type's name is looked up through the entry (an import entry asks its preview) once per account and idee.
         const std::pair typeKey(static_cast<const LGRAccount*>(entry.account()), entry.type());
         auto type = types.find(typeKey);
@@ -1275,5 +1287,103 @@ QList<quint64> LGRAccountEntryOutlineViewController::topLevelRowStamps() const
                 categoryHash(entry.account(), line->category()));
         stamps.append(static_cast<quint64>(hash));
     }
+    m_formatsSeed = formats;
     return stamps;
+}
+
+bool LGRAccountEntryOutlineViewController::measureRow(int row, LGRRowMeasure& measure) const
+{
+    if (!showsRows() || row < 0 || row >= m_entries.size())
+        return false;
+    const std::shared_ptr<LGRAccountEntry>& entry = m_entries[row];
+    measure.setSlanted(entry->isLinked());
+    // A figure's text differs from another's of its column by its digits alone when both have as many digits, the
+    // same sign and the same currency (and, for a deposit or debit, the entry's side).
+    const auto figureKey = [&](int kind, const LGRRegisterItem& item, double value) {
+        const auto cents = static_cast<qint64>(std::llround(std::fabs(value) * 100.0));
+        int digits = 1;
+        for (qint64 rest = cents; rest >= 10; rest /= 10)
+            ++digits;
+        const int sign = value < 0 ? 0 : (value == 0 ? 1 : 2);
+        return static_cast<quint64>(qHashMulti(m_formatsSeed, kind, item.splitLine != nullptr,
+            quintptr(item.entry->account()), sign, digits, item.entry->isDeposit(), item.entry->isDebit()));
+    };
+    // A name looked up by the stamps is measured by its hash: equal names, equal widths.
+    const auto named = [&](const auto& names, const auto& key) { return names.value(key, 0); };
+    if (m_columnKinds.size() != m_columns.size())
+        return false;
+    const auto cells = [&](const LGRRegisterItem& item, int depth) {
+        const bool line = item.splitLine != nullptr;
+        const LGRAccount* account = item.entry->account();
+        for (int column = 0; column < m_columns.size(); ++column) {
+            const int code = m_columnKinds[column];
+            if (code < 0)
+                continue;
+            const QString& identifier = m_columns[column];
+            const auto shown = [&] { return textForItem(item, identifier); };
+            const LGRRowMeasure::Text text = LGRRowMeasure::Text::of(shown);
+            using Column = LGRRegisterColumn;
+            const auto kind = static_cast<Column>(code);
+            switch (kind) {
+            case Column::category:
+                measure.keyed(column,
+                    qHashMulti(m_formatsSeed, code,
+                        named(m_categoryNames,
+                            std::pair(account, line ? item.splitLine->category() : item.entry->category()))),
+                    text, depth);
+                break;
+            case Column::type:
+                measure.keyed(
+                    column, qHashMulti(m_formatsSeed, code, line, named(m_typeNames, std::pair(account, item.entry->type()))),
+                    text, depth);
+                break;
+            case Column::account:
+                measure.keyed(column, qHashMulti(m_formatsSeed, code, line, named(m_accountNames, account)), text, depth);
+                break;
+            case Column::amount:
+            case Column::deposit:
+            case Column::debit:
+                measure.keyed(column,
+                    figureKey(code, item, item.splitLine ? item.splitLine->amount() : item.entry->amount()), text,
+                    depth);
+                break;
+            case Column::balance:
+                measure.keyed(column,
+                    item.splitLine ? quint64(qHashMulti(m_formatsSeed, code, true))
+                                   : figureKey(code, item, item.entry->cachedRunningBalance()),
+                    text, depth);
+                break;
+            case Column::date:
+            case Column::check:
+                measure.keyed(column,
+                    qHashMulti(m_formatsSeed, code, item.splitLine != nullptr,
+                        kind == Column::date ? item.entry->date() : item.entry->checkNumber(),
+                        item.entry->isCheck()),
+                    text, depth);
+                break;
+            case Column::cleared:
+            case Column::imported:
+            case Column::taxDeductible:
+                measure.keyed(column,
+                    qHashMulti(m_formatsSeed, code, item.splitLine != nullptr, item.entry->entryFlags()), text,
+                    depth);
+                break;
+            case Column::dateCreated:
+            case Column::dateModified:
+                measure.keyed(column,
+                    qHashMulti(m_formatsSeed, code, item.splitLine != nullptr, item.entry->createdDate(),
+                        item.entry->modifiedDate()),
+                    text, depth);
+                break;
+            default:
+                // The names (a payee, a description, a category, a type, an account, the notes) as they are.
+                measure.text(column, text(), depth);
+                break;
+            }
+        }
+    };
+    cells({ entry, nullptr }, 0);
+    for (const auto& line : shownLines(row))
+        cells({ entry, line }, 1);
+    return true;
 }

@@ -168,6 +168,9 @@ public:
     // A stamp of what each entry's row and its split lines show, from the entries' fields without formatting them:
     // the list's column needs read again only the entries whose stamp they have not met.
     QList<quint64> topLevelRowStamps() const override;
+    // What an entry's row and its split lines show, from the entry's fields: a figure or a date formatted once per
+    // currency and number of digits (or day), the names as they are.
+    bool measureRow(int row, LGRRowMeasure& measure) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
@@ -204,6 +207,14 @@ private:
     std::optional<QList<LGRRegisterItem>> m_preFilterSelectedItems;
     QFont m_font;
     QStringList m_columns;
+    // The formats of dates and each account's figures as the last stamps found them (part of every measured key),
+    // the names they looked up (a hash of each account's name and format, each category's and type's name), and the
+    // columns' kinds.
+    mutable size_t m_formatsSeed = 0;
+    mutable QHash<const LGRAccount*, size_t> m_accountNames;
+    mutable QHash<std::pair<const LGRAccount*, UIID>, size_t> m_categoryNames;
+    mutable QHash<std::pair<const LGRAccount*, UIID>, size_t> m_typeNames;
+    mutable QList<int> m_columnKinds;
     QStringList m_hiddenUntilChosen;
     bool m_redrawing = false;
     // While the view is set up from the preferences, its changes are not the user's and are not stored back.

@@ -187,3 +187,21 @@ TEST_F(BackupsTest, RestorableBackupsNewestFirst)
 }
 
 } // namespace
+
+// The program's end does not wait for a backup still to be zipped: its copy joins the others unzipped, whole, and a
+// backup after the end is zipped again.
+TEST_F(BackupsTest, TheEndKeepsABackupNotYetZippedUnzipped)
+{
+    // The worker is kept from its zip until the end has begun.
+    LGRBackups::setWillZipHookForTesting([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    const std::optional<LGRBackups::TakenBackup> taken = LGRBackups::takeBackup(request("2.5", 0));
+    ASSERT_TRUE(taken.has_value());
+    LGRBackups::finishBackupInBackground(*taken);
+    LGRBackups::endBackupsInProgress();
+    LGRBackups::setWillZipHookForTesting(nullptr);
+    const QStringList kept = backupNames(folder());
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept.first().endsWith(".lwaccounts")) << kept.first().toStdString();
+    EXPECT_TRUE(QFileInfo(folder() + "/" + kept.first() + "/Accounts.db").isFile());
+    EXPECT_TRUE(LGRBackups::backup(request("2.5", 0)).endsWith(".lwaccounts.zip"));
+}

@@ -1,5 +1,6 @@
 #include "RegisterFixture.h"
 
+#include "interface/views/LGRColumnNeeds.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMAccountIconImages.h"
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <cmath>
+#include <functional>
 
 using lwtest::RecordingPaintDevice;
 using lwtest::RegisterFixture;
@@ -741,4 +743,65 @@ TEST_F(RegisterList, DrawerSidesAndHiddenAccounts)
     document->setAuthenticated(false);
     EXPECT_EQ(list->rowCount(), 0);
     document->setAuthenticated(true);
+}
+
+// A register of 10,000 entries keeps its columns' needs across its redraws and accounts: a redraw, a selection and
+// the first account shown again read no entry; an entry whose payee changed is the only one read, and its column
+// follows it; another account's entries are read once, when first shown.
+TEST_F(RegisterList, ARedrawASelectionAndAnAccountSwitchReadOnlyTheEntriesThatChanged)
+{
+    auto checking = addAccount(*document, "Nationwide FlexDirect Current Account");
+    auto savings = addAccount(*document, "Marcus Online Savings");
+    const auto fill = [this](LGRAccount& account, int count, const QString& payee) {
+        for (int i = 0; i < count; ++i) {
+            auto entry = LGRAccountEntry::entry();
+            entry->setIdee(document->nextID());
+            entry->setAccount(&account);
+            entry->setDate(20100101 + (i / 28 % 12) * 100 + i % 28);
+            entry->setAmount(i % 7 == 0 ? 2450.00 : -31.45 - i % 100);
+            i % 7 == 0 ? entry->setIsDeposit(true) : entry->setIsDebit(true);
+            entry->setToFrom(QString("%1 %2").arg(payee).arg(i % 50));
+            entry->setDescription(QString("Direct debit %1").arg(i));
+            account.entries().append(entry);
+        }
+        account.cacheRunningBalances();
+    };
+    fill(*checking, 10000, "Thames Water");
+    fill(*savings, 300, "Interest");
+    auto& window = showRegister(checking);
+    QTest::qWait(50);
+    LGRAccountEntryOutlineView* list = window.controls()->entryList_Outline();
+    LGRAccountEntryOutlineViewController* entries = window.entryOutlineViewController();
+    const LGRColumnNeeds* needs = LGRColumnNeeds::of(list);
+    ASSERT_TRUE(needs);
+    ASSERT_EQ(entries->rowCount(), 10000);
+    const auto readsDuring = [&](const std::function<void()>& step) {
+        (void)needs->needs();
+        const qint64 before = needs->rowsRead();
+        step();
+        QTest::qWait(30);
+        (void)needs->needs();
+        LGRColumnWidths::leastWidth(list->header());
+        return needs->rowsRead() - before;
+    };
+    EXPECT_EQ(readsDuring([&] {
+        entries->redraw();
+        window.AccountsList_Redraw();
+        list->viewport()->repaint();
+    }),
+        0) << "a redraw";
+    EXPECT_EQ(readsDuring([&] { entries->selectRow(5000); }), 0) << "a selection";
+
+    const int toFrom = static_cast<int>(entries->columnIdentifiers().indexOf("toFrom"));
+    const int before = needs->need(toFrom).rows;
+    EXPECT_EQ(readsDuring([&] {
+        checking->entries()[7000]->setToFrom("Nationwide Building Society FlexDirect");
+        entries->redraw();
+    }),
+        1) << "one entry changed";
+    EXPECT_GT(needs->need(toFrom).rows, before);
+
+    EXPECT_EQ(readsDuring([&] { window.selectAccount(savings); }), 300) << "another account, first shown";
+    EXPECT_EQ(readsDuring([&] { window.selectAccount(checking); }), 0) << "the first account again";
+    EXPECT_EQ(entries->rowCount(), 10000);
 }

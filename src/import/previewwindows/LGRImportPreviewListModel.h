@@ -23,6 +23,9 @@ public:
     QList<std::shared_ptr<LGRImportEntry>> selectedImportEntries() const;
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The rows show the preview's own texts: the list's column needs read them as they are, not the register's.
+    QList<quint64> topLevelRowStamps() const override { return {}; }
+    bool measureRow(int, LGRRowMeasure&) const override { return false; }
     // The "taxDeductible" column's header is the image "taxrelated_12x11" in place of a title.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;

@@ -45,17 +45,24 @@ public:
     explicit LetterAdvances(const QFont& font)
         : m_regular(font)
         , m_bold(bolded(font))
+        , m_regularWhole(font)
+        , m_boldWhole(bolded(font))
     {
         m_latin.fill(-1);
         m_averageBold = QFontMetrics(bolded(font)).averageCharWidth();
     }
 
-    int width(const QString& text)
+    // With widestDigits, each digit counts as the widest of the ten.
+    int width(QStringView text, bool widestDigits = false)
     {
         qreal sum = 0;
         for (const QChar letter : text) {
             const char16_t code = letter.unicode();
             if (code < m_latin.size()) {
+                if (widestDigits && code >= u'0' && code <= u'9') {
+                    sum += widestDigit();
+                    continue;
+                }
                 qreal& advance = m_latin[code];
                 if (advance < 0)
                     advance = measured(letter);
@@ -75,6 +82,41 @@ public:
 
     int averageBoldLetter() const { return m_averageBold; }
 
+    // A text's width as the list's own measure of a text gives it (what a list of a few rows reads).
+    int exact(QStringView text) const
+    {
+        const QString copy = text.toString();
+        return std::max(m_regularWhole.horizontalAdvance(copy), m_boldWhole.horizontalAdvance(copy));
+    }
+
+    // A letter's advance, or -1 for a letter of a script whose letters join or combine (its text is measured whole).
+    qreal advance(QChar letter, bool widestDigits)
+    {
+        const char16_t code = letter.unicode();
+        if (code < m_latin.size()) {
+            if (widestDigits && code >= u'0' && code <= u'9')
+                return widestDigit();
+            qreal& advance = m_latin[code];
+            if (advance < 0)
+                advance = measured(letter);
+            return advance;
+        }
+        if (!(code >= 0x2000 && code < 0x2800))
+            return -1;
+        auto found = m_other.find(code);
+        if (found == m_other.end())
+            found = m_other.insert(code, measured(letter));
+        return *found;
+    }
+
+    qreal widestDigit()
+    {
+        if (m_widestDigit < 0)
+            for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+                m_widestDigit = std::max(m_widestDigit, measured(QChar(digit)));
+        return m_widestDigit;
+    }
+
 private:
     static QFont bolded(QFont font)
     {
@@ -85,16 +127,20 @@ private:
     {
         return std::max(m_regular.horizontalAdvance(letter), m_bold.horizontalAdvance(letter));
     }
-    int whole(const QString& text) const
+    int whole(QStringView text) const
     {
-        return static_cast<int>(std::ceil(std::max(m_regular.horizontalAdvance(text), m_bold.horizontalAdvance(text))));
+        const QString copy = text.toString();
+        return static_cast<int>(std::ceil(std::max(m_regular.horizontalAdvance(copy), m_bold.horizontalAdvance(copy))));
     }
 
     QFontMetricsF m_regular;
     QFontMetricsF m_bold;
+    QFontMetrics m_regularWhole;
+    QFontMetrics m_boldWhole;
     std::array<qreal, 0x250> m_latin;
     QHash<char16_t, qreal> m_other;
     int m_averageBold = 0;
+    qreal m_widestDigit = -1;
 };
 
 } // namespace
@@ -105,6 +151,15 @@ struct LGRColumnNeeds::Fonts {
     QFont viewFont;
     QList<std::pair<QFont, std::shared_ptr<LetterAdvances>>> advances;
     QHash<int, int> besideName; // by column, once found
+    // The widths of the texts a model measures by key (a figure of so many digits, a category's name).
+    struct Keyed {
+        int whole = 0;
+        int word = 0;
+        int sixteen = 0;
+        int beside = 0;
+        bool shown = false;
+    };
+    QHash<quint64, Keyed> keyed;
     LetterAdvances& of(const QFont& font)
     {
         for (auto& [known, table] : advances)
@@ -257,6 +312,7 @@ void LGRColumnNeeds::watchModel()
 
 void LGRColumnNeeds::noteChange()
 {
+    m_layout.reset();
     m_allStale = true;
     m_aggregateStale = true;
     m_announce.start();
@@ -342,103 +398,292 @@ void LGRColumnNeeds::readStamped(const QList<quint64>& stamps) const
     }
 }
 
-LGRColumnNeeds::Row LGRColumnNeeds::readRow(int row) const
-{
-    ++m_rowsRead;
-    Row needs;
-    const QAbstractItemModel* model = m_model.data();
-    const int columns = model->columnCount();
+// Where each measured column's values lie in a row's needs, and how an outline indents its first column.
+struct LGRColumnNeeds::Layout {
     QVarLengthArray<LGRColumnWidths::Holds, 16> kinds;
+    QVarLengthArray<int, 16> offsets; // -1 for a column not measured
+    int size = 0;
+    int treeColumn = -1;
+    int indentation = 0;
+    int decoration = 0;
+    int indent(int column, int depth) const { return column == treeColumn ? decoration + depth * indentation : 0; }
+};
+
+const LGRColumnNeeds::Layout& LGRColumnNeeds::layout() const
+{
+    if (m_layout)
+        return *m_layout;
+    auto made = std::make_shared<Layout>();
+    const int columns = m_model ? m_model->columnCount() : 0;
     for (int column = 0; column < columns; ++column) {
-        const LGRColumnWidths::Holds kind
-            = m_rule.holds ? m_rule.holds(column) : LGRColumnWidths::Holds::other;
-        kinds.append(kind);
+        const LGRColumnWidths::Holds kind = m_rule.holds ? m_rule.holds(column) : LGRColumnWidths::Holds::other;
+        made->kinds.append(kind);
+        made->offsets.append(kind == LGRColumnWidths::Holds::other ? -1 : made->size);
         if (kind != LGRColumnWidths::Holds::other)
-            needs.values.append(0);
-        if (holdsName(kind)) {
-            needs.values.append(0);
-            needs.values.append(0);
-        }
+            made->size += holdsName(kind) ? 3 : 1;
     }
-    const auto* tree = qobject_cast<const QTreeView*>(m_view.data());
-    // A row whose first cell spans the whole row (a tree's title row) holds nothing of the columns.
-    if (tree && tree->isFirstColumnSpanned(row, QModelIndex()))
-        return needs;
+    if (const auto* tree = qobject_cast<const QTreeView*>(m_view.data())) {
+        made->treeColumn
+            = tree->treePosition() >= 0 ? tree->treePosition() : (m_header ? m_header->logicalIndex(0) : 0);
+        made->indentation = tree->indentation();
+        made->decoration = tree->rootIsDecorated() ? tree->indentation() : 0;
+    }
+    m_layout = made;
+    return *m_layout;
+}
+
+LGRColumnNeeds::Fonts& LGRColumnNeeds::fonts() const
+{
     if (!m_fonts) {
         m_fonts = std::make_shared<Fonts>();
         m_fonts->viewFont = m_view->font();
     }
-    const int treeColumn = tree
-        ? (tree->treePosition() >= 0 ? tree->treePosition() : (m_header ? m_header->logicalIndex(0) : 0))
-        : -1;
-    const int indentation = tree ? tree->indentation() : 0;
-    const int decoration = tree && tree->rootIsDecorated() ? indentation : 0;
-    auto* kit = dynamic_cast<VELMDataWidthMeasuring*>(m_view.data());
+    return *m_fonts;
+}
+
+int LGRColumnNeeds::besideName(int column, const QModelIndex& index, int textWidth) const
+{
+    Fonts& fonts = this->fonts();
+    auto found = fonts.besideName.find(column);
+    if (found != fonts.besideName.end())
+        return *found;
+    // The room the list's cell takes beside its text, as a selected row draws it (a kit list styles the cell as
+    // selected: bold, a capsule, a picture beside the name).
+    int room = textMargins;
+    if (QAbstractItemDelegate* delegate = m_view->itemDelegateForIndex(index)) {
+        auto* kit = dynamic_cast<VELMDataWidthMeasuring*>(m_view.data());
+        QStyleOptionViewItem option;
+        option.initFrom(m_view.data());
+        option.widget = m_view.data();
+        option.font = m_view->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        const int icon = m_view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_view);
+        option.decorationSize = m_view->iconSize().isValid() ? m_view->iconSize() : QSize(icon, icon);
+        option.textElideMode = m_view->textElideMode();
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        if (kit) {
+            kit->setMeasuringTableColumnDataWidths(true);
+            kit->prepareCellForDataWidthCalculation(option, column, index);
+        }
+        room = std::max(room, delegate->sizeHint(option, index).width() - textWidth);
+        if (kit)
+            kit->setMeasuringTableColumnDataWidths(false);
+    }
+    return *fonts.besideName.insert(column, room);
+}
+
+namespace {
+
+// A text's widths as a cell draws it: whole, and for a name its first word (no more than its first eight letters,
+// an ellipsis after a cut name) and its first sixteen average letters.
+struct TextWidths {
+    int whole = 0;
+    int word = 0;
+    int sixteen = 0;
+};
+
+int roundedUp(qreal sum)
+{
+    return static_cast<int>(std::ceil(sum - 0.01));
+}
+
+TextWidths widthsOf(LetterAdvances& advances, QStringView text, bool name, bool widestDigits = false)
+{
+    TextWidths widths;
+    if (!name) {
+        widths.whole = advances.width(text, widestDigits);
+        return widths;
+    }
+    // One pass: the whole text, and where its first word and its first eight letters end.
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    while (start < size && text.at(start).isSpace())
+        ++start;
+    qreal sum = 0;
+    qreal lead = 0;
+    qreal word = -1;
+    qreal letters = -1;
+    qreal trailingSpaces = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar letter = text.at(i);
+        const qreal advance = advances.advance(letter, widestDigits);
+        if (advance < 0) {
+            // A script measured whole: the first word's and letters' widths by their own texts.
+            widths.whole = advances.width(text, widestDigits);
+            qsizetype end = size;
+            while (end > start && text.at(end - 1).isSpace())
+                --end;
+            qsizetype wordEnd = start;
+            while (wordEnd < end && text.at(wordEnd) != QLatin1Char(' '))
+                ++wordEnd;
+            const int leading = text.startsWith(QLatin1Char(' ')) ? advances.width(u" ") : 0;
+            const int ellipsis = advances.width(u"\u2026");
+            if (end > start)
+                widths.word = std::min({ widths.whole, leading + advances.width(text.sliced(start, wordEnd - start)) + ellipsis,
+                    leading + advances.width(text.sliced(start, std::min<qsizetype>(end - start, firstWordLetters))) + ellipsis });
+            widths.sixteen = std::min(widths.whole, drawerNameLetters * advances.averageBoldLetter());
+            return widths;
+        }
+        if (i < start) {
+            lead += advance;
+        } else {
+            if (word < 0 && letter == QLatin1Char(' '))
+                word = sum;
+            trailingSpaces = letter.isSpace() ? trailingSpaces + advance : 0;
+        }
+        sum += advance;
+        if (letters < 0 && i + 1 - start == firstWordLetters)
+            letters = sum;
+    }
+    widths.whole = roundedUp(sum);
+    if (start < size) {
+        const qreal trimmedEnd = sum - trailingSpaces;
+        if (word < 0)
+            word = trimmedEnd;
+        if (letters < 0 || letters > trimmedEnd)
+            letters = trimmedEnd;
+        // A name drawn after a leading space keeps one; the ellipsis follows the word or letters kept.
+        const qreal leading = text.startsWith(QLatin1Char(' ')) ? advances.advance(QLatin1Char(' '), false) : 0;
+        const qreal ellipsis = advances.advance(QChar(0x2026), false);
+        widths.word = std::min({ widths.whole, roundedUp(word - lead + leading + ellipsis),
+            roundedUp(letters - lead + leading + ellipsis) });
+    }
+    widths.sixteen = std::min(widths.whole, drawerNameLetters * advances.averageBoldLetter());
+    return widths;
+}
+
+qint16 clamped(int width)
+{
+    return static_cast<qint16>(std::clamp(width, 0, 32000));
+}
+
+void keepWidest(QVarLengthArray<qint16, 24>& values, int at, bool name, const TextWidths& widths, int beside)
+{
+    values[at] = std::max(values[at], clamped(widths.whole + beside));
+    if (name) {
+        if (widths.word > 0)
+            values[at + 1] = std::max(values[at + 1], clamped(widths.word + beside));
+        values[at + 2] = std::max(values[at + 2], clamped(widths.sixteen + beside));
+    }
+}
+
+} // namespace
+
+// What a model that measures its own rows tells, kept in the row's needs.
+class LGRColumnNeeds::Measurer final : public LGRRowMeasure {
+public:
+    Measurer(const LGRColumnNeeds& needs, Row& into, int row)
+        : m_needs(needs)
+        , m_into(into)
+        , m_row(row)
+        , m_layout(needs.layout())
+        , m_fonts(needs.fonts())
+    {
+        m_regular = &m_fonts.of(m_fonts.viewFont);
+        QFont slanted = m_fonts.viewFont;
+        slanted.setItalic(true);
+        m_slanted = &m_fonts.of(slanted);
+        m_advances = m_regular;
+    }
+
+    void setSlanted(bool slanted) override
+    {
+        m_advances = slanted ? m_slanted : m_regular;
+        m_slant = slanted ? 1 : 0;
+    }
+
+    void text(int column, const QString& text, int depth) override
+    {
+        if (!measured(column) || text.isEmpty())
+            return;
+        const bool name = holdsName(m_layout.kinds.at(column));
+        keepWidest(m_into.values, m_layout.offsets.at(column), name, widthsOf(*m_advances, text, name),
+            beside(column, name, text) + m_layout.indent(column, depth));
+    }
+
+    void keyed(int column, quint64 key, Text text, int depth) override
+    {
+        if (!measured(column))
+            return;
+        const bool name = holdsName(m_layout.kinds.at(column));
+        const quint64 slot = qHashMulti(0, key, column, m_slant);
+        auto found = m_fonts.keyed.find(slot);
+        if (found == m_fonts.keyed.end()) {
+            const QString shown = text();
+            TextWidths widths;
+            int room = 0;
+            if (!shown.isEmpty()) {
+                // Every digit as wide as the widest: the other texts of the key differ from this one in their digits.
+                widths = widthsOf(*m_advances, shown, name, true);
+                room = beside(column, name, shown);
+            }
+            found = m_fonts.keyed.insert(slot, { widths.whole, widths.word, widths.sixteen, room, !shown.isEmpty() });
+        }
+        if (found->shown)
+            keepWidest(m_into.values, m_layout.offsets.at(column), name, { found->whole, found->word, found->sixteen },
+                found->beside + m_layout.indent(column, depth));
+    }
+
+private:
+    bool measured(int column) const { return column >= 0 && column < m_layout.offsets.size() && m_layout.offsets.at(column) >= 0; }
+    int beside(int column, bool name, const QString& text) const
+    {
+        return name ? m_needs.besideName(column, m_needs.m_model->index(m_row, column), m_advances->width(text)) : textMargins;
+    }
+
+    const LGRColumnNeeds& m_needs;
+    Row& m_into;
+    int m_row;
+    const Layout& m_layout;
+    Fonts& m_fonts;
+    LetterAdvances* m_regular = nullptr;
+    LetterAdvances* m_slanted = nullptr;
+    LetterAdvances* m_advances = nullptr;
+    int m_slant = 0;
+};
+
+LGRColumnNeeds::Row LGRColumnNeeds::readRow(int row) const
+{
+    ++m_rowsRead;
+    const Layout& layout = this->layout();
+    Row needs;
+    needs.values.resize(layout.size);
+    std::fill(needs.values.begin(), needs.values.end(), qint16(0));
+    const auto* tree = qobject_cast<const QTreeView*>(m_view.data());
+    // A row whose first cell spans the whole row (a tree's title row) holds nothing of the columns.
+    if (tree && tree->isFirstColumnSpanned(row, QModelIndex()))
+        return needs;
+    Fonts& fonts = this->fonts();
+    // A model that measures its rows from its records' fields is asked first.
+    if (const auto* stamps = dynamic_cast<const LGRRowStamps*>(m_model.data())) {
+        Measurer measurer(*this, needs, row);
+        if (stamps->measureRow(row, measurer))
+            return needs;
+    }
+    const QAbstractItemModel* model = m_model.data();
+    const int columns = static_cast<int>(layout.kinds.size());
     const auto readOne = [&](const QModelIndex& first, int depth, const auto& self) -> void {
         // The row's font, as its first cell says (the rows of a list draw each cell of a row in one font).
-        QFont font = m_fonts->viewFont;
+        QFont font = fonts.viewFont;
         if (const QVariant own = first.data(Qt::FontRole); own.canConvert<QFont>())
-            font = own.value<QFont>().resolve(m_fonts->viewFont);
-        LetterAdvances& advances = m_fonts->of(font);
-        qsizetype at = 0;
-        for (int column = 0; column < columns; ++column) {
-            const LGRColumnWidths::Holds kind = kinds.at(column);
-            if (kind == LGRColumnWidths::Holds::other)
+            font = own.value<QFont>().resolve(fonts.viewFont);
+        LetterAdvances& advances = fonts.of(font);
+        for (int column = 0; column < columns && column < model->columnCount(); ++column) {
+            const int at = layout.offsets.at(column);
+            if (at < 0)
                 continue;
-            const bool name = holdsName(kind);
+            const bool name = holdsName(layout.kinds.at(column));
             const QModelIndex index = column == first.column() ? first : first.siblingAtColumn(column);
             const QString text = index.data(Qt::DisplayRole).toString();
-            if (!text.isEmpty()) {
-                const int indent = column == treeColumn ? decoration + depth * indentation : 0;
-                int beside = textMargins;
-                if (name) {
-                    auto found = m_fonts->besideName.find(column);
-                    if (found == m_fonts->besideName.end()) {
-                        // The room the list's cell takes beside its text, as a selected row draws it (a kit list
-                        // styles the cell as selected: bold, a capsule, a picture beside the name).
-                        int room = textMargins;
-                        if (QAbstractItemDelegate* delegate = m_view->itemDelegateForIndex(index)) {
-                            QStyleOptionViewItem option;
-                            option.initFrom(m_view.data());
-                            option.widget = m_view.data();
-                            option.font = m_view->font();
-                            option.fontMetrics = QFontMetrics(option.font);
-                            const int icon = m_view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_view);
-                            option.decorationSize = m_view->iconSize().isValid() ? m_view->iconSize() : QSize(icon, icon);
-                            option.textElideMode = m_view->textElideMode();
-                            option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-                            if (kit) {
-                                kit->setMeasuringTableColumnDataWidths(true);
-                                kit->prepareCellForDataWidthCalculation(option, column, index);
-                            }
-                            room = std::max(room, delegate->sizeHint(option, index).width() - advances.width(text));
-                            if (kit)
-                                kit->setMeasuringTableColumnDataWidths(false);
-                        }
-                        found = m_fonts->besideName.insert(column, room);
-                    }
-                    beside = *found;
-                }
-                const auto clamp = [](int width) { return static_cast<qint16>(std::min(width, 32000)); };
-                const int whole = advances.width(text);
-                qint16& widest = needs.values[at];
-                widest = std::max(widest, clamp(whole + beside + indent));
-                if (name) {
-                    const QString trimmed = text.trimmed();
-                    const QString firstWord = trimmed.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-                    if (!firstWord.isEmpty()) {
-                        const QString lead = text.startsWith(QLatin1Char(' ')) ? QStringLiteral(" ") : QString();
-                        const int word = advances.width(lead + firstWord + QChar(0x2026));
-                        const int letters = advances.width(lead + trimmed.left(firstWordLetters) + QChar(0x2026));
-                        qint16& kept = needs.values[at + 1];
-                        kept = std::max(kept, clamp(std::min({ whole, word, letters }) + beside + indent));
-                    }
-                    qint16& sixteen = needs.values[at + 2];
-                    sixteen = std::max(sixteen,
-                        clamp(std::min(whole, drawerNameLetters * advances.averageBoldLetter()) + beside + indent));
-                }
-            }
-            at += name ? 3 : 1;
+            if (text.isEmpty())
+                continue;
+            const int beside = name ? besideName(column, index, advances.width(text)) : textMargins;
+            // Read by its texts, the row is measured as exactly as the list draws it.
+            TextWidths widths = widthsOf(advances, text, name);
+            widths.whole = advances.exact(text);
+            widths.word = std::min(widths.word, widths.whole);
+            widths.sixteen = std::min(widths.sixteen, widths.whole);
+            keepWidest(needs.values, at, name, widths, beside + layout.indent(column, depth));
         }
         // An outline keeps a row's children under its first column.
         if (depth + 1 < deepestReadLevel && model->hasChildren(first.siblingAtColumn(0))) {

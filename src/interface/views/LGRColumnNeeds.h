@@ -14,6 +14,7 @@
 class QAbstractItemModel;
 class QAbstractItemView;
 class QHeaderView;
+class QModelIndex;
 
 // What one column of a list needs, in the fonts the list shows now. Every width is in pixels, as a selected row
 // draws the text (the cell's font and bold, slanted where a row is, with the cell's margins, the picture beside a
@@ -42,10 +43,43 @@ struct LGRColumnNeed {
 // order, a stamp of everything the row and its children show: equal stamps, equal texts. A list of such a model
 // keeps each record's measure across its resets (a redraw, a sort, another account shown and back), and reads the
 // texts only of the rows whose stamp it has not met.
+class LGRRowMeasure;
 class LGRRowStamps {
 public:
     virtual ~LGRRowStamps() = default;
     virtual QList<quint64> topLevelRowStamps() const = 0;
+    // Tells what the top-level row and its children show from the record's fields, formatting only what it must (a
+    // figure, a date, a name looked up) once per key; false leaves the row to be read by its texts.
+    virtual bool measureRow(int row, LGRRowMeasure& measure) const
+    {
+        (void)row;
+        (void)measure;
+        return false;
+    }
+};
+
+// What a model that measures its own rows tells of one (LGRRowStamps::measureRow).
+class LGRRowMeasure {
+public:
+    virtual ~LGRRowMeasure() = default;
+    // The cells that follow draw slanted (a transfer's), or upright again.
+    virtual void setSlanted(bool slanted) = 0;
+    // A cell's text, at its depth in the outline (0 for the row itself, 1 for its children).
+    virtual void text(int column, const QString& text, int depth) = 0;
+    // A cell's text asked only when it is needed: a call on what the model keeps at hand, made without copying it.
+    struct Text {
+        const void* context;
+        QString (*call)(const void* context);
+        QString operator()() const { return call(context); }
+        template <typename Function>
+        static Text of(const Function& function)
+        {
+            return { &function, [](const void* context) { return (*static_cast<const Function*>(context))(); } };
+        }
+    };
+    // A cell as wide as the other cells of its column with the same key, whatever their digits (a figure of so many
+    // digits in one currency, a category's name, a date): `text` is asked once per key and column.
+    virtual void keyed(int column, quint64 key, Text text, int depth) = 0;
 };
 
 // The needs of a list's columns, kept as its rows come, change and go (the model's signals: only those rows are
@@ -74,6 +108,8 @@ public:
     qint64 rowsRead() const { return m_rowsRead; }
     // Every row read again (a font or format the texts show in changed outside the list's own font).
     void remeasure();
+    // Whether the needs changed since changed() was last sent (it is sent on the next turn of the event loop).
+    bool changePending() const { return m_announce.isActive(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +121,12 @@ Q_SIGNALS:
 private:
     LGRColumnNeeds(QAbstractItemView* view, QHeaderView* header, Rule rule);
     struct Row;
+    struct Layout;
+    class Measurer;
+    const Layout& layout() const;
+    struct Fonts;
+    Fonts& fonts() const;
+    int besideName(int column, const QModelIndex& index, int textWidth) const;
     void watchModel();
     void settle() const;
     void readAll() const;
@@ -100,7 +142,7 @@ private:
     Rule m_rule;
     QPointer<QAbstractItemModel> m_model;
     QList<QMetaObject::Connection> m_modelConnections;
-    struct Fonts;
+    mutable std::shared_ptr<const Layout> m_layout;
     // What every row of the model is known to need: by row (a model without stamps), or by stamp.
     mutable QList<std::shared_ptr<const Row>> m_rows;
     mutable QHash<quint64, std::shared_ptr<const Row>> m_byStamp;

@@ -103,8 +103,8 @@ public:
     int personWidth(int column) const { return person.value(column, -1); }
     int wholeWidth()
     {
-        // Rows come in since they were last read are read now.
-        if (measuring.isActive()) {
+        // Rows come in since they were last measured are measured now.
+        if (measuring.isActive() || (kept && kept->changePending())) {
             measuring.stop();
             measure();
             layOut();

@@ -1,5 +1,7 @@
 #include "interface/views/VELMNSTableHeaderView.h"
 
+#include "interface/views/LGRColumnNeeds.h"
+
 #include <QAbstractItemView>
 #include <QFontMetricsF>
 #include <QHash>
@@ -49,6 +51,10 @@ float dataWidth(QAbstractItemView* view, int column)
     const QAbstractItemModel* model = view ? view->model() : nullptr;
     if (!model || column < 0 || column >= model->columnCount())
         return std::ceil(width);
+    // A list that keeps its columns' needs answers from them, reading no row.
+    if (const LGRColumnNeeds* needs = LGRColumnNeeds::of(view))
+        if (const LGRColumnNeed need = needs->need(column); need.holds != LGRColumnWidths::Holds::other)
+            return std::ceil(std::max(width, static_cast<float>(need.widest)));
     auto* measuring = dynamic_cast<VELMDataWidthMeasuring*>(view);
     if (measuring)
         measuring->setMeasuringTableColumnDataWidths(true);

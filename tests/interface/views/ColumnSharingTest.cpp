@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using LGRColumnWidths::Holds;
@@ -384,4 +385,85 @@ TEST(ColumnSharing, ASheetsTableAsksForRoomWithinTheScreen)
     EXPECT_LE(table.minimumWidth(), table.screen()->availableGeometry().width());
     table.hide();
     EXPECT_EQ(table.minimumWidth(), 0) << "a hidden table asks nothing";
+}
+
+namespace {
+
+// A register's rows that count how often their texts are read.
+class CountedRows : public QStandardItemModel {
+public:
+    using QStandardItemModel::QStandardItemModel;
+    mutable qint64 reads = 0;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            ++reads;
+        return QStandardItemModel::data(index, role);
+    }
+};
+
+} // namespace
+
+// A list of 10,000 rows keeps its columns' needs as rows come, change and go: what the layout asks, a selection and
+// a change read only the rows that changed, and a column still follows its widest text, growing and narrowing.
+TEST(ColumnSharing, AChangeReadsOnlyTheRowsThatChanged)
+{
+    constexpr int rowCount = 10000;
+    constexpr int columns = 6;
+    CountedRows model;
+    model.setHorizontalHeaderLabels({ "Date", "To/From", "Description", "Category", "Amount", "Balance" });
+    for (int row = 0; row < rowCount; ++row)
+        model.appendRow({ new QStandardItem("1 May 2026"), new QStandardItem(QString("Thames Water %1").arg(row)),
+            new QStandardItem("Water rates"), new QStandardItem("Utilities:Water Rates"),
+            new QStandardItem("-£ 31.00"), new QStandardItem(QString("£ %L1.00").arg(row)) });
+    // Not shown, so that nothing is read for drawing: every read counted is the columns' measuring.
+    QTableView table;
+    table.setModel(&model);
+    LGRColumnWidths::Rule rule;
+    rule.holds = [](int column) {
+        return column == date ? Holds::value
+            : column == description ? Holds::rest
+            : column >= amount      ? Holds::figure
+                                    : Holds::name;
+    };
+    LGRColumnWidths::share(&table, table.horizontalHeader(), rule);
+    table.resize(1200, 400);
+    QTest::qWait(20);
+    QHeaderView* header = table.horizontalHeader();
+    const auto readsDuring = [&](const std::function<void()>& step) {
+        const qint64 before = model.reads;
+        step();
+        QTest::qWait(20);
+        // What a window asks of its list on every redraw.
+        LGRColumnWidths::wholeWidth(header);
+        LGRColumnWidths::leastWidth(header);
+        return model.reads - before;
+    };
+    EXPECT_EQ(readsDuring([&] { table.viewport()->update(); }), 0) << "a redraw";
+    EXPECT_EQ(readsDuring([&] { table.selectRow(5000); }), 0) << "a selection";
+
+    QFont bold = table.font();
+    bold.setBold(true);
+    const auto room = [&](const QString& text) { return QFontMetrics(bold).horizontalAdvance(text); };
+    const int toFromBefore = header->sectionSize(toFrom);
+    const QString longName = "Nationwide Building Society FlexDirect";
+    EXPECT_LE(readsDuring([&] { model.item(7000, toFrom)->setText(longName); }), columns) << "one row changed";
+    EXPECT_GE(header->sectionSize(toFrom), room(longName));
+    const QString largest = "-£ 12,345,678.00";
+    EXPECT_LE(readsDuring([&] {
+        model.appendRow({ new QStandardItem("2 May 2026"), new QStandardItem("Salary"), new QStandardItem("May"),
+            new QStandardItem("Income:Salary"), new QStandardItem(largest), new QStandardItem("£ 1.00") });
+    }),
+        columns)
+        << "one row added";
+    EXPECT_GE(header->sectionSize(amount), room(largest));
+    const int amountWithLargest = header->sectionSize(amount);
+    // The widest rows gone, their columns narrow again, with nothing read.
+    EXPECT_EQ(readsDuring([&] {
+        model.removeRow(rowCount);
+        model.removeRow(7000);
+    }),
+        0) << "two rows removed";
+    EXPECT_LT(header->sectionSize(amount), amountWithLargest);
+    EXPECT_LE(header->sectionSize(toFrom), toFromBefore);
 }
