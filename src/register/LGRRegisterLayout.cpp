@@ -143,7 +143,10 @@ LGRRegisterRoom::Inputs LGRRegisterLayout::inputs(int window, bool drawerOpen) c
     else if (const auto stored = static_cast<int>(LGRPreferences::sharedPreferences()->accountsDrawerWidth());
         stored > 0)
         in.drawerDragged = stored;
-    in.drawerParts = drawer->widget()->minimumSizeHint().width();
+    // The parts' least widths are read from a window that stands: asked of a hidden window, its content's minimum is
+    // kept by Qt as it is then and not asked again until the window shows, which would open it at that minimum.
+    const bool shown = main->isVisible();
+    in.drawerParts = shown ? drawer->widget()->minimumSizeHint().width() : 0;
     // Squeezed, a drawer's name keeps an ellipsis beside its picture, as a selected row draws it.
     QFont accountsBold = LGRAccountsDocumentController::accountsListFont();
     accountsBold.setBold(true);
@@ -154,7 +157,7 @@ LGRRegisterRoom::Inputs LGRRegisterLayout::inputs(int window, bool drawerOpen) c
     in.drawer.around += acrossMargins(drawer->widget()->layout()->contentsMargins())
         + acrossMargins(m_controls->m_drawerContent->layout()->contentsMargins());
     QWidget* central = main->centralWidget();
-    in.registerParts = central ? central->minimumSizeHint().width() : 0;
+    in.registerParts = central && shown ? central->minimumSizeHint().width() : 0;
     QTreeView* list = registerList();
     in.register_ = columnsOf(list, false);
     if (central && central->layout())
@@ -193,6 +196,9 @@ void LGRRegisterLayout::apply()
         m_again = true;
         return;
     }
+    // A hidden window has no room to share yet; it is shared when the window shows (its first resize).
+    if (!m_controls->window()->isVisible())
+        return;
     m_applying = true;
     // Giving widths lays the lists out again, which asks once more; the answer settles at once, as it depends only on
     // what it is given.
