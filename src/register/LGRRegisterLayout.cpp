@@ -118,8 +118,9 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
             shown.whole = drawer ? m_controls->accountNameWholeWidth() : need.widest;
             // Its first word, and no more than about eight average letters of it; a column with no name yet (its
             // title alone) a few letters, never less than the header lets a column be.
-            shown.least = std::max({ std::min(need.firstWord, (drawer ? m_controls->besideAccountNames() : 0) + eightLetters),
-                std::min(shown.whole, fewestLetters), header->minimumSectionSize() });
+            shown.least
+                = std::max({ std::min(need.firstWord, (drawer ? m_controls->besideAccountNames() : 0) + eightLetters),
+                    std::min(shown.whole, fewestLetters), header->minimumSectionSize() });
             break;
         }
         room.columns.append(shown);
@@ -141,7 +142,7 @@ LGRRegisterRoom::Inputs LGRRegisterLayout::inputs(int window, bool drawerOpen) c
     if (m_dividerDragged)
         in.drawerDragged = drawer->width();
     else if (const auto stored = static_cast<int>(LGRPreferences::sharedPreferences()->accountsDrawerWidth());
-        stored > 0)
+             stored > 0)
         in.drawerDragged = stored;
     // The parts' least widths are read from a window that stands: asked of a hidden window, its content's minimum is
     // kept by Qt as it is then and not asked again until the window shows, which would open it at that minimum.

@@ -232,13 +232,12 @@ Answer decide(const Inputs& inputs)
     // names' first words where they leave room for them and the register's figures; else it goes as narrow as its
     // balances.
     answer.drawerNarrowest = drawerNarrowest;
-    answer.drawerLeast
-        = std::min(room - inputs.registerParts >= drawerLeast ? drawerLeast : drawerNarrowest, std::max(chosen, drawerNarrowest));
+    answer.drawerLeast = std::min(
+        room - inputs.registerParts >= drawerLeast ? drawerLeast : drawerNarrowest, std::max(chosen, drawerNarrowest));
     answer.drawerMost
         = std::max(drawerNarrowest, std::min(room - inputs.registerParts, std::max(chosen, room - registerLeast)));
-    answer.drawer = inputs.drawerDragged > 0
-        ? std::clamp(inputs.drawerDragged, answer.drawerLeast, answer.drawerMost)
-        : std::clamp(chosen, answer.drawerLeast, answer.drawerMost);
+    answer.drawer = inputs.drawerDragged > 0 ? std::clamp(inputs.drawerDragged, answer.drawerLeast, answer.drawerMost)
+                                             : std::clamp(chosen, answer.drawerLeast, answer.drawerMost);
     answer.registerColumns = share(register_, room - answer.drawer - registerFixed, -1);
     answer.drawerColumns = share(drawer, answer.drawer - drawerFixed, inputs.drawerNameFloor);
     return answer;

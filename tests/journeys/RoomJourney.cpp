@@ -193,8 +193,8 @@ int firstWordWidth(const QFont& font, const QString& name, const QWidget* list)
     QFont bold = font;
     bold.setBold(true);
     const QString word = name.section(' ', 0, 0, QString::SectionSkipEmpty);
-    const int kept = std::min(QFontMetrics(bold).horizontalAdvance(word + QChar(0x2026)),
-        8 * QFontMetrics(font).averageCharWidth());
+    const int kept = std::min(
+        QFontMetrics(bold).horizontalAdvance(word + QChar(0x2026)), 8 * QFontMetrics(font).averageCharWidth());
     return std::min(drawnWidth(font, name, list), kept + 4);
 }
 
@@ -219,9 +219,9 @@ QStringList faults()
     QStringList roomy;
     // The register's names at their first words beside its figures: the drawer's names give way before a figure would.
     bool registerAtItsLeast = true;
-    for (const auto& [view, font] : { std::pair<QTreeView*, QFont> { list,
-                                          LGRAccountsDocumentController::regularTableFont() },
-             std::pair<QTreeView*, QFont> { drawer, LGRAccountsDocumentController::accountsListFont() } }) {
+    for (const auto& [view, font] :
+        { std::pair<QTreeView*, QFont> { list, LGRAccountsDocumentController::regularTableFont() },
+            std::pair<QTreeView*, QFont> { drawer, LGRAccountsDocumentController::accountsListFont() } }) {
         const Shown shown = shownList(view);
         const bool isDrawer = view == drawer;
         for (int column = 0; column < shown.titles.size(); ++column) {
@@ -232,7 +232,8 @@ QStringList faults()
             bool cut = false;
             for (const QList<Cell>& row : shown.rows) {
                 const Cell& cell = row.value(column);
-                if (cell.text.isEmpty() || (isDrawer && !accounts.contains(row.value(0).text) && row.value(0).text != fifth))
+                if (cell.text.isEmpty()
+                    || (isDrawer && !accounts.contains(row.value(0).text) && row.value(0).text != fifth))
                     continue;
                 // A drawer's name is drawn after its account's picture.
                 const int beside = isDrawer && column == 0 ? pictureBeside(view) : 0;
@@ -269,7 +270,8 @@ QStringList faults()
         // The register scrolls only when its names are at their least.
         if (!isDrawer && shown.scrolls)
             for (int column = 0; column < shown.titles.size(); ++column)
-                if (isName(shown.titles.at(column)) && shown.widths.at(column) > 14 * view->fontMetrics().averageCharWidth())
+                if (isName(shown.titles.at(column))
+                    && shown.widths.at(column) > 14 * view->fontMetrics().averageCharWidth())
                     found << QStringLiteral("the register scrolls while %1 is %2 wide")
                                  .arg(shown.titles.at(column))
                                  .arg(shown.widths.at(column));
@@ -279,12 +281,17 @@ QStringList faults()
     // The Total: the figure after its label, whole inside the drawer.
     QKDrawer* drawerWindow = window->findChild<QKDrawer*>();
     for (QLabel* label : drawerWindow->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().startsWith("Total") || !label->text().contains(QRegularExpression("\\d")))
+        if (!label->isVisible() || label->text().startsWith("Total")
+            || !label->text().contains(QRegularExpression("\\d")))
             continue;
         const int need = QFontMetrics(label->font()).horizontalAdvance(label->text());
         const QRect rect(label->mapToGlobal(QPoint()), label->size());
-        if (label->contentsRect().width() < need || !QRect(drawerWindow->mapToGlobal(QPoint()), drawerWindow->size()).contains(rect))
-            found << QStringLiteral("the Total \"%1\" has %2 of %3").arg(label->text()).arg(label->contentsRect().width()).arg(need);
+        if (label->contentsRect().width() < need
+            || !QRect(drawerWindow->mapToGlobal(QPoint()), drawerWindow->size()).contains(rect))
+            found << QStringLiteral("the Total \"%1\" has %2 of %3")
+                         .arg(label->text())
+                         .arg(label->contentsRect().width())
+                         .arg(need);
     }
     return found;
 }
@@ -299,8 +306,8 @@ void keepPicture(Journey& j, const QString& name)
         QDir().mkpath(folder);
         const QSize screen = QGuiApplication::primaryScreen()->size();
         if (QMainWindow* window = registerWindow())
-            window->grab().save(
-                QDir(folder).filePath(QStringLiteral("%1x%2-%3.png").arg(screen.width()).arg(screen.height()).arg(name)));
+            window->grab().save(QDir(folder).filePath(
+                QStringLiteral("%1x%2-%3.png").arg(screen.width()).arg(screen.height()).arg(name)));
     });
 }
 
@@ -396,7 +403,7 @@ TEST_P(RoomJourney, EveryRoadGivesTheSameRoomWithEveryFigureWhole)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, RoomJourney,
-    ::testing::Values(Font { "DefaultFont", 12 }, Font { "Fonts14", 14 }), fontName);
+INSTANTIATE_TEST_SUITE_P(
+    Screens, RoomJourney, ::testing::Values(Font { "DefaultFont", 12 }, Font { "Fonts14", 14 }), fontName);
 
 } // namespace room

@@ -67,9 +67,8 @@ std::string faults(const Inputs& in, const Answer& out)
     const bool leastFits = fixedAndLeast <= in.window && in.window - in.separator - in.registerParts >= in.drawerParts;
     bool cut = false;
     bool roomy = false;
-    for (const auto& [list, widths, name] :
-        { std::tuple { &in.register_, &out.registerColumns, "register" },
-            std::tuple { &in.drawer, &out.drawerColumns, "drawer" } }) {
+    for (const auto& [list, widths, name] : { std::tuple { &in.register_, &out.registerColumns, "register" },
+             std::tuple { &in.drawer, &out.drawerColumns, "drawer" } }) {
         for (qsizetype c = 0; c < list->columns.size(); ++c) {
             const Column& column = list->columns.at(c);
             const int width = widths->at(c);
