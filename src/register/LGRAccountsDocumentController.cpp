@@ -35,6 +35,7 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRRegisterControls.h"
+#include "register/LGRRegisterLayout.h"
 #include "register/LGRRegisterMode.h"
 #include "register/LGRRegisterViewState.h"
 #include "register/sheets/LGRBalanceScoop.h"
@@ -333,6 +334,8 @@ void LGRAccountsDocumentController::makeEntryList(
         view->header()->resizeSection(c, widths.value(list->columnIdentifiers().value(c), 100));
     LGRColumnWidths::share(
         view, view->header(), LGRColumnWidths::byIdentifier([list](int c) { return list->columnIdentifiers().value(c); }));
+    // The register window's one layout gives the columns their widths, with the drawer's.
+    m_controls->layout()->own(view);
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this, list] { listSelectionDidChange(list); });
     connect(list, &QAbstractItemModel::modelReset, this, [this, view, list] {

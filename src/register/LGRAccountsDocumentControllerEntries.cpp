@@ -22,6 +22,7 @@
 #include "preferences/LGRPreferences.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRRegisterControls.h"
+#include "register/LGRRegisterLayout.h"
 #include "register/LGRRegisterMode.h"
 #include "register/sheets/LGREntrySheet.h"
 
@@ -699,7 +700,7 @@ LGRMenuValidationState LGRAccountsDocumentController::menuValidationState() cons
         // A hidden column is not in the list: sorting by it would change nothing a person sees.
         state.listColumnIdentifiers = m_currentList->shownColumnIdentifiers();
         if (const LGRAccountEntryOutlineView* view = m_currentList->outlineView())
-            state.listHasPersonWidths = LGRColumnWidths::hasPersonWidths(view->header());
+            state.listHasPersonWidths = m_controls->layout()->fitWouldChange(view->header());
     }
     Q_EMIT menuValidationStateRequested(state);
     return state;

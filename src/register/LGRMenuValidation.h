@@ -51,7 +51,7 @@ struct LGRMenuValidationState {
     bool modal = false; // an application-modal window is up
     bool sheet = false; // a sheet is attached to the register window
     bool keyIsReminderSheet = false; // the schedule reminder sheet is the active window
-    bool listHasPersonWidths = false; // the person sized a column of the list shown: fitting it to the window lets go
+    bool listHasPersonWidths = false; // a width the person gave a column of the list shown differs from the fitted one
 
     // The current account (not the all-accounts register) and its sub-account.
     bool account = false;

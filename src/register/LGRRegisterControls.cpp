@@ -13,6 +13,7 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
+#include "register/LGRRegisterLayout.h"
 #include "register/LGRRegisterMode.h"
 #include "register/sheets/LGRBalanceScoop.h"
 
@@ -45,13 +46,8 @@
 
 namespace {
 
-// The least width the drawer is dragged to, whatever its names and figures.
-constexpr int leastAccountsDrawerWidth = 154;
 // A drawer not yet sized by the person shows this many average letters of its longest name.
 constexpr int accountNameLettersShown = 16;
-// A name of the drawer keeps its first word, and no more than about this many average letters of it, before its list
-// scrolls sideways.
-constexpr int nameLettersKept = 8;
 
 // A label that, narrower than its text, draws it cut with an ellipsis rather than cut at its edge.
 class EllipsisLabel : public QLabel {
@@ -230,13 +226,11 @@ void LGRRegisterControls::buildDrawer()
     layout->addLayout(buttonRow);
     m_drawer->setDrawerContent(content);
     m_drawerContent = content;
-    // As narrow as a small screen gives it at first (the names cut, the balances whole); the width stored for it, or
-    // the one the person drags it to, stands above that.
-    m_drawer->setMinimumWidth(leastAccountsDrawerWidth);
     const bool left = LGRPreferences::sharedPreferences()->accountsDrawerEdge() == 0;
     m_window->addDockWidget(left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, m_drawer);
     m_drawer->hide();
 
+    m_layout = new LGRRegisterLayout(this);
     m_window->installEventFilter(this);
     m_accountsOutline->installEventFilter(this);
     m_accountsOutline->viewport()->installEventFilter(this);
@@ -284,7 +278,7 @@ QAbstractItemView* LGRRegisterControls::listAnsweringKeysOf(QAbstractItemView* l
 bool LGRRegisterControls::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_windowObject.data() && qobject_cast<QMainWindow*>(watched))
-        keepAccountsDrawerWidth(event);
+        m_layout->windowEvent(event);
     QObject* handed = m_handedList.data();
     if (event->type() == QEvent::KeyPress && handed && watched == handed) {
         // A modifier pressed on its way to a key is not yet the key.
@@ -337,6 +331,7 @@ void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)
     m_accountsOutline->header()->setMinimumSectionSize(
         m_accountsOutline->fontMetrics().horizontalAdvance(QChar(0x2026)) + 8);
     LGRColumnWidths::share(m_accountsOutline, m_accountsOutline->header(), rule);
+    m_layout->own(m_accountsOutline);
     // The show/hide row's text is centred across the whole row.
     const auto spanShowHideRow = [this] {
         const auto* accounts = qobject_cast<const LGRAccountsListModel*>(m_accountsOutline->model());
@@ -454,15 +449,7 @@ bool LGRRegisterControls::accountRowIsExpanded(int row) const
 
 void LGRRegisterControls::fitAccountBalances()
 {
-    // The balances as the list keeps their needs: no account is read again.
-    if (const LGRColumnNeeds* needs = LGRColumnNeeds::of(m_accountsOutline);
-        needs && m_accountsOutline->header()->count() > 1)
-        if (const int widest = std::max(needs->need(1).widest, m_accountsOutline->header()->minimumSectionSize());
-            m_accountsOutline->header()->sectionSize(1) != widest)
-            m_accountsOutline->header()->resizeSection(1, widest);
-    // A drawer the person has not sized follows its names and balances as they are now.
-    if (LGRPreferences::sharedPreferences()->accountsDrawerWidth() <= 0)
-        applyAccountsDrawerWidth();
+    applyAccountsDrawerWidth();
 }
 
 void LGRRegisterControls::showAccountsTotal(const QString& text, const QColor& colour, const QFont& font)
@@ -495,28 +482,10 @@ bool LGRRegisterControls::accountsDrawerIsOpen() const
 int LGRRegisterControls::accountNameKeptWidth() const
 {
     // As a selected row draws a name (bold, after the picture's box, within the cell's margins): the widest of the
-    // names' first words with an ellipsis, each no more than its first eight letters, or the whole name when shorter.
-    QFont bold = LGRAccountsDocumentController::accountsListFont();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    const QAbstractItemModel* model = m_accountsOutline->model();
-    const auto* accounts = qobject_cast<const LGRAccountsListModel*>(model);
-    int kept = 0;
-    for (int row = 0; model && row < model->rowCount(); ++row) {
-        if (accounts && row == accounts->showHideRow())
-            continue;
-        // The name as drawn (after its leading space), and its first word or letters as an ellipsis leaves them.
-        const QString drawn = model->index(row, 0).data().toString();
-        const QString name = drawn.trimmed();
-        const QString firstWord = name.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-        if (firstWord.isEmpty())
-            continue;
-        const int whole = metrics.horizontalAdvance(drawn);
-        const int word = metrics.horizontalAdvance(QLatin1Char(' ') + firstWord + QChar(0x2026));
-        const int letters = metrics.horizontalAdvance(QLatin1Char(' ') + name.left(nameLettersKept) + QChar(0x2026));
-        kept = std::max(kept, std::min({ whole, word, letters }));
-    }
-    return kept > 0 ? besideAccountNames() + kept : 0;
+    // names' first words with an ellipsis, each no more than its first eight letters, or the whole name when shorter,
+    // as the list keeps it while its accounts change.
+    const LGRColumnNeeds* needs = LGRColumnNeeds::of(m_accountsOutline);
+    return needs ? needs->need(0).firstWord : 0;
 }
 
 int LGRRegisterControls::besideAccountNames() const
@@ -530,176 +499,24 @@ int LGRRegisterControls::besideAccountNames() const
             + 1);
 }
 
-int LGRRegisterControls::accountBalancesWidth() const
-{
-    const QHeaderView* header = m_accountsOutline->header();
-    return header->count() > 1 && !header->isSectionHidden(1) ? header->sectionSize(1) : 0;
-}
-
-int LGRRegisterControls::defaultAccountsDrawerWidth() const
+int LGRRegisterControls::accountNameWholeWidth() const
 {
     // As a selected row draws them (bold, after the picture's box, within the cell's margins): the longest name up to
-    // about sixteen average letters, then the balances whole, within the list's frame and the drawer's margins.
-    QFont bold = LGRAccountsDocumentController::accountsListFont();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    const int letters = accountNameLettersShown * metrics.averageCharWidth();
-    const auto* accounts = qobject_cast<const LGRAccountsListModel*>(m_accountsOutline->model());
-    const int showHide = accounts ? accounts->showHideRow() : -1;
-    int name = 0;
-    const std::function<void(const QModelIndex&, int)> measure = [&](const QModelIndex& parent, int depth) {
-        const QAbstractItemModel* model = m_accountsOutline->model();
-        for (int row = 0; model && row < model->rowCount(parent); ++row) {
-            if (!parent.isValid() && row == showHide)
-                continue;
-            const QModelIndex index = model->index(row, 0, parent);
-            name = std::max(name,
-                depth * m_accountsOutline->indentation()
-                    + std::min(letters, metrics.horizontalAdvance(index.data().toString())));
-            measure(index, depth + 1);
-        }
-    };
-    measure(QModelIndex(), 0);
+    // about sixteen average letters.
+    const LGRColumnNeeds* needs = LGRColumnNeeds::of(m_accountsOutline);
+    int name = needs ? needs->need(0).sixteenLetters : 0;
     // A drawer with no accounts yet (a new document's, while its first account is asked for) keeps their room.
-    if (name == 0)
-        name = letters;
-    return besideAccountNames() + name + accountBalancesWidth() + aroundAccountsList();
-}
-
-int LGRRegisterControls::aroundAccountsList() const
-{
-    // The list's frame and the drawer's margins; once the drawer is laid out, what it shows beside the list's rows
-    // (a scroll bar with them).
-    const QMargins frame = m_drawer->widget()->layout()->contentsMargins();
-    const QMargins content = m_drawerContent->layout()->contentsMargins();
-    int around = 2 * m_accountsOutline->frameWidth() + frame.left() + frame.right() + content.left() + content.right();
-    if (m_drawer->isVisible() && m_accountsOutline->viewport()->width() > 0)
-        around = std::max(around, m_drawer->width() - m_accountsOutline->viewport()->width());
-    return around;
-}
-
-int LGRRegisterControls::accountsDrawerRoom(int windowWidth)
-{
-    // The register as narrow as its own parts go, and its list no narrower than its figures whole beside its names at
-    // the width they keep before it scrolls sideways; the divider between them.
-    QWidget* central = m_window->centralWidget();
-    int register_ = central ? central->minimumSizeHint().width() : 0;
-    if (QAbstractItemView* list = registerListShown()) {
-        QHeaderView* header = nullptr;
-        if (auto* tree = qobject_cast<QTreeView*>(list))
-            header = tree->header();
-        else if (auto* table = qobject_cast<QTableView*>(list))
-            header = table->horizontalHeader();
-        if (const int columns = header ? LGRColumnWidths::leastWidth(header) : 0; columns > 0)
-            register_ = std::max(register_, central->width() - list->viewport()->width() + columns);
+    if (name == 0) {
+        QFont bold = LGRAccountsDocumentController::accountsListFont();
+        bold.setBold(true);
+        name = besideAccountNames() + accountNameLettersShown * QFontMetrics(bold).averageCharWidth();
     }
-    // The most the register has needed in these fonts: an account with fewer or smaller figures (an empty one) does
-    // not hand the drawer room that the next account takes back.
-    const QFont fonts = LGRAccountsDocumentController::regularTableFont();
-    if (fonts != m_registerNeedFont) {
-        m_registerNeedFont = fonts;
-        m_registerNeed = 0;
-    }
-    m_registerNeed = std::max(m_registerNeed, register_);
-    register_ = m_registerNeed;
-    return windowWidth - register_
-        - m_window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, m_window);
-}
-
-QAbstractItemView* LGRRegisterControls::registerListShown() const
-{
-    QAbstractItemView* list = shownList();
-    return m_window->centralWidget() && list && list->isVisible() && list->viewport()->width() > 0 ? list : nullptr;
-}
-
-int LGRRegisterControls::accountsDrawerOpeningWidth(int window, int screenRoom)
-{
-    // The balances as they are now and an ellipsis of a name, and the Total whole, within the list's frame, the
-    // content's margins and the drawer's: the drawer is no narrower while it stays open. A balance grown since is
-    // scrolled to rather than widening the drawer (and the window with it).
-    QHeaderView* header = m_accountsOutline->header();
-    LGRColumnWidths::wholeWidth(header);
-    const QMargins frame = m_drawer->widget()->layout()->contentsMargins();
-    const QMargins content = m_drawerContent->layout()->contentsMargins();
-    const int around = frame.left() + frame.right() + content.left() + content.right();
-    const int shownBalances = accountBalancesWidth();
-    const int balances = shownBalances > 0
-        ? shownBalances + header->minimumSectionSize() + 2 * m_accountsOutline->frameWidth() + around
-        : 0;
-    // The Total's figure whole beside the least of its label.
-    const int total = m_accountsTotalField->text().isEmpty()
-        ? 0
-        : m_accountsTotalField->minimumWidth() + m_accountsTotalLabel->minimumWidth()
-            + m_accountsTotalField->parentWidget()->layout()->spacing() + around;
-    m_drawer->setMinimumWidth(std::max({ leastAccountsDrawerWidth, balances, total }));
-    // The room the register leaves beside it at the least that keeps its figures whole (a window that keeps its frame
-    // has its present width; one widened for the drawer, what its screen leaves).
-    const int separator = m_window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, m_window);
-    int room = accountsDrawerRoom(window);
-    if (screenRoom > 0) {
-        room = screenRoom - (window - room - separator) - separator;
-        window += window / 2;
-    }
-    // The width the person dragged it to (an open drawer may not show it yet), or, until then, the one its names and
-    // balances as they are now ask in the font in use, within about a third of the window; each name keeps its first
-    // word even so.
-    const auto stored = static_cast<int>(LGRPreferences::sharedPreferences()->accountsDrawerWidth());
-    int given = stored;
-    if (stored <= 0) {
-        const int firstWords = accountNameKeptWidth() + accountBalancesWidth() + aroundAccountsList();
-        given = std::max(std::min(defaultAccountsDrawerWidth(), window / 3), firstWords);
-    }
-    // Never wider than the room the register leaves with its figures whole: the window is not widened for the
-    // drawer, and a width given in a wider window gives way in a narrower one.
-    return std::max(m_drawer->minimumWidth(), std::min(given, room));
+    return name;
 }
 
 void LGRRegisterControls::applyAccountsDrawerWidth()
 {
-    if (!accountsDrawerIsOpen())
-        return;
-    const int width = accountsDrawerOpeningWidth(m_window->width());
-    // While the register shows no list (an account shown without entries, a sheet's page), the room its figures
-    // need is not known: the drawer does not grow into it.
-    if (width > m_drawer->width() && !registerListShown())
-        return;
-    if (m_drawer->width() != width)
-        m_window->resizeDocks({ m_drawer }, { width }, Qt::Horizontal);
-}
-
-void LGRRegisterControls::keepAccountsDrawerWidth(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        // A press on the window itself, beside its parts, is on the divider between the register and the drawer.
-        m_accountsDrawerDragged
-            = accountsDrawerIsOpen() && !m_window->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        m_drawerWidthAtPress = m_drawer->width();
-        break;
-    case QEvent::MouseButtonRelease:
-        // The width the person dragged the drawer to is its width from now on, as far as the register keeps its
-        // figures whole beside it; a drag that moved nothing (the register refused it) leaves the width given before.
-        if (std::exchange(m_accountsDrawerDragged, false) && accountsDrawerIsOpen()
-            && m_drawer->width() != m_drawerWidthAtPress) {
-            const int width = std::max(
-                m_drawer->minimumWidth(), std::min(m_drawer->width(), accountsDrawerRoom(m_window->width())));
-            LGRPreferences::sharedPreferences()->setAccountsDrawerWidth(static_cast<float>(width));
-            applyAccountsDrawerWidth();
-        }
-        break;
-    case QEvent::Resize:
-        // A window laid out before the window system gave it its new frame presses the drawer to its least, and the
-        // room that comes later would go to the register; a window made narrower and wide again likewise. The drawer
-        // keeps the width it was given whenever the window has room for it.
-        if (accountsDrawerIsOpen())
-            QTimer::singleShot(0, this, [this] {
-                if (!m_accountsDrawerDragged)
-                    applyAccountsDrawerWidth();
-            });
-        break;
-    default:
-        break;
-    }
+    m_layout->apply();
 }
 
 bool LGRRegisterControls::accountsDrawerIsAtEdge(int edge) const
@@ -713,11 +530,10 @@ std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keep
     std::optional<QRect> frameBefore;
     const QRect frame = m_window->geometry();
     // The drawer opens at the width the person gave it, or as wide as its names and balances ask, with the divider
-    // beside it: within the window when it keeps its frame, else within what the screen leaves beside the register,
-    // the window widened by it and the drawer no wider than about a third of that.
+    // beside it: within the window when it keeps its frame, else the window widens by it within what its screen has;
+    // then the layout gives it its room in the window as it is.
     QScreen* screen = m_window->screen() ? m_window->screen() : QApplication::primaryScreen();
-    const int width = accountsDrawerOpeningWidth(
-        frame.width(), screen && !keepFrame && widens ? screen->availableGeometry().width() : 0);
+    const int width = m_layout->drawerWholeWidth();
     const int drawerWidth
         = width + m_window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, m_window);
     if (screen && !keepFrame) {
@@ -739,6 +555,7 @@ std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keep
         m_drawer->frameView()->setEdge(edge == 0 ? 0 : 2);
     m_drawer->show();
     m_window->resizeDocks({ m_drawer }, { width }, Qt::Horizontal);
+    m_layout->apply();
     return frameBefore;
 }
 
@@ -751,4 +568,5 @@ void LGRRegisterControls::closeAccountsDrawer(const std::optional<QRect>& frameB
         layout->activate();
     if (frameBefore)
         m_window->setGeometry(*frameBefore);
+    m_layout->apply();
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 class LGRAccountEntryOutlineView;
+class LGRRegisterLayout;
 class QAbstractItemModel;
 class QAbstractButton;
 class QAbstractItemView;
@@ -93,25 +94,16 @@ public:
     void setAccountButtonsEnabled(bool enabled) { setAccountButtonsEnabled(enabled, enabled); }
     void setAccountButtonsEnabled(bool editEnabled, bool removeEnabled);
     bool accountsDrawerIsOpen() const;
-    // The width a drawer not yet sized by the person asks, in the font in use: the account's picture and the longest
-    // name up to about sixteen average letters, as a selected row draws them, and the balances whole.
-    int defaultAccountsDrawerWidth() const;
-    // The room a window that wide leaves the drawer beside the register with its figures whole and its names at the
-    // width they keep.
-    int accountsDrawerRoom(int windowWidth);
-    // The width the drawer opens at in a window that wide (or, given the room its screen has, in a window widened for
-    // it): the one the person gave it, or the one its names ask within about a third of the window; within the room
-    // the register leaves and never narrower than its balances and Total as they are now (its least width becomes
-    // that).
-    int accountsDrawerOpeningWidth(int window, int screenRoom = 0);
-    // Gives the open drawer that width (nothing when closed).
+    // The one owner of the window's room: the drawer's width and the lists' columns.
+    LGRRegisterLayout* layout() const { return m_layout; }
+    // The drawer and the lists' columns take the widths the layout gives them now.
     void applyAccountsDrawerWidth();
     // Whether the open drawer sits at that edge (0 left, anything else right).
     bool accountsDrawerIsAtEdge(int edge) const;
     // Opens the drawer at the edge. Unless the window keeps its frame, a window that leaves no room for the drawer on
     // its screen moves (and narrows), and, when `widens`, the window widens by the drawer, which opens beside the
     // register inside it; its frame before that is answered, for closeAccountsDrawer to put back. The drawer opens at
-    // accountsDrawerOpeningWidth.
+    // the width the layout gives it.
     std::optional<QRect> openAccountsDrawer(int edge, bool keepFrame, bool widens = true);
     void closeAccountsDrawer(const std::optional<QRect>& frameBefore);
 
@@ -147,22 +139,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The drawer keeps the width the person gave it: taken again when the window has room, stored when dragged.
-    void keepAccountsDrawerWidth(QEvent* event);
+
+private:
+    friend class LGRRegisterLayout;
     // The width a name of the drawer keeps before its list scrolls sideways: its picture and its first word (about
     // eight letters at most) with an ellipsis; 0 with no names.
     int accountNameKeptWidth() const;
-
-private:
+    // The width the drawer's longest name asks, up to about sixteen average letters, as a selected row draws it.
+    int accountNameWholeWidth() const;
     void buildDrawer();
-    // The register's list shown and laid out beside the drawer; none while the register shows no list.
-    QAbstractItemView* registerListShown() const;
-    // What the drawer shows beside its list's columns: the list's frame, the drawer's margins, a scroll bar.
-    int aroundAccountsList() const;
     // What a row of the drawer draws beside an account's name: the picture's box and the cell's margins.
     int besideAccountNames() const;
-    // The width of the drawer's balances column as shown; 0 when hidden.
-    int accountBalancesWidth() const;
     // A click in the drawer gives the keyboard back to the list of the tab shown; its first key is the drawer's.
     void handDrawerKeysTo(QAbstractItemView* list);
 
@@ -192,12 +179,7 @@ private:
     // Whether the drawer's list got the keyboard from a click, and whether the click being handled did that.
     bool m_focusTakenByClick = false;
     bool m_clickFromElsewhere = false;
-    // The person is dragging the divider beside the drawer.
-    bool m_accountsDrawerDragged = false;
-    int m_drawerWidthAtPress = 0;
-    // The most room the register has needed beside the drawer, in the entries' font then in use.
-    int m_registerNeed = 0;
-    QFont m_registerNeedFont;
+    LGRRegisterLayout* m_layout = nullptr;
 
     // A drawer click handed the keyboard back, and whether the key being pressed now is the drawer's.
     bool m_drawerKeysPending = false;

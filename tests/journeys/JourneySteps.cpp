@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -559,6 +560,28 @@ QMap<QString, QString> regionEnvironment(const Journey& j, const QString& locale
     }
     environment.insert(QStringLiteral("LOCPATH"), folder);
     return environment;
+}
+
+void chooseFontSize(Journey& j, int size, int from)
+{
+    j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    j.waitForWindow("Preferences");
+    const QList<QPointer<QWidget>> sizes = j.gui([from] {
+        QList<QPointer<QWidget>> found;
+        if (QWidget* window = QApplication::activeWindow())
+            for (auto* box : window->findChildren<QComboBox*>())
+                if (box->isVisible() && box->isEditable() && box->currentText() == QString::number(from))
+                    found << QPointer<QWidget>(box->lineEdit());
+        return found;
+    });
+    ASSERT_EQ(sizes.size(), 2) << "the two font sizes";
+    for (const QPointer<QWidget>& field : sizes) {
+        j.clickControl(field, "a font size");
+        j.shortcut(QKeySequence::SelectAll);
+        j.type(QString::number(size));
+    }
+    j.button("OK");
+    j.waitForWindowToClose("Preferences");
 }
 
 } // namespace journey

@@ -43,6 +43,8 @@ void showAccount(Journey& j, const QString& document, const QString& account);
 // Account > New Folder... with the name typed over the one offered (the offered one kept when none is given) and OK.
 void makeFolder(Journey& j, const QString& name = QString());
 
+// Preferences > Fonts: the entries' and the accounts' sizes (shown as `from`) typed over with the size, then OK.
+void chooseFontSize(Journey& j, int size, int from = 12);
 // Window > Show Accounts when the document's accounts drawer is not open. It does not wait for the drawer's rows.
 void showDrawer(Journey& j);
 // Types the text into whatever has the keys, a '\t' pressing Tab.

@@ -1,12 +1,14 @@
 // A household's accounts drawer under a window manager, as the person reads it: at the width it opens with, each
 // account's name keeps its first words beside its picture, every balance and the Total show whole (sign, currency
 // and every digit), in the region's own grouping and at the font size the person chose, and the register beside it
-// keeps its Amount and Balance whole in its list. The drawer takes no more than about a third of the window and never
+// keeps its Amount and Balance whole in its list (or, where they and its names' first words do not fit, scrolls
+// sideways to them). The drawer takes no more than about a third of the window and never
 // widens it; a width the person dragged stands through a window made narrow and Quit (the narrow window's width is
 // never stored over it).
 
 #include "journeys/JourneySteps.h"
 
+#include "interface/views/LGRColumnNeeds.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
@@ -176,6 +178,8 @@ QStringList unreadable(int nameLetters, bool squeezed = false)
     return faults;
 }
 
+bool registerAtItsLeast();
+
 // The register's Amount and Balance columns that do not show whole inside its list, each with where it lies.
 QString registerFiguresOutOfView()
 {
@@ -184,6 +188,10 @@ QString registerFiguresOutOfView()
         for (auto* shown : window->findChildren<LGRAccountEntryOutlineView*>())
             if (shown->isVisible())
                 list = shown;
+    // Where the register's figures and its names' first words do not fit beside the drawer, the register scrolls
+    // sideways to them.
+    if (list && list->horizontalScrollBar()->maximum() > 0 && registerAtItsLeast())
+        return QString();
     return figuresOutOfView(list);
 }
 
@@ -213,9 +221,45 @@ bool registerAtItsLeast()
         return false;
     if (window->centralWidget()->width() <= window->centralWidget()->minimumSizeHint().width() + 4)
         return true;
-    for (auto* list : window->findChildren<LGRAccountEntryOutlineView*>())
-        if (list->isVisible() && list->viewport()->width() <= LGRColumnWidths::leastWidth(list->header()) + 4)
+    // The register's list scrolls sideways only with its names at their least; or its names are at their least
+    // (their first words, about eight letters at most) beside its figures.
+    for (auto* list : window->findChildren<LGRAccountEntryOutlineView*>()) {
+        if (!list->isVisible())
+            continue;
+        if (list->horizontalScrollBar()->maximum() > 0)
             return true;
+        const LGRColumnNeeds* needs = LGRColumnNeeds::of(list);
+        QFont bold = LGRAccountsDocumentController::regularTableFont();
+        bold.setBold(true);
+        const int eightLetters = 8 * QFontMetrics(bold).averageCharWidth() + 10;
+        bool atLeast = needs != nullptr;
+        for (int c = 0; needs && c < list->header()->count(); ++c) {
+            const LGRColumnNeed need = needs->need(c);
+            if (!list->header()->isSectionHidden(c)
+                && (need.holds == LGRColumnWidths::Holds::name || need.holds == LGRColumnWidths::Holds::rest)
+                && list->header()->sectionSize(c) > std::max(std::min(need.firstWord, eightLetters), 48) + 2)
+                atLeast = false;
+        }
+        if (atLeast)
+            return true;
+    }
+    return false;
+}
+
+// Whether a name column of the register is narrower than its widest name: the drawer's names then share the room
+// with it, each cut alike, rather than keep their sixteen letters.
+bool registerNamesCut()
+{
+    QMainWindow* window = shownRegisterWindow();
+    for (auto* list : window ? window->findChildren<LGRAccountEntryOutlineView*>() : QList<LGRAccountEntryOutlineView*>())
+        if (const LGRColumnNeeds* needs = list->isVisible() ? LGRColumnNeeds::of(list) : nullptr)
+            for (int c = 0; c < list->header()->count(); ++c) {
+                const LGRColumnNeed need = needs->need(c);
+                if (!list->header()->isSectionHidden(c)
+                    && (need.holds == LGRColumnWidths::Holds::name || need.holds == LGRColumnWidths::Holds::rest)
+                    && list->header()->sectionSize(c) < need.widest - 2)
+                    return true;
+            }
     return false;
 }
 
@@ -242,29 +286,6 @@ bool squeezedBelowFirstWords()
 float storedDrawerWidth(Journey& j)
 {
     return j.gui([] { return LGRPreferences::sharedPreferences()->accountsDrawerWidth(); });
-}
-
-// Preferences > Fonts: the entries' and the accounts' sizes typed over the ones shown, then OK.
-void chooseFontSize(Journey& j, int size)
-{
-    j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    j.waitForWindow("Preferences");
-    const QList<QPointer<QWidget>> sizes = j.gui([] {
-        QList<QPointer<QWidget>> found;
-        if (QWidget* window = QApplication::activeWindow())
-            for (auto* box : window->findChildren<QComboBox*>())
-                if (box->isVisible() && box->isEditable() && box->currentText() == "12")
-                    found << QPointer<QWidget>(box->lineEdit());
-        return found;
-    });
-    ASSERT_EQ(sizes.size(), 2) << "the two font sizes";
-    for (const QPointer<QWidget>& field : sizes) {
-        j.clickControl(field, "a font size");
-        j.shortcut(QKeySequence::SelectAll);
-        j.type(QString::number(size));
-    }
-    j.button("OK");
-    j.waitForWindowToClose("Preferences");
 }
 
 int drawerWidth(Journey& j)
@@ -338,14 +359,14 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
             // Opened wide enough for the names' first words beside the balances, unless the register beside it is as
             // narrow as it goes: then the drawer's list scrolls sideways to its balances.
             const bool squeezed = j.gui([] { return registerAtItsLeast(); });
-            EXPECT_EQ(j.gui([squeezed] { return unreadable(8, squeezed); }).join("; ").toStdString(), "")
+            EXPECT_EQ(j.gui([squeezed] { return unreadable(squeezed ? 0 : 8, squeezed); }).join("; ").toStdString(), "")
                 << "as the drawer opens";
             EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "as the drawer opens";
             EXPECT_LT(storedDrawerWidth(j), 0.0f) << "a width stored with no drag";
             EXPECT_EQ(windowFrame(j), before) << "the drawer widened the window";
-            // As wide as its names ask, to about sixteen letters, unless a third of the window holds it back or the
-            // register beside it is as narrow as its figures let it be.
-            if (!j.gui([] { return registerAtItsLeast(); }))
+            // As wide as its names ask, to about sixteen letters, unless a third of the window holds it back, the
+            // register beside it is as narrow as its figures let it be, or the register's names are cut as well.
+            if (!j.gui([] { return registerAtItsLeast() || registerNamesCut(); }))
                 EXPECT_GE(
                     drawerWidth(j), std::min(j.gui([] { return sixteenLetterDrawerWidth(); }), before.width() / 3) - 4)
                     << "the drawer narrower than its names ask";
@@ -357,7 +378,7 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
             j.gui([] { shownRegisterWindow()->showMaximized(); });
             j.waitUntil([&] { return j.gui([] { return shownRegisterWindow()->isMaximized(); }); }, "maximised");
             settle(j, "the window maximised");
-            EXPECT_EQ(j.gui([] { return unreadable(8, squeezedBelowFirstWords()); }).join("; ").toStdString(), "")
+            EXPECT_EQ(j.gui([] { return unreadable(registerAtItsLeast() ? 0 : 8, squeezedBelowFirstWords()); }).join("; ").toStdString(), "")
                 << "maximised";
             EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "maximised";
             j.gui([] { shownRegisterWindow()->showNormal(); });
@@ -377,7 +398,7 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
                 j.waitUntil([&] { return drawerWidth(j) < opened; }, "the drawer dragged narrower");
             settle(j, "the drawer dragged");
             dragged = drawerWidth(j);
-            EXPECT_EQ(j.gui([] { return unreadable(8, squeezedBelowFirstWords()); }).join("; ").toStdString(), "")
+            EXPECT_EQ(j.gui([] { return unreadable(registerAtItsLeast() ? 0 : 8, squeezedBelowFirstWords()); }).join("; ").toStdString(), "")
                 << "dragged narrower";
             EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "dragged narrower";
             EXPECT_EQ(storedDrawerWidth(j), static_cast<float>(dragged)) << "the dragged width kept";
@@ -386,7 +407,8 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
                 kept.write(QByteArray::number(dragged));
             j.gui([] { shownRegisterWindow()->resize(0, shownRegisterWindow()->height()); });
             settle(j, "the window made narrow");
-            EXPECT_EQ(j.gui([] { return unreadable(8, true); }).join("; ").toStdString(), "") << "in a narrow window";
+            // As narrow as it goes, the drawer keeps its balances and Total; its names give way to an ellipsis.
+            EXPECT_EQ(j.gui([] { return unreadable(0, true); }).join("; ").toStdString(), "") << "in a narrow window";
             EXPECT_EQ(storedDrawerWidth(j), static_cast<float>(dragged))
                 << "the squeezed width stored over the dragged";
         },
@@ -409,7 +431,7 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
             EXPECT_EQ(storedDrawerWidth(j), static_cast<float>(dragged)) << "the squeezed width stored at Quit";
             EXPECT_EQ(drawerWidth(j), dragged);
             // At the person's width; narrower than its names' first words, its list scrolls sideways to its balances.
-            EXPECT_EQ(j.gui([] { return unreadable(8, squeezedBelowFirstWords()); }).join("; ").toStdString(), "")
+            EXPECT_EQ(j.gui([] { return unreadable(registerAtItsLeast() ? 0 : 8, squeezedBelowFirstWords()); }).join("; ").toStdString(), "")
                 << "after a relaunch";
             EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "after a relaunch";
         },

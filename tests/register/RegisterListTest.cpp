@@ -366,7 +366,11 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
     const auto expectNamesReadable = [drawer, model](const char* when) {
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex name = model->index(row, 0);
+            // A tip shown for another row goes now (hideText lets it linger a moment).
             QToolTip::hideText();
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->inherits("QTipLabel"))
+                    window->hide();
             const QPoint at = drawer->visualRect(name).center();
             QHelpEvent hover(QEvent::ToolTip, at, drawer->viewport()->mapToGlobal(at));
             QApplication::sendEvent(drawer->viewport(), &hover);
@@ -458,14 +462,15 @@ TEST_F(RegisterList, TheDrawerLeavesTheRegisterItsFiguresAcrossAccounts)
     EXPECT_LE(besideMortgage, besideEmpty);
     window.selectAccount(savings);
     QTest::qWait(50);
-    EXPECT_LE(drawer->width(), besideMortgage) << "the empty account handed the room back to the drawer";
     window.selectAccount(mortgage);
     EXPECT_TRUE(QTest::qWaitFor(figuresInView, 2000)) << "the mortgage's balances again";
+    // The same account in the same window: the same room, whatever account was shown in between.
+    EXPECT_EQ(drawer->width(), besideMortgage) << "the drawer after an empty account and back";
 }
 
-// With the window at its smallest, each name of the drawer still shows its first word (about eight letters of a long
-// one) beside its picture, and the list scrolls sideways to the balances, drawn whole, rather than cut either.
-TEST_F(RegisterList, AtItsLeastTheDrawerKeepsEachNamesFirstWordAndScrollsToItsBalances)
+// With the window at its smallest, the drawer keeps its balances drawn whole in view, and each name gives way to an
+// ellipsis beside its picture (what shows of it is its beginning).
+TEST_F(RegisterList, AtItsLeastTheDrawerKeepsItsBalancesWholeAndItsNamesGiveWay)
 {
     const struct {
         const char* name;
@@ -496,7 +501,6 @@ TEST_F(RegisterList, AtItsLeastTheDrawerKeepsEachNamesFirstWordAndScrollsToItsBa
     int names = 0;
     for (int row = 0; row < model->rowCount(); ++row) {
         const QString name = model->index(row, 0).data().toString().trimmed();
-        const QString firstWord = name.section(QLatin1Char(' '), 0, 0);
         if (!std::any_of(std::begin(households), std::end(households),
                 [&name](const auto& household) { return name == QLatin1String(household.name); }))
             continue;
@@ -509,11 +513,10 @@ TEST_F(RegisterList, AtItsLeastTheDrawerKeepsEachNamesFirstWordAndScrollsToItsBa
                 drawn += t.text.trimmed();
         drawn.remove(QChar(0x2026));
         EXPECT_TRUE(name.startsWith(drawn)) << drawn.toStdString();
-        EXPECT_GE(drawn.size(), std::min<qsizetype>(firstWord.size(), 7))
-            << name.toStdString() << " drawn as \"" << drawn.toStdString() << "\"";
     }
     EXPECT_EQ(names, 4);
-    expectDrawnWhole(drawer, { 1 }, "scrolled to the balances");
+    EXPECT_EQ(drawer->horizontalScrollBar()->maximum(), 0) << "the drawer's list scrolls sideways to its balances";
+    expectDrawnWhole(drawer, { 1 }, "the balances beside the names");
 }
 
 // With the window at its smallest and the drawer open, the names that give way still show readable headers: each

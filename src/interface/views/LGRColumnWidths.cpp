@@ -130,6 +130,33 @@ public:
         layOut();
     }
 
+    void setDecider(std::function<void()> decide)
+    {
+        decider = std::move(decide);
+        layOut();
+    }
+
+    void give(const QList<int>& widths)
+    {
+        if (!view)
+            return;
+        adjusting = true;
+        int shown = 0;
+        for (int column = 0; column < header->count() && column < widths.size(); ++column) {
+            if (header->isSectionHidden(column) || widths.at(column) <= 0)
+                continue;
+            if (header->sectionResizeMode(column) != QHeaderView::Interactive)
+                header->setSectionResizeMode(column, QHeaderView::Interactive);
+            if (header->sectionSize(column) != widths.at(column))
+                header->resizeSection(column, widths.at(column));
+            shown += widths.at(column);
+        }
+        // Columns that fit the list again show from its left edge.
+        if (shown <= view->viewport()->width() && view->horizontalScrollBar()->value() != 0)
+            view->horizontalScrollBar()->setValue(0);
+        adjusting = false;
+    }
+
     void forget()
     {
         person.clear();
@@ -231,6 +258,11 @@ private:
         // A column come in since the rows were read is read before it is given a width.
         if (measured != view->model()->columnCount())
             measure();
+        // A list whose widths another decides asks it, and takes the widths it gives (giveWidths).
+        if (decider) {
+            decider();
+            return;
+        }
         adjusting = true;
         struct Name {
             int column;
@@ -446,6 +478,7 @@ private:
     QSet<int> firm;
     QTimer measuring;
     QTimer laying;
+    std::function<void()> decider;
     bool adjusting = false;
     bool pressed = false;
 };
@@ -544,6 +577,18 @@ void forgetPersonWidths(QHeaderView* header)
 {
     if (ColumnSharing* sharing = ColumnSharing::of(header))
         sharing->forget();
+}
+
+void setDecider(QHeaderView* header, std::function<void()> decide)
+{
+    if (ColumnSharing* sharing = ColumnSharing::of(header))
+        sharing->setDecider(std::move(decide));
+}
+
+void giveWidths(QHeaderView* header, const QList<int>& widths)
+{
+    if (ColumnSharing* sharing = ColumnSharing::of(header))
+        sharing->give(widths);
 }
 
 } // namespace LGRColumnWidths

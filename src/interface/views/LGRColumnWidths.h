@@ -80,6 +80,12 @@ bool hasPersonWidths(const QHeaderView* header);
 // Every column back to the list's own choice (fitting the columns to the window, resetting them).
 void forgetPersonWidths(QHeaderView* header);
 
+// A list whose widths one owner decides for it with other lists (the register window's): whenever its columns are to
+// be laid out again (its rows, its width, its columns or the person's widths changed) it calls `decide`, which gives
+// it their widths by giveWidths. The person's widths are still kept (personWidth).
+void setDecider(QHeaderView* header, std::function<void()> decide);
+void giveWidths(QHeaderView* header, const QList<int>& widths);
+
 // The widest of the texts in the font and in bold (a selected row may draw in bold), with a cell's margins.
 int widthForTexts(const QFont& font, const QStringList& texts);
 

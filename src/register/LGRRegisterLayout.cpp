@@ -1,0 +1,256 @@
+#include "register/LGRRegisterLayout.h"
+
+#include "interface/views/LGRColumnNeeds.h"
+#include "interface/views/LGRColumnWidths.h"
+#include "interface/views/QKDrawer.h"
+#include "interface/views/VELMOutlineView.h"
+#include "preferences/LGRPreferences.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+// A name keeps its first word, and no more than about this many average letters of it, before its list scrolls.
+constexpr int registerLettersKept = 8;
+// The register's description keeps about this many average letters before the other names give way.
+constexpr int restLettersReadable = 14;
+// The room a list cell leaves around its text.
+constexpr int registerCellMargins = 10;
+
+int verticalBarBeside(const QAbstractScrollArea* list)
+{
+    const QScrollBar* bar = list->verticalScrollBar();
+    return bar && bar->isVisibleTo(list) ? bar->sizeHint().width() : 0;
+}
+
+int acrossMargins(const QMargins& margins)
+{
+    return margins.left() + margins.right();
+}
+
+// The width a column's title takes in the header, in the header's bold font (a selected row's columns are marked so).
+int titleWidth(const QHeaderView* header, int column)
+{
+    const QString title = header->model() ? header->model()->headerData(column, Qt::Horizontal).toString() : QString();
+    QFont font = header->font();
+    font.setBold(true);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return title.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(title) + 2 * margin + 2;
+}
+
+} // namespace
+
+LGRRegisterLayout::LGRRegisterLayout(LGRRegisterControls* controls)
+    : QObject(controls)
+    , m_controls(controls)
+{
+}
+
+void LGRRegisterLayout::own(QTreeView* list)
+{
+    LGRColumnWidths::setDecider(list->header(), [this] { apply(); });
+    if (LGRColumnNeeds* needs = LGRColumnNeeds::of(list))
+        connect(needs, &LGRColumnNeeds::changed, this, &LGRRegisterLayout::apply, Qt::UniqueConnection);
+}
+
+QTreeView* LGRRegisterLayout::registerList() const
+{
+    if (auto* shown = qobject_cast<QTreeView*>(m_controls->shownList()))
+        if (shown == m_controls->entryList_Outline() || shown == m_controls->reconcileList_Outline()
+            || shown == m_controls->allAccountsList_Outline())
+            return shown;
+    return m_controls->entryList_Outline();
+}
+
+LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool drawer) const
+{
+    LGRRegisterRoom::List room;
+    if (!list || !list->model())
+        return room;
+    const QHeaderView* header = list->header();
+    const LGRColumnNeeds* needs = LGRColumnNeeds::of(list);
+    const QFont font = drawer ? LGRAccountsDocumentController::accountsListFont()
+                              : LGRAccountsDocumentController::regularTableFont();
+    QFont bold = font;
+    bold.setBold(true); // as a selected row draws a name
+    const int eightLetters = registerLettersKept * QFontMetrics(bold).averageCharWidth() + registerCellMargins;
+    const int fewestLetters = LGRColumnWidths::fewestLetters * QFontMetrics(font).averageCharWidth();
+    const int mark = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list) + registerCellMargins;
+    for (int column = 0; column < header->count(); ++column) {
+        const LGRColumnNeed need = needs ? needs->need(column) : LGRColumnNeed();
+        LGRRegisterRoom::Column shown;
+        shown.hidden = header->isSectionHidden(column);
+        shown.dragged = LGRColumnWidths::personWidth(header, column);
+        switch (need.holds) {
+        case LGRColumnWidths::Holds::other:
+            // A mark: its check box, or its title where that is wider.
+            shown.kind = LGRRegisterRoom::Kind::other;
+            shown.whole = std::max({ titleWidth(header, column), mark, header->minimumSectionSize() });
+            break;
+        case LGRColumnWidths::Holds::value:
+        case LGRColumnWidths::Holds::figure:
+            shown.kind = need.holds == LGRColumnWidths::Holds::value ? LGRRegisterRoom::Kind::value
+                                                                     : LGRRegisterRoom::Kind::figure;
+            shown.whole = std::max(need.widest, need.samples);
+            // Dragged narrower, no narrower than what it shows.
+            shown.least = std::max(need.rows, need.title);
+            break;
+        case LGRColumnWidths::Holds::rest:
+            shown.rest = true;
+            // The description gives way first, down to about fourteen letters.
+            shown.readable = restLettersReadable * QFontMetrics(font).averageCharWidth();
+            [[fallthrough]];
+        case LGRColumnWidths::Holds::name:
+            shown.kind = LGRRegisterRoom::Kind::name;
+            // The drawer's names ask about sixteen letters at most; the register's, their widest.
+            shown.whole = drawer ? m_controls->accountNameWholeWidth() : need.widest;
+            // Its first word, and no more than about eight average letters of it; a column with no name yet (its
+            // title alone) a few letters, never less than the header lets a column be.
+            shown.least
+                = std::max({ std::min(need.firstWord, (drawer ? m_controls->besideAccountNames() : 0) + eightLetters),
+                    std::min(shown.whole, fewestLetters), header->minimumSectionSize() });
+            break;
+        }
+        room.columns.append(shown);
+    }
+    room.around = 2 * list->frameWidth() + verticalBarBeside(list);
+    return room;
+}
+
+LGRRegisterRoom::Inputs LGRRegisterLayout::inputs(int window, bool drawerOpen) const
+{
+    LGRRegisterRoom::Inputs in;
+    QMainWindow* main = m_controls->window();
+    in.window = window;
+    in.drawerOpen = drawerOpen;
+    in.separator = main->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, main);
+    QKDrawer* drawer = m_controls->accountsDrawer();
+    VELMOutlineView* accounts = m_controls->accountsDrawer_Accounts_Outline();
+    // While the person drags the divider, the width it is at is the wish.
+    if (m_dividerDragged)
+        in.drawerDragged = drawer->width();
+    else if (const auto stored = static_cast<int>(LGRPreferences::sharedPreferences()->accountsDrawerWidth());
+             stored > 0)
+        in.drawerDragged = stored;
+    // The parts' least widths are read from a window that stands: asked of a hidden window, its content's minimum is
+    // kept by Qt as it is then and not asked again until the window shows, which would open it at that minimum.
+    const bool shown = main->isVisible();
+    in.drawerParts = shown ? drawer->widget()->minimumSizeHint().width() : 0;
+    // Squeezed, a drawer's name keeps an ellipsis beside its picture, as a selected row draws it.
+    QFont accountsBold = LGRAccountsDocumentController::accountsListFont();
+    accountsBold.setBold(true);
+    in.drawerNameFloor = m_controls->besideAccountNames()
+        + std::max(accounts->header()->minimumSectionSize(),
+            QFontMetrics(accountsBold).horizontalAdvance(QStringLiteral(" ") + QChar(0x2026)) + 2);
+    in.drawer = columnsOf(accounts, true);
+    in.drawer.around += acrossMargins(drawer->widget()->layout()->contentsMargins())
+        + acrossMargins(m_controls->m_drawerContent->layout()->contentsMargins());
+    QWidget* central = main->centralWidget();
+    in.registerParts = central && shown ? central->minimumSizeHint().width() : 0;
+    QTreeView* list = registerList();
+    in.register_ = columnsOf(list, false);
+    if (central && central->layout())
+        in.register_.around += acrossMargins(central->layout()->contentsMargins());
+    return in;
+}
+
+LGRRegisterRoom::Answer LGRRegisterLayout::answer() const
+{
+    return LGRRegisterRoom::decide(inputs(m_controls->window()->width(), m_controls->accountsDrawerIsOpen()));
+}
+
+int LGRRegisterLayout::drawerWholeWidth() const
+{
+    // In a window as wide as any screen, the drawer takes what its names and balances ask, or the width dragged.
+    return LGRRegisterRoom::decide(inputs(1 << 16, true)).drawer;
+}
+
+bool LGRRegisterLayout::fitWouldChange(const QHeaderView* header) const
+{
+    if (!header || !LGRColumnWidths::hasPersonWidths(header))
+        return false;
+    LGRRegisterRoom::Inputs in = inputs(m_controls->window()->width(), m_controls->accountsDrawerIsOpen());
+    const bool drawer = header == m_controls->accountsDrawer_Accounts_Outline()->header();
+    LGRRegisterRoom::List& list = drawer ? in.drawer : in.register_;
+    const LGRRegisterRoom::Answer now = LGRRegisterRoom::decide(in);
+    for (LGRRegisterRoom::Column& column : list.columns)
+        column.dragged = -1;
+    const LGRRegisterRoom::Answer fitted = LGRRegisterRoom::decide(in);
+    return drawer ? now.drawerColumns != fitted.drawerColumns : now.registerColumns != fitted.registerColumns;
+}
+
+void LGRRegisterLayout::apply()
+{
+    if (m_applying) {
+        m_again = true;
+        return;
+    }
+    // A hidden window has no room to share yet; it is shared when the window shows (its first resize).
+    if (!m_controls->window()->isVisible())
+        return;
+    m_applying = true;
+    // Giving widths lays the lists out again, which asks once more; the answer settles at once, as it depends only on
+    // what it is given.
+    for (int round = 0; round < 3; ++round) {
+        m_again = false;
+        const LGRRegisterRoom::Answer room = answer();
+        QKDrawer* drawer = m_controls->accountsDrawer();
+        if (m_controls->accountsDrawerIsOpen()) {
+            if (drawer->minimumWidth() != room.drawerNarrowest)
+                drawer->setMinimumWidth(room.drawerNarrowest);
+            if (!m_dividerDragged && drawer->width() != room.drawer)
+                m_controls->window()->resizeDocks({ drawer }, { room.drawer }, Qt::Horizontal);
+            LGRColumnWidths::giveWidths(m_controls->accountsDrawer_Accounts_Outline()->header(), room.drawerColumns);
+        }
+        if (QTreeView* list = registerList()) {
+            LGRColumnWidths::giveWidths(list->header(), room.registerColumns);
+        }
+        if (!m_again)
+            break;
+    }
+    m_applying = false;
+}
+
+void LGRRegisterLayout::windowEvent(QEvent* event)
+{
+    QMainWindow* window = m_controls->window();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // A press on the window itself, beside its parts, is on the divider between the register and the drawer.
+        m_dividerDragged = m_controls->accountsDrawerIsOpen()
+            && !window->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        m_drawerWidthAtPress = m_controls->accountsDrawer()->width();
+        break;
+    case QEvent::MouseButtonRelease:
+        // The width the person dragged the drawer to is its width from now on, within what keeps every figure whole;
+        // a press that moved nothing leaves the width given before.
+        if (std::exchange(m_dividerDragged, false) && m_controls->accountsDrawerIsOpen()
+            && m_controls->accountsDrawer()->width() != m_drawerWidthAtPress) {
+            const int wish = m_controls->accountsDrawer()->width();
+            LGRRegisterRoom::Inputs in = inputs(window->width(), true);
+            in.drawerDragged = wish;
+            const int width = LGRRegisterRoom::decide(in).drawer;
+            LGRPreferences::sharedPreferences()->setAccountsDrawerWidth(static_cast<float>(width));
+        }
+        apply();
+        break;
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+        apply();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "register/LGRRegisterRoom.h"
+
+#include <QObject>
+#include <QPointer>
+
+class LGRRegisterControls;
+class QEvent;
+class QHeaderView;
+class QTreeView;
+
+// The one owner of the register window's room. It gathers what the room depends on (the window's width, the lists'
+// column needs in the fonts in use, the widths the person dragged: columns and the drawer's divider), decides the
+// drawer's width and every column's width of the register's list and of the drawer's in one pass
+// (LGRRegisterRoom::decide), and gives them: the lists' column sharing takes the widths it is given. It keeps nothing
+// of earlier accounts, views or fonts, so the same inputs give the same widths whatever road led there.
+class LGRRegisterLayout : public QObject {
+    Q_OBJECT
+public:
+    explicit LGRRegisterLayout(LGRRegisterControls* controls);
+
+    // The list's columns are given their widths by this layout from now on.
+    void own(QTreeView* list);
+    // Decides and gives the widths now; once again when asked while it gives them.
+    void apply();
+    // What the decision rests on, for a window of that width with the drawer open or not.
+    LGRRegisterRoom::Inputs inputs(int window, bool drawerOpen) const;
+    LGRRegisterRoom::Answer answer() const;
+    // The drawer's width in a window wide enough for every name: the width a window widens by when the drawer opens.
+    int drawerWholeWidth() const;
+    // Whether Fit Columns to Window would change the list's columns: a width the person gave one of its shown columns
+    // differs from the width the list gives it.
+    bool fitWouldChange(const QHeaderView* header) const;
+    // The window's events: a drag of the divider beside the drawer is the person's wish for its width.
+    void windowEvent(QEvent* event);
+    bool dividerIsDragged() const { return m_dividerDragged; }
+
+private:
+    // The register's list the room is decided for: the one shown, or the entry list while its page shows none.
+    QTreeView* registerList() const;
+    // The columns of a list as the decision sees them (the one seam to the lists' column needs).
+    LGRRegisterRoom::List columnsOf(const QTreeView* list, bool drawer) const;
+
+    LGRRegisterControls* m_controls;
+    bool m_applying = false;
+    bool m_again = false;
+    bool m_dividerDragged = false;
+    int m_drawerWidthAtPress = 0;
+};
