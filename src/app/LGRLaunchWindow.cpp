@@ -295,13 +295,25 @@ void LGRLaunchWindow::mouseMoveEvent(QMouseEvent* event)
 
 void LGRLaunchWindow::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QRectF card(shadowMargin, shadowMargin, cardWidth, cardHeight);
+    // The card and its shadow are the same at every paint of a state: drawn once into a bitmap, copied after.
     const bool active = isActiveWindow();
+    const qreal ratio = devicePixelRatioF();
+    QImage& backdrop = m_backdrops[active ? 1 : 0];
+    if (backdrop.isNull() || backdrop.devicePixelRatio() != ratio || backdrop.deviceIndependentSize() != QSizeF(size()))
+        backdrop = drawnBackdrop(active, ratio);
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(), backdrop);
+}
+
+QImage LGRLaunchWindow::drawnBackdrop(bool active, qreal ratio) const
+{
+    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(shadowMargin, shadowMargin, cardWidth, cardHeight);
 
     // The shadow: layered outlines that fade outwards, deeper while the window is active.
     const int depth = active ? shadowMargin - 4 : (shadowMargin - 4) / 2;
@@ -333,4 +345,5 @@ void LGRLaunchWindow::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.3), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
+    return image;
 }

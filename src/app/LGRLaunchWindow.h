@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QRect>
 #include <QWidget>
 #include <optional>
@@ -83,6 +84,8 @@ protected:
 
 private:
     void openSelectedRow();
+    // The card with its outline and shadow, for the window active or not, at the pixel ratio.
+    QImage drawnBackdrop(bool active, qreal ratio) const;
 
     LGRRecentDocuments& m_recentDocuments;
     QListWidget* m_table;
@@ -94,4 +97,6 @@ private:
     QPushButton* m_quitButton;
     QMenuBar* m_menuBar = nullptr;
     QPoint m_dragOffset;
+    // The backdrop drawn for the window inactive and active, kept for the paints after.
+    QImage m_backdrops[2];
 };

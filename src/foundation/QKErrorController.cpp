@@ -17,6 +17,7 @@
 #include <QThread>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -117,7 +118,7 @@ QKErrorItem makeScope()
 QKErrorController::QKErrorController()
 {
     m_masterError = defaultMasterError();
-    reloadCatalogue();
+    loadCatalogue(false);
 }
 
 QKErrorController::~QKErrorController() = default;
@@ -187,9 +188,31 @@ QVariantMap QKErrorController::defaultMasterError()
 
 void QKErrorController::reloadCatalogue()
 {
+    loadCatalogue(true);
+}
+
+void QKErrorController::loadCatalogue(bool reread)
+{
+    // Every thread's controller starts from the same shipped catalogue: it is read once per process (a reload reads
+    // it again) and the records are shared.
+    struct Catalogue {
+        QString path;
+        QMap<QString, QVariantMap> errors;
+        QMap<QString, QVariantMap> scopes;
+    };
+    static std::mutex lock;
+    static std::optional<Catalogue> kept;
+    const QString path = LWBundle::pathForResource(QStringLiteral("errors"), QStringLiteral("plist"));
+    {
+        const std::lock_guard guard(lock);
+        if (!reread && kept && kept->path == path) {
+            m_baseErrors = kept->errors;
+            m_baseErrorScopes = kept->scopes;
+            return;
+        }
+    }
     m_baseErrors.clear();
     m_baseErrorScopes.clear();
-    const QString path = LWBundle::pathForResource(QStringLiteral("errors"), QStringLiteral("plist"));
     if (path.isEmpty())
         return;
     const auto catalogue = LWPropertyList::readFile(path);
@@ -198,6 +221,8 @@ void QKErrorController::reloadCatalogue()
     const QVariantMap root = catalogue->toMap();
     addBaseErrors(root.value(kErrors));
     addBaseErrorScopes(root.value(QStringLiteral("errorScopes")));
+    const std::lock_guard guard(lock);
+    kept = Catalogue { path, m_baseErrors, m_baseErrorScopes };
 }
 
 QVariantMap QKErrorController::applyVersionVariants(QVariantMap record, bool isError) const

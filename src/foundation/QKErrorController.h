@@ -109,6 +109,8 @@ public:
     void displayErrorsForParentWindow(void* parentWindow);
 
 private:
+    // The catalogue as every controller starts with it; read again from the resources only when asked.
+    void loadCatalogue(bool reread);
     void insertItem(const QKErrorItem& item, bool atFront);
     QVariantMap applyVersionVariants(QVariantMap record, bool isError) const;
     static void flatten(const QKErrorItem& item, QKErrorItems& into);

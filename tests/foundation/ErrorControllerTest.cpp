@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -255,4 +256,40 @@ TEST(ErrorCatalogue, ShippedCatalogueNamesEveryErrorTheProgramRaises)
         EXPECT_FALSE(controller.errorNamed(name).value("title").toString().isEmpty()) << name;
     for (const char* scope : { "readingDocument", "syncConnecting", "quittingApplication" })
         EXPECT_FALSE(controller.errorScopeDescriptionNamed(scope).isEmpty()) << scope;
+}
+
+// Each thread's controller starts from the shipped catalogue, read from the resources once per process; a reload
+// reads it again, and resources elsewhere are read afresh.
+TEST(ErrorCatalogue, ReadOncePerProcessAndAgainOnReload)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&](const char* title) {
+        QFile file(folder.filePath("errors.plist"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>errors</key>"
+                              "<dict><key>probe</key><dict><key>title</key><string>")
+            + title + "</string></dict></dict></dict></plist>");
+    };
+    const auto title = [](const QKErrorController& controller) {
+        return controller.errorNamed("probe").value("title").toString();
+    };
+    const QByteArray before = qgetenv("LEDGERWICK_BUILD_RESOURCES");
+    write("Nationwide statement unreadable");
+    qputenv("LEDGERWICK_BUILD_RESOURCES", folder.path().toLocal8Bit());
+    QKErrorController first;
+    EXPECT_EQ(title(first), "Nationwide statement unreadable");
+    write("Barclays statement unreadable");
+    QKErrorController second;
+    EXPECT_EQ(title(second), "Nationwide statement unreadable") << "the catalogue was read again";
+    second.reloadCatalogue();
+    EXPECT_EQ(title(second), "Barclays statement unreadable");
+    EXPECT_EQ(title(QKErrorController()), "Barclays statement unreadable") << "a reload is what later ones start from";
+    if (before.isNull())
+        qunsetenv("LEDGERWICK_BUILD_RESOURCES");
+    else
+        qputenv("LEDGERWICK_BUILD_RESOURCES", before);
+    QKErrorController shipped;
+    EXPECT_EQ(title(shipped), "");
+    EXPECT_FALSE(shipped.errorNamed("Unknown Error").value("title").toString().isEmpty());
 }

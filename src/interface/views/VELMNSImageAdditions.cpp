@@ -3,7 +3,12 @@
 #include "interface/views/QKNSBitmapImageRepAdditions.h"
 #include "interface/views/VELMGeometry.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QPair>
+
 #include <cmath>
+#include <iterator>
 #include <functional>
 
 VELMCapInsets VELMCapInsetsMake(float left, float top, float right, float bottom)
@@ -147,34 +152,74 @@ QImage scaledToSize(const QImage& image, const QSizeF& size)
     return result;
 }
 
+namespace {
+
+// One representation of a named image ("name@2x.png" for scale 2), read once per process: the same QImage (shared
+// pixels) is handed out every time after, a null image when there is no such file. Painting into a copy detaches
+// it, so the kept one never changes. Any thread may ask; the lock is held only to look up and to store.
+QImage namedRepresentation(const QString& name, int scale)
+{
+    static QMutex lock;
+    static QHash<QPair<QString, int>, QImage> cache;
+    const QPair<QString, int> key(name, scale);
+    {
+        const QMutexLocker locker(&lock);
+        const auto found = cache.constFind(key);
+        if (found != cache.constEnd())
+            return *found;
+    }
+    const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+    QImage image(QStringLiteral(":/images/%1%2.png").arg(name, suffix));
+    if (!image.isNull())
+        image.setDevicePixelRatio(scale);
+    const QMutexLocker locker(&lock);
+    // Two threads may have read it at once: the first one stored is the one everyone gets.
+    return *cache.insert(key, cache.value(key, image));
+}
+
+constexpr int namedScales[] = { 1, 2, 3 };
+
+// A name is a file name of our own resources, never a path: nothing outside ":/images/" is read.
+bool isImageName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/'));
+}
+
+} // namespace
+
 QList<QImage> imageRepresentationsNamed(const QString& name)
 {
     QList<QImage> representations;
-    // A name is a file name of our own resources, never a path: nothing outside ":/images/" is read.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+    if (!isImageName(name))
         return representations;
-    for (const int scale : { 1, 2, 3 }) {
-        const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
-        QImage image(QStringLiteral(":/images/%1%2.png").arg(name, suffix));
-        if (image.isNull())
-            continue;
-        image.setDevicePixelRatio(scale);
-        representations.append(image);
+    for (const int scale : namedScales) {
+        const QImage image = namedRepresentation(name, scale);
+        if (!image.isNull())
+            representations.append(image);
     }
     return representations;
 }
 
 QImage imageNamed(const QString& name)
 {
-    const QList<QImage> representations = imageRepresentationsNamed(name);
-    if (representations.isEmpty())
+    if (!isImageName(name))
         return QImage();
+    // The largest scale not above the screens' largest; only the scales looked at are read.
     const double wanted = QKNSBitmapImageRepAdditions::largestBackingScaleFactor();
-    QImage best = representations.constFirst();
-    for (const QImage& image : representations)
-        if (image.devicePixelRatio() <= wanted + 1e-6)
-            best = image;
-    return best;
+    for (auto scale = std::rbegin(namedScales); scale != std::rend(namedScales); ++scale) {
+        if (*scale > wanted + 1e-6)
+            continue;
+        const QImage image = namedRepresentation(name, *scale);
+        if (!image.isNull())
+            return image;
+    }
+    // Else the smallest there is.
+    for (const int scale : namedScales) {
+        const QImage image = namedRepresentation(name, scale);
+        if (!image.isNull())
+            return image;
+    }
+    return QImage();
 }
 
 } // namespace VELMNSImageAdditions

@@ -36,7 +36,8 @@ float backingScaleFactor(const QImage& image);
 QImage scaledToSize(const QImage& image, const QSizeF& size);
 
 // One of the application's named images ("starburst", "alert_icon", ...): every representation there is, 1x
-// first, each at its pixel ratio; an empty list when no readable image has the name.
+// first, each at its pixel ratio; an empty list when no readable image has the name. Each file is read once per
+// process and its pixels shared by every answer after: painting into an answer changes only that copy. Any thread.
 QList<QImage> imageRepresentationsNamed(const QString& name);
 // The named image's representation at the largest pixel ratio not above the screens' largest (else its 1x); null
 // when there is none.

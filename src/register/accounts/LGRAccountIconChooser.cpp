@@ -177,6 +177,17 @@ LGRAccountIconChooser::LGRAccountIconChooser(LGRAccountIconWell* well, QObject* 
     connect(well, &LGRAccountIconWell::imageChanged, this, &LGRAccountIconChooser::wellChanged);
 }
 
+QAction* LGRAccountIconChooser::makeNamedIconItem(const QString& name)
+{
+    // The large picture is read only when the item is chosen: a filling shows the small ones alone.
+    QAction* item = makeIconItem(namedIcon(name), QImage(), false);
+    QVariantMap represented = item->data().toMap();
+    represented.insert(QStringLiteral("icon128Name"), name);
+    item->setData(represented);
+    item->setObjectName(QStringLiteral("accounticon_") + name);
+    return item;
+}
+
 QAction* LGRAccountIconChooser::makeIconItem(const QImage& small, const QImage& large, bool custom)
 {
     auto* item = new QAction(m_well->itemMenu());
@@ -219,14 +230,12 @@ void LGRAccountIconChooser::fill(const QByteArray& icon, const QByteArray& highR
     m_well->addItem(makeIconItem(small, large, false));
     m_well->itemMenu()->addSeparator();
     for (const Motif& motif : motifs()) {
-        QAction* top = makeIconItem(namedIcon(motif.top), namedLargeIcon(motif.top), false);
-        top->setObjectName(QStringLiteral("accounticon_") + motif.top);
+        QAction* top = makeNamedIconItem(motif.top);
         if (!motif.variants.isEmpty()) {
             auto* submenu = new QMenu(QString(), m_well->itemMenu());
             showPicturesLarge(submenu);
             for (const QString& variant : motif.variants) {
-                QAction* item = makeIconItem(namedIcon(variant), namedLargeIcon(variant), false);
-                item->setObjectName(QStringLiteral("accounticon_") + variant);
+                QAction* item = makeNamedIconItem(variant);
                 item->setParent(submenu);
                 submenu->addAction(item);
             }
@@ -252,6 +261,11 @@ void LGRAccountIconChooser::iconItemChosen(QAction* item)
         m_icon = qvariant_cast<QImage>(represented.value(QStringLiteral("icon")));
     if (represented.contains(QStringLiteral("icon128")))
         m_icon128 = qvariant_cast<QImage>(represented.value(QStringLiteral("icon128")));
+    if (represented.contains(QStringLiteral("icon128Name"))) {
+        const QImage large = namedLargeIcon(represented.value(QStringLiteral("icon128Name")).toString());
+        if (!large.isNull())
+            m_icon128 = large;
+    }
     m_well->selectItemAtIndex(0);
     if (m_icon)
         m_well->setImage2(*m_icon);

@@ -73,6 +73,8 @@ public:
 
 private:
     QAction* makeIconItem(const QImage& small, const QImage& large, bool custom);
+    // An item of one of the shipped pictures ("car_blue"), its large picture read when it is chosen.
+    QAction* makeNamedIconItem(const QString& name);
     LGRAccountIconWell* m_well;
     std::optional<QImage> m_icon;
     std::optional<QImage> m_icon128;

@@ -294,3 +294,36 @@ TEST(Images, OverlaysLayersAndFrames)
     EXPECT_EQ(at(framed, 45, 55), QColor(Qt::black));
     EXPECT_TRUE(VELMImageFramedWithImage(frame, QImage()).isNull());
 }
+
+// A named image is read from its file once: later answers share its pixels, and painting into one (a badge drawn on
+// the alert icon) changes that copy alone.
+TEST(Images, NamedImagesAreReadOnceAndStayUnpainted)
+{
+    const QImage file(QStringLiteral(":/images/alert_icon.png"));
+    ASSERT_FALSE(file.isNull());
+    const QImage first = VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon"));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon")).cacheKey(), first.cacheKey());
+    const QList<QImage> representations = VELMNSImageAdditions::imageRepresentationsNamed(QStringLiteral("alert_icon"));
+    ASSERT_EQ(representations.size(), 2);
+    EXPECT_EQ(representations[0].cacheKey(), first.cacheKey()) << "the 1x read for either question is the same";
+    EXPECT_EQ(representations[1].devicePixelRatio(), 2.0);
+    EXPECT_EQ(VELMNSImageAdditions::imageRepresentationsNamed(QStringLiteral("alert_icon"))[1].cacheKey(),
+        representations[1].cacheKey());
+
+    QImage badged = VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon"));
+    {
+        QPainter painter(&badged);
+        painter.fillRect(QRectF(QPointF(), badged.deviceIndependentSize()), Qt::red);
+    }
+    QImage again = VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon"));
+    EXPECT_NE(badged.cacheKey(), again.cacheKey());
+    EXPECT_EQ(again.convertToFormat(file.format()), file) << "the painted copy left the kept image alone";
+
+    // What is missing or no name stays null, asked once or again.
+    for (const QString& name : { QStringLiteral("no_such_image"), QStringLiteral("../images/alert_icon"), QString() }) {
+        EXPECT_TRUE(VELMNSImageAdditions::imageNamed(name).isNull()) << name.toStdString();
+        EXPECT_TRUE(VELMNSImageAdditions::imageNamed(name).isNull()) << name.toStdString();
+        EXPECT_TRUE(VELMNSImageAdditions::imageRepresentationsNamed(name).isEmpty()) << name.toStdString();
+    }
+}

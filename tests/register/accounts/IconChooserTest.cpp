@@ -45,6 +45,8 @@ TEST(IconChooserTest, BuiltInIconsExistAndAChoiceRecordsBothSizes)
     ASSERT_TRUE(chooser.chosenIcon() && chooser.chosenHighResolutionIcon());
     EXPECT_EQ(chooser.chosenHighResolutionIcon()->size(),
         VELMNSImageAdditions::imageNamed(QStringLiteral("accounticon_car_blue_128")).size());
+    EXPECT_EQ(*chooser.chosenHighResolutionIcon(), VELMNSImageAdditions::imageNamed("accounticon_car_blue_128"));
+    EXPECT_EQ(*chooser.chosenIcon(), VELMNSImageAdditions::imageNamed("accounticon_car_blue"));
 }
 
 // The first custom icon comes between two separators below the account's own; the next goes above it; removing
