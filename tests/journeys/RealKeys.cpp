@@ -1,6 +1,8 @@
 #include "journeys/RealKeys.h"
 
 #include <QByteArray>
+#include <QLatin1String>
+#include <QString>
 #include <QtGlobal>
 
 #include <mutex>
