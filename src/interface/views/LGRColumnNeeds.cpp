@@ -218,7 +218,9 @@ LGRColumnNeeds* LGRColumnNeeds::of(const QAbstractItemView* view)
 
 bool LGRColumnNeeds::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view.data()) {
+    // A view being destroyed is a list no longer (its destructors have run down to the widget's): it is left alone.
+    const auto* view = qobject_cast<const QAbstractItemView*>(watched);
+    if (view && view == m_view.data()) {
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
             remeasure();
         // A model given to the view after the needs were made is watched from then on.
