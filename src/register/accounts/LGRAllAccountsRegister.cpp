@@ -179,7 +179,10 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     auto preferences = std::make_shared<LGRAccountPreferences>(
         std::optional<QVariantMap>(doc->accountPreferencesForAccountWithIdee(UIID { 0, 0 })));
     m_preferences = preferences;
-    list->setEntriesAccountPreferences(allAccountsFilteredEntries(), preferences);
+    // The columns and the order are set up on an empty list, then the entries come in once: sorted, redrawn and
+    // their selection put back in one pass, rather than read whole in their unsorted order first.
+    list->setEntriesAccountPreferences(std::nullopt, preferences);
+    list->setEntries(allAccountsFilteredEntries());
     list->setPreFilterSelectedItems(std::nullopt);
     // The search field, its label and menu marks show the document's settings (reset above, or kept).
     if (LGRRegisterSearch* search = m_window.registerSearch())
