@@ -1,5 +1,7 @@
 #include "register/LGRRegisterRoom.h"
 
+#include "interface/views/LGRColumnWidths.h"
+
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -63,34 +65,6 @@ int namesLeast(const List& list)
     return sum;
 }
 
-// Shares the budget among the extras, the widest brought down first: each above a common width is cut to it. No share
-// is above its extra; what the extras do not take is left over.
-QList<int> capWidest(const QList<int>& extras, int budget)
-{
-    budget = std::max(0, budget);
-    QList<int> sorted = extras;
-    std::sort(sorted.begin(), sorted.end());
-    for (qsizetype i = 0; i < sorted.size(); ++i) {
-        const auto others = static_cast<int>(sorted.size() - i);
-        if (sorted.at(i) * others > budget) {
-            const int cap = budget / others;
-            int leftOver = budget % others;
-            QList<int> shares;
-            for (const int extra : extras) {
-                int share = std::min(extra, cap);
-                if (extra > cap && leftOver > 0) {
-                    ++share;
-                    --leftOver;
-                }
-                shares.append(share);
-            }
-            return shares;
-        }
-        budget -= sorted.at(i);
-    }
-    return extras;
-}
-
 // The room a name asks above its least, in the order it is given: first a dragged name's width; then every other
 // name's widest, the rest column's only up to its readable width; last the rest column's widest.
 constexpr int stages = 3;
@@ -115,7 +89,7 @@ QList<int> fill(const QList<std::array<int, stages>>& asked, int budget)
         QList<int> extras;
         for (const auto& ask : asked)
             extras.append(ask.at(stage));
-        const QList<int> shares = capWidest(extras, budget);
+        const QList<int> shares = LGRColumnWidths::capWidest(extras, budget);
         for (qsizetype i = 0; i < shares.size(); ++i) {
             given[i] += shares.at(i);
             budget -= shares.at(i);
@@ -169,7 +143,7 @@ QList<int> share(const List& list, int names, int floor)
         floors += own;
         extras.append(leastOf(list.columns.at(c)) - own);
     }
-    const QList<int> shares = capWidest(extras, names - floors);
+    const QList<int> shares = LGRColumnWidths::capWidest(extras, names - floors);
     for (qsizetype i = 0; i < shared.size(); ++i)
         widths[shared.at(i)] = leastOf(list.columns.at(shared.at(i))) - extras.at(i) + shares.at(i);
     return widths;

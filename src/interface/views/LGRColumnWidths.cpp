@@ -405,45 +405,14 @@ private:
             heldTotal += held.last();
         }
         if (budget >= heldTotal) {
-            QList<int> shares = capWidest(loose, budget - heldTotal);
+            QList<int> shares = LGRColumnWidths::capWidest(loose, budget - heldTotal);
             for (qsizetype n = 0; n < shares.size(); ++n)
                 shares[n] += held.at(n);
             return shares;
         }
-        return capWidest(held, budget);
+        return LGRColumnWidths::capWidest(held, budget);
     }
 
-    // Shares the budget among the extras, the widest brought down first: each above a common width is cut to it.
-    static QList<int> capWidest(const QList<int>& extras, int budget)
-    {
-        QList<int> sorted = extras;
-        std::sort(sorted.begin(), sorted.end());
-        int cap = 0;
-        qsizetype i = 0;
-        for (; i < sorted.size(); ++i) {
-            const auto others = static_cast<int>(sorted.size() - i);
-            if (sorted.at(i) * others > budget)
-                break;
-            budget -= sorted.at(i);
-            cap = sorted.at(i);
-        }
-        int leftOver = 0;
-        if (i < sorted.size()) {
-            const auto others = static_cast<int>(sorted.size() - i);
-            cap = budget / others;
-            leftOver = budget % others;
-        }
-        QList<int> shares;
-        for (const int extra : extras) {
-            int share = std::min(extra, cap);
-            if (extra > cap && leftOver > 0) {
-                ++share;
-                --leftOver;
-            }
-            shares.append(share);
-        }
-        return shares;
-    }
 
     // Room for the columns at their least, as much of it as the screen has.
     void askWindow(int columns)
@@ -589,6 +558,32 @@ void giveWidths(QHeaderView* header, const QList<int>& widths)
 {
     if (ColumnSharing* sharing = ColumnSharing::of(header))
         sharing->give(widths);
+}
+
+QList<int> capWidest(const QList<int>& extras, int budget)
+{
+    budget = std::max(0, budget);
+    QList<int> sorted = extras;
+    std::sort(sorted.begin(), sorted.end());
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        const auto others = static_cast<int>(sorted.size() - i);
+        if (sorted.at(i) * others > budget) {
+            const int cap = budget / others;
+            int leftOver = budget % others;
+            QList<int> shares;
+            for (const int extra : extras) {
+                int share = std::min(extra, cap);
+                if (extra > cap && leftOver > 0) {
+                    ++share;
+                    --leftOver;
+                }
+                shares.append(share);
+            }
+            return shares;
+        }
+        budget -= sorted.at(i);
+    }
+    return extras;
 }
 
 } // namespace LGRColumnWidths

@@ -86,6 +86,10 @@ void forgetPersonWidths(QHeaderView* header);
 void setDecider(QHeaderView* header, std::function<void()> decide);
 void giveWidths(QHeaderView* header, const QList<int>& widths);
 
+// Shares the budget among the extras, the widest brought down first: each above a common width is cut to it. No share
+// is above its extra; what the extras do not take is left over.
+QList<int> capWidest(const QList<int>& extras, int budget);
+
 // The widest of the texts in the font and in bold (a selected row may draw in bold), with a cell's margins.
 int widthForTexts(const QFont& font, const QStringList& texts);
 
