@@ -273,29 +273,29 @@ void LGRColumnNeeds::watchModel()
         m_aggregateStale = true;
         m_announce.start();
     };
+    // Rows coming or going under a top-level row change that row alone; nothing is kept while every row is stale.
+    const auto handledAbove = [this, topRow, reread](const QModelIndex& parent) {
+        if (m_allStale)
+            return true;
+        if (!parent.isValid())
+            return false;
+        const int row = topRow(parent);
+        reread(row, row);
+        return true;
+    };
     m_modelConnections << connect(model, &QAbstractItemModel::rowsInserted, this,
-        [this, topRow, reread](const QModelIndex& parent, int first, int last) {
-            if (m_allStale)
+        [this, handledAbove](const QModelIndex& parent, int first, int last) {
+            if (handledAbove(parent))
                 return;
-            if (parent.isValid()) {
-                const int row = topRow(parent);
-                reread(row, row);
-                return;
-            }
             for (int row = first; row <= last; ++row)
                 m_rows.insert(row, std::make_shared<const Row>(readRow(row)));
             m_aggregateStale = true;
             m_announce.start();
         });
     m_modelConnections << connect(model, &QAbstractItemModel::rowsRemoved, this,
-        [this, topRow, reread](const QModelIndex& parent, int first, int last) {
-            if (m_allStale)
+        [this, handledAbove](const QModelIndex& parent, int first, int last) {
+            if (handledAbove(parent))
                 return;
-            if (parent.isValid()) {
-                const int row = topRow(parent);
-                reread(row, row);
-                return;
-            }
             if (first < 0 || last >= m_rows.size()) {
                 noteChange();
                 return;
