@@ -176,10 +176,12 @@ Answer decide(const Inputs& inputs)
     const int drawerNarrowest = std::max(inputs.drawerParts, drawerFixed + floors);
     const int drawerLeast = std::max(inputs.drawerParts, drawerFixed + namesLeast(drawer));
 
+    // Every figure of both lists and every name's first word fit, beside the register's own parts.
+    const int left = room - registerFixed - drawerFixed - namesLeast(register_) - namesLeast(drawer);
+    const bool leastFits = left >= 0 && room - drawerLeast >= inputs.registerParts;
     // The drawer's width of its own choice.
     int chosen = 0;
-    const int left = room - registerFixed - drawerFixed - namesLeast(register_) - namesLeast(drawer);
-    if (left >= 0 && room - drawerLeast >= inputs.registerParts) {
+    if (leastFits) {
         // Every name of both lists at its least: the rest shared by what each asks, the most lacking cut first.
         QList<std::array<int, stages>> asked;
         for (const List* list : { &drawer, &register_ })
@@ -193,21 +195,17 @@ Answer decide(const Inputs& inputs)
             if (isName(column))
                 drawerShare += given.at(i++);
         chosen = std::max(drawerLeast, drawerFixed + namesLeast(drawer) + drawerShare);
-    } else if (room - registerLeast >= drawerNarrowest) {
-        // The register's figures and its names' first words fit beside the drawer with its names cut: a figure in
-        // view comes before a name's first word.
-        chosen = std::min(drawerLeast, room - registerLeast);
     } else {
-        // The register scrolls sideways; the drawer keeps its figures and, where the register's own parts leave room,
-        // its names' first words.
+        // The register scrolls sideways with its names at their least; the drawer keeps its figures and its names'
+        // first words, and gives way to an ellipsis only where the register's own parts leave no room for them.
         chosen = std::max(drawerNarrowest, std::min(drawerLeast, room - inputs.registerParts));
     }
-    // The register's own parts (its bar of buttons) always keep their room beside the drawer. The drawer keeps its
-    // names' first words where they leave room for them and the register's figures; else it goes as narrow as its
-    // balances.
     answer.drawerNarrowest = drawerNarrowest;
-    answer.drawerLeast = std::min(
-        room - inputs.registerParts >= drawerLeast ? drawerLeast : drawerNarrowest, std::max(chosen, drawerNarrowest));
+    // Dragged, the divider takes from the drawer's names: down to their first words while every first word fits; where
+    // they do not, down to an ellipsis, the person's choice to see more of the register. It takes from the register's
+    // names down to their least, and never the room of the register's own parts; where the register scrolls already, the
+    // drawer goes no wider than it chose.
+    answer.drawerLeast = leastFits ? drawerLeast : drawerNarrowest;
     answer.drawerMost
         = std::max(drawerNarrowest, std::min(room - inputs.registerParts, std::max(chosen, room - registerLeast)));
     answer.drawer = inputs.drawerDragged > 0 ? std::clamp(inputs.drawerDragged, answer.drawerLeast, answer.drawerMost)

@@ -12,10 +12,12 @@
 // 3. what is left to the names by what each still lacks of its widest name, the most lacking cut first, so that no name
 //    has room while another is cut (the register's rest column, the description, gives way first down to a readable
 //    width, and takes what is left once every name is whole);
-// 4. only when 1 and 2 do not fit does a list scroll sideways: the register does; the drawer keeps its balances and
-//    its names give way to an ellipsis;
+// 4. only when 1 and 2 do not fit does a list scroll sideways: the register does, its names at their least; the drawer
+//    keeps its balances and its names' first words (its names give way to an ellipsis only where the register's own
+//    parts, its bar of buttons, leave no room for their first words);
 // 5. a width the person dragged (the drawer's divider, a column) stands within those bounds: the divider takes from
-//    names, never from figures; a dragged name has its width before the other names have theirs, and gives way to its
+//    names, never from figures (the drawer's names below their first words only where 1 and 2 do not fit, so that the
+//    register scrolls less); a dragged name has its width before the other names have theirs, and gives way to its
 //    least only after them; a figure or value is dragged no narrower than what it shows.
 namespace LGRRegisterRoom {
 
@@ -71,8 +73,9 @@ struct Answer {
     int drawer = 0; // 0 when closed
     QList<int> registerColumns; // per column, 0 for a hidden one
     QList<int> drawerColumns;
-    // The least and the most the drawer's divider can be dragged to: from its names' first words (its balances alone
-    // where the register's own parts leave no room for them) to the register's names at their least.
+    // The least and the most the drawer's divider can be dragged to: from its names' first words (its balances and an
+    // ellipsis of each name where every first word does not fit) to the register's names at their least (no wider
+    // than the drawer's own width where the register scrolls already), never into the register's own parts.
     int drawerLeast = 0;
     int drawerMost = 0;
     // The narrowest the drawer goes in any window: its balances, its Total and an ellipsis of each name. Its

@@ -10,6 +10,7 @@
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountEntryOutlineView.h"
+#include "preferences/LGRPreferences.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
 
@@ -198,9 +199,39 @@ int firstWordWidth(const QFont& font, const QString& name, const QWidget* list)
     return std::min(drawnWidth(font, name, list), kept + 4);
 }
 
+// Where the register's columns are wider than its page, its sideways scroll bar shows and brings each figure into
+// view: at the bar's end every figure cell of the first rows lies inside the page.
+QStringList figuresOutOfReach(QTreeView* list)
+{
+    QStringList found;
+    QScrollBar* bar = list->horizontalScrollBar();
+    if (list->header()->length() <= list->viewport()->width())
+        return found;
+    if (!bar->isVisible())
+        return { QStringLiteral("the register's columns take %1 of its %2 but it has no sideways scroll bar")
+                .arg(list->header()->length())
+                .arg(list->viewport()->width()) };
+    const int was = bar->value();
+    bar->setValue(bar->maximum());
+    const Shown shown = shownList(list);
+    for (int column = 0; column < shown.titles.size(); ++column) {
+        if (!isFigure(shown.titles.at(column)) || shown.widths.at(column) == 0)
+            continue;
+        for (qsizetype row = 0; row < std::min<qsizetype>(shown.rows.size(), 8); ++row) {
+            const Cell& cell = shown.rows.at(row).value(column);
+            if (!cell.text.isEmpty() && !shown.viewport.contains(cell.rect))
+                found << QStringLiteral("the register scrolled to its end leaves %1 \"%2\" out of view")
+                             .arg(shown.titles.at(column), cell.text);
+        }
+    }
+    bar->setValue(was);
+    return found;
+}
+
 // What breaks the order of priority in both lists as shown: a figure cut or out of view (the register's may be
-// scrolled to only while its names are at their least), the Total cut, a name under its first word while its list
-// does not scroll, and a name column with room to spare beside a cut name.
+// scrolled to only while its names are at their least, and its scroll bar reaches them), the Total cut, a name under
+// its first word (the register's while it does not scroll; the drawer's while the register's own parts leave it room
+// and the person has not dragged the divider), and a name column with room to spare beside a cut name.
 QStringList faults()
 {
     QStringList found;
@@ -212,13 +243,12 @@ QStringList faults()
     int cutNames = 0;
     const bool registerAtItsParts
         = window->centralWidget()->width() <= window->centralWidget()->minimumSizeHint().width() + 2;
+    const bool dividerDragged = LGRPreferences::sharedPreferences()->accountsDrawerWidth() > 0;
     // A drawer's name asks about sixteen average letters at most beside its picture.
     QFont accountsBold = LGRAccountsDocumentController::accountsListFont();
     accountsBold.setBold(true);
     const int sixteen = 16 * QFontMetrics(accountsBold).averageCharWidth() + pictureBeside(drawer) + 4;
     QStringList roomy;
-    // The register's names at their first words beside its figures: the drawer's names give way before a figure would.
-    bool registerAtItsLeast = true;
     for (const auto& [view, font] :
         { std::pair<QTreeView*, QFont> { list, LGRAccountsDocumentController::regularTableFont() },
             std::pair<QTreeView*, QFont> { drawer, LGRAccountsDocumentController::accountsListFont() } }) {
@@ -239,8 +269,6 @@ QStringList faults()
                 const int beside = isDrawer && column == 0 ? pictureBeside(view) : 0;
                 const int need = drawnWidth(font, cell.text, view) + beside;
                 widest = std::max(widest, need);
-                if (!isDrawer && isName(title) && cell.rect.width() > firstWordWidth(font, cell.text, view) + 24)
-                    registerAtItsLeast = false;
                 if (isFigure(title)) {
                     const bool inView = shown.viewport.contains(cell.rect) || (!isDrawer && shown.scrolls);
                     if (cell.rect.width() < need - 2 || !inView)
@@ -253,9 +281,9 @@ QStringList faults()
                     cut = true;
                     const int least = firstWordWidth(font, cell.text, view) + beside;
                     // Below its first word only where its list has no more room: the register scrolling, or the
-                    // drawer beside a register at its own parts' least or with its names at their first words.
+                    // drawer beside a register at its own parts' least; or where the person dragged the divider.
                     if (cell.rect.width() < least - 2
-                        && !(isDrawer ? registerAtItsParts || registerAtItsLeast : shown.scrolls))
+                        && !(isDrawer ? registerAtItsParts || dividerDragged : shown.scrolls))
                         found << QStringLiteral("the name \"%1\" shows %2 of its first word's %3")
                                      .arg(cell.text)
                                      .arg(cell.rect.width())
@@ -276,6 +304,7 @@ QStringList faults()
                                  .arg(shown.titles.at(column))
                                  .arg(shown.widths.at(column));
     }
+    found << figuresOutOfReach(list);
     if (cutNames > 0 && !roomy.isEmpty())
         found << "room to spare beside a cut name: " + roomy.join(", ");
     // The Total: the figure after its label, whole inside the drawer.
@@ -296,7 +325,8 @@ QStringList faults()
     return found;
 }
 
-// The picture of the window, for a person to look at (kept in the journey's folder when LW_ROOM_PICTURES names one).
+// The picture of the window and the widths read from it, for a person to look at (kept in the folder
+// LW_ROOM_PICTURES names, when it names one).
 void keepPicture(Journey& j, const QString& name)
 {
     const QString folder = qEnvironmentVariable("LW_ROOM_PICTURES");
@@ -305,9 +335,13 @@ void keepPicture(Journey& j, const QString& name)
     j.gui([&] {
         QDir().mkpath(folder);
         const QSize screen = QGuiApplication::primaryScreen()->size();
+        const QString file
+            = QDir(folder).filePath(QStringLiteral("%1x%2-%3").arg(screen.width()).arg(screen.height()).arg(name));
         if (QMainWindow* window = registerWindow())
-            window->grab().save(QDir(folder).filePath(
-                QStringLiteral("%1x%2-%3.png").arg(screen.width()).arg(screen.height()).arg(name)));
+            window->grab().save(file + ".png");
+        std::ostringstream widths;
+        widths << roomShown() << '\n';
+        writeFile(file + ".txt", QByteArray::fromStdString(widths.str()));
     });
 }
 

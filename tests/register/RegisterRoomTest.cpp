@@ -51,11 +51,21 @@ int sum(const QList<int>& widths)
 }
 
 // What of the answer breaks the order of priority: a figure cut; a name under its least while the lists have room for
-// every least; a name with room past its whole beside one cut (the rest column excepted); the lists not filling the
-// window while a name is cut (one the person dragged narrower is not).
+// every least; a register's name under its least (it scrolls instead); a drawer's name under its least while the
+// register's own parts leave room for it and the divider was not dragged; a name with room past its whole beside one
+// cut (the rest column excepted); the lists not filling the window while a name is cut (one the person dragged
+// narrower is not).
 std::string faults(const Inputs& in, const Answer& out)
 {
     std::string found;
+    const int drawerLeast = [&] {
+        int total = in.drawer.around;
+        for (const Column& column : in.drawer.columns)
+            if (!column.hidden)
+                total += column.kind == Kind::name ? column.least : column.whole;
+        return std::max(total, in.drawerParts);
+    }();
+    const bool drawerLeastFits = in.drawerDragged <= 0 && in.window - in.separator - in.registerParts >= drawerLeast;
     const int fixedAndLeast = [&] {
         int total = in.register_.around + in.drawer.around + in.separator;
         for (const auto* list : { &in.register_, &in.drawer })
@@ -81,7 +91,9 @@ std::string faults(const Inputs& in, const Answer& out)
             const int figure = column.dragged > 0 && column.least > 0 ? column.least : column.whole;
             if (column.kind != Kind::name && width < figure)
                 found += where + " cut: " + std::to_string(width) + " of " + std::to_string(figure) + "; ";
-            if (column.kind == Kind::name && leastFits && width < column.least)
+            const bool keepsLeast = leastFits || (list == &in.register_ && column.dragged <= 0)
+                || (list == &in.drawer && drawerLeastFits);
+            if (column.kind == Kind::name && keepsLeast && width < column.least)
                 found += where + " under its least: " + std::to_string(width) + "; ";
             if (column.kind == Kind::name && column.dragged <= 0 && width < column.whole)
                 cut = true;
@@ -141,20 +153,17 @@ TEST(RegisterRoom, RoomIsGivenInItsOrder)
     EXPECT_EQ(out.registerColumns[reg::category], 75 + 82);
     EXPECT_EQ(out.drawer + 6 + 30 + sum(out.registerColumns), 1251);
 
-    // Too narrow for every name's first word: the drawer's names give way first, as far as that keeps the register's
-    // figures in view beside its names' first words.
-    in.window = 900;
-    out = LGRRegisterRoom::decide(in);
-    EXPECT_EQ(out.drawer, 900 - 6 - 689);
-    EXPECT_EQ(out.drawerColumns[drw::accountBalance], 120);
-    EXPECT_EQ(out.registerColumns[reg::toFrom], 70);
-    EXPECT_EQ(30 + sum(out.registerColumns), 689);
-    // Narrower still: the register keeps its names at their least and scrolls sideways; the drawer keeps its balances
-    // and its names' first words.
-    in.window = 850;
-    out = LGRRegisterRoom::decide(in);
-    EXPECT_EQ(out.drawer, 20 + 90 + 120);
-    EXPECT_GT(30 + sum(out.registerColumns), 850 - 6 - out.drawer);
+    // Too narrow for every name's first word beside every figure, by a little or by much: the register keeps its names
+    // at their least and scrolls sideways; the drawer keeps its balances and its names' first words.
+    for (const int window : { 900, 850 }) {
+        in.window = window;
+        out = LGRRegisterRoom::decide(in);
+        EXPECT_EQ(out.drawer, 20 + 90 + 120) << window;
+        EXPECT_EQ(out.drawerColumns, QList<int>({ 90, 120 })) << window;
+        EXPECT_EQ(out.registerColumns.mid(reg::toFrom, 3), QList<int>({ 70, 80, 75 })) << window;
+        EXPECT_EQ(out.registerColumns.mid(reg::amount), QList<int>({ 100, 110 })) << window;
+        EXPECT_GT(30 + sum(out.registerColumns), window - 6 - out.drawer) << window;
+    }
 
     // Narrower than the register's own parts beside that: the drawer's names give way, never its balances.
     in.window = 600;
@@ -187,8 +196,9 @@ TEST(RegisterRoom, TheDividerTakesFromNamesNeverFromFigures)
         { 1600, 40, 20 + 90 + 120 }, // as far as the names' first words
         { 1600, 500, 500 }, // wider: the register's names give way
         { 1600, 1400, 1600 - 6 - 464 - 225 }, // as far as the register's names keep their least
-        { 900, 500, 205 }, // no room past the register's least: it stays where it opened
-        { 900, 180, 205 },
+        { 900, 500, 20 + 90 + 120 }, // the register scrolls already: no wider than the first words
+        { 900, 180, 180 }, // narrower than the first words: the register scrolls less
+        { 900, 40, 20 + 24 + 120 }, // down to the balances and an ellipsis of a name
         { 600, 180, 180 }, // the register's own parts leave no room for the first words: down to the balances
         { 600, 40, 20 + 24 + 120 },
     };
