@@ -203,8 +203,8 @@ Answer decide(const Inputs& inputs)
     answer.drawerNarrowest = drawerNarrowest;
     // Dragged, the divider takes from the drawer's names: down to their first words while every first word fits; where
     // they do not, down to an ellipsis, the person's choice to see more of the register. It takes from the register's
-    // names down to their least, and never the room of the register's own parts; where the register scrolls already, the
-    // drawer goes no wider than it chose.
+    // names down to their least, and never the room of the register's own parts; where the register scrolls already,
+    // the drawer goes no wider than it chose.
     answer.drawerLeast = leastFits ? drawerLeast : drawerNarrowest;
     answer.drawerMost
         = std::max(drawerNarrowest, std::min(room - inputs.registerParts, std::max(chosen, room - registerLeast)));

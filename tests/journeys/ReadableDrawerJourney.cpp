@@ -212,6 +212,15 @@ int sixteenLetterDrawerWidth()
     return besideName(list) + names + list->header()->sectionSize(1) + drawer->width() - list->viewport()->width();
 }
 
+// Whether the register beside the drawer is as narrow as its own parts (its bar of buttons) let it be: only there do
+// the drawer's names give way below their first words when the person has not dragged the divider past them.
+bool registerAtItsParts()
+{
+    QMainWindow* window = shownRegisterWindow();
+    return window && window->centralWidget()
+        && window->centralWidget()->width() <= window->centralWidget()->minimumSizeHint().width() + 4;
+}
+
 // Whether the register beside the drawer is as narrow as it goes: its own parts at their least, or its list's names
 // at the width they keep beside its figures whole. The drawer's list then scrolls sideways rather than cut a figure.
 bool registerAtItsLeast()
@@ -219,7 +228,7 @@ bool registerAtItsLeast()
     QMainWindow* window = shownRegisterWindow();
     if (!window || !window->centralWidget())
         return false;
-    if (window->centralWidget()->width() <= window->centralWidget()->minimumSizeHint().width() + 4)
+    if (registerAtItsParts())
         return true;
     // The register's list scrolls sideways only with its names at their least; or its names are at their least
     // (their first words, about eight letters at most) beside its figures.
@@ -281,6 +290,13 @@ int drawerWidthForFirstLetters()
 bool squeezedBelowFirstWords()
 {
     return registerAtItsLeast() || (openDrawer() && openDrawer()->width() < drawerWidthForFirstLetters());
+}
+
+// What of the drawer a person cannot read as it stands: its names keep their first letters unless the register's own
+// parts leave no room for them; squeezed below them, its list scrolls sideways to its balances.
+QString unreadableAsShown()
+{
+    return unreadable(registerAtItsParts() ? 0 : 8, squeezedBelowFirstWords()).join("; ");
 }
 
 float storedDrawerWidth(Journey& j)
@@ -356,10 +372,11 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
             showDrawer(j);
             j.waitUntil([&] { return j.showsText("Home Mortgage"); }, "the accounts drawer");
             settle(j, "the drawer opened");
-            // Opened wide enough for the names' first words beside the balances, unless the register beside it is as
-            // narrow as it goes: then the drawer's list scrolls sideways to its balances.
+            // Opened wide enough for the names' first words beside the balances, unless the register's own parts
+            // leave no room for them (where the register scrolls sideways to its figures, the drawer keeps them).
             const bool squeezed = j.gui([] { return registerAtItsLeast(); });
-            EXPECT_EQ(j.gui([squeezed] { return unreadable(squeezed ? 0 : 8, squeezed); }).join("; ").toStdString(), "")
+            const int letters = j.gui([] { return registerAtItsParts(); }) ? 0 : 8;
+            EXPECT_EQ(j.gui([=] { return unreadable(letters, squeezed); }).join("; ").toStdString(), "")
                 << "as the drawer opens";
             EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "as the drawer opens";
             EXPECT_LT(storedDrawerWidth(j), 0.0f) << "a width stored with no drag";
@@ -378,8 +395,7 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
             j.gui([] { shownRegisterWindow()->showMaximized(); });
             j.waitUntil([&] { return j.gui([] { return shownRegisterWindow()->isMaximized(); }); }, "maximised");
             settle(j, "the window maximised");
-            EXPECT_EQ(j.gui([] { return unreadable(registerAtItsLeast() ? 0 : 8, squeezedBelowFirstWords()); }).join("; ").toStdString(), "")
-                << "maximised";
+            EXPECT_EQ(j.gui([] { return unreadableAsShown(); }).toStdString(), "") << "maximised";
             EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "maximised";
             j.gui([] { shownRegisterWindow()->showNormal(); });
             j.waitUntil([&] { return windowFrame(j) == before; }, "the window back from maximised");
@@ -398,8 +414,7 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
                 j.waitUntil([&] { return drawerWidth(j) < opened; }, "the drawer dragged narrower");
             settle(j, "the drawer dragged");
             dragged = drawerWidth(j);
-            EXPECT_EQ(j.gui([] { return unreadable(registerAtItsLeast() ? 0 : 8, squeezedBelowFirstWords()); }).join("; ").toStdString(), "")
-                << "dragged narrower";
+            EXPECT_EQ(j.gui([] { return unreadableAsShown(); }).toStdString(), "") << "dragged narrower";
             EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "dragged narrower";
             EXPECT_EQ(storedDrawerWidth(j), static_cast<float>(dragged)) << "the dragged width kept";
             QFile kept(j.home() + "/drawer.txt");
@@ -431,8 +446,7 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
             EXPECT_EQ(storedDrawerWidth(j), static_cast<float>(dragged)) << "the squeezed width stored at Quit";
             EXPECT_EQ(drawerWidth(j), dragged);
             // At the person's width; narrower than its names' first words, its list scrolls sideways to its balances.
-            EXPECT_EQ(j.gui([] { return unreadable(registerAtItsLeast() ? 0 : 8, squeezedBelowFirstWords()); }).join("; ").toStdString(), "")
-                << "after a relaunch";
+            EXPECT_EQ(j.gui([] { return unreadableAsShown(); }).toStdString(), "") << "after a relaunch";
             EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "after a relaunch";
         },
         launch);

@@ -9,8 +9,8 @@
 
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
-#include "register/LGRAccountEntryOutlineView.h"
 #include "preferences/LGRPreferences.h"
+#include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
 
@@ -209,8 +209,8 @@ QStringList figuresOutOfReach(QTreeView* list)
         return found;
     if (!bar->isVisible())
         return { QStringLiteral("the register's columns take %1 of its %2 but it has no sideways scroll bar")
-                .arg(list->header()->length())
-                .arg(list->viewport()->width()) };
+                     .arg(list->header()->length())
+                     .arg(list->viewport()->width()) };
     const int was = bar->value();
     bar->setValue(bar->maximum());
     const Shown shown = shownList(list);
