@@ -3,6 +3,7 @@
 #
 # Each is a cache option, so one can be turned off to find a fault it hides or to measure what it pays:
 #   -DLW_UNITY_BUILD=OFF  -DLW_PRECOMPILED_HEADERS=OFF  -DLW_FAST_LINKER=OFF  -DLW_TEST_COMPILE_OPTIONS=
+#   -DLW_FULL_DEBUG_INFO=ON
 # Included from the top CMakeLists.txt before any target; lw_tune_targets() runs after every folder is added.
 
 # The compiler cache. Paths below the project become relative (base_dir) and the working folder is left out of the hash
@@ -40,6 +41,15 @@ endif()
 # memory for the headers. Measured on one core, two test batches of 8 took 31.6 s and the same 16 files in one batch
 # 18.4 s; two library batches (-O2) 45.0 s against 38.8 s. Test programs are built at -O0, where that cost is most of
 # the batch, so they take larger batches than the libraries.
+# The program's own code carries line tables and function names (-g1: backtraces, profiles, stepping by line in a
+# debugger), not every local variable's location, which costs a sixth of its compile time and more of its links.
+option(LW_FULL_DEBUG_INFO "Full debugging information (-g) in a RelWithDebInfo build" OFF)
+if(NOT LW_FULL_DEBUG_INFO AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  foreach(lang IN ITEMS C CXX)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
+endif()
+
 option(LW_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(LW_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a library or program")
 set(LW_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch of a test program, its support or a gallery")
