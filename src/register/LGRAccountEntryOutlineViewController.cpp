@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -127,6 +128,14 @@ QString amountText(const LGRAccountEntry& entry, double amount)
     if (account && account->currency())
         return account->currency()->formatter()->stringFromNumber(amount);
     return QString::number(amount, 'f', 2);
+}
+
+// A text's hash for the rows' stamps, taken over its letters in one quick pass (the stamps of a long list hash three
+// names of every entry).
+quint64 textHash(const QString& text)
+{
+    return std::hash<std::u16string_view> {}(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), static_cast<size_t>(text.size())));
 }
 
 bool isDebitRow(const LGRRegisterItem& item)
@@ -258,10 +267,12 @@ void LGRAccountEntryOutlineViewController::setAccountPreferences(
     Q_EMIT accountPreferencesReplaced();
 }
 
-void LGRAccountEntryOutlineViewController::setEntries(const std::optional<LGRAccountEntryList>& entries)
+void LGRAccountEntryOutlineViewController::setEntries(std::optional<LGRAccountEntryList> entries)
 {
     beginResetModel();
-    m_entries = entries.value_or(LGRAccountEntryList());
+    // Taken rather than shared, so that a sort reorders the list in place.
+    m_entries = entries ? std::move(*entries) : LGRAccountEntryList();
+    entries.reset();
     resetShownLines();
     endResetModel();
     if (m_preferences) {
@@ -1008,8 +1019,13 @@ void LGRAccountEntryOutlineViewController::sortByDescending(int sortCode, bool d
         });
         LGRAccountEntryList sorted;
         sorted.reserve(m_entries.size());
-        for (const Key& key : keys)
-            sorted.append(m_entries[key.position]);
+        // A list of its own gives its entries over; one shared with its giver is copied.
+        if (m_entries.isDetached())
+            for (const Key& key : keys)
+                sorted.append(std::move(m_entries[key.position]));
+        else
+            for (const Key& key : keys)
+                sorted.append(std::as_const(m_entries)[key.position]);
         m_entries = std::move(sorted);
     } else {
         std::sort(m_entries.begin(), m_entries.end(), before);
@@ -1226,8 +1242,7 @@ QList<quint64> LGRAccountEntryOutlineViewController::topLevelRowStamps() const
     stamps.reserve(m_entries.size());
     // What every row shows alike: the columns, and the formats of dates and times as they stand now.
     size_t shared = qHash(m_columns);
-    shared = qHashMulti(shared,
-        LGRSharedDateFormatter()->stringFromDateNumber(20881231),
+    shared = qHashMulti(shared, LGRSharedDateFormatter()->stringFromDateNumber(20881231),
         LGRSharedDateTimeFormatter()->stringFromDate(LWClock::referenceDate()), LGRAccountEntry::transferTypeName());
     // Names and formats kept by the accounts (a category's full name, a type's, the account's name and currency), each
     // looked up once per account and idee.
@@ -1268,7 +1283,17 @@ QList<quint64> LGRAccountEntryOutlineViewController::topLevelRowStamps() const
         return word;
     };
     size_t formats = shared;
+    m_nameHashes.clear();
+    m_nameHashes.reserve(static_cast<size_t>(m_entries.size()) * 3);
+    m_nameHashesAt.clear();
+    m_nameHashesAt.reserve(static_cast<size_t>(m_entries.size()) + 1);
+    const auto named = [this](const QString& text) {
+        const quint64 hash = textHash(text);
+        m_nameHashes.push_back(hash);
+        return hash;
+    };
     for (qsizetype position = 0; position < m_entries.size(); ++position) {
+        m_nameHashesAt.push_back(static_cast<quint32>(m_nameHashes.size()));
         const LGRAccountEntry& entry = *m_entries[position];
         if (!accounts.contains(entry.account()))
             formats = qHashMulti(formats, accountHash(entry.account()));
@@ -1280,13 +1305,21 @@ QList<quint64> LGRAccountEntryOutlineViewController::topLevelRowStamps() const
         size_t hash = qHashMulti(shared, quintptr(&entry), entry.date(), bits(entry.amount()), entry.checkNumber(),
             entry.entryFlags(), *type, bits(entry.cachedRunningBalance()), bits(entry.createdDate()),
             bits(entry.modifiedDate()));
-        hash = qHashMulti(hash, entry.description(), entry.toFrom(), entry.notes(), accountHash(entry.account()),
+        const quint64 description = named(entry.description());
+        const quint64 toFrom = named(entry.toFrom());
+        const quint64 notes = named(entry.notes());
+        hash = qHashMulti(hash, description, toFrom, notes, accountHash(entry.account()),
             categoryHash(entry.account(), entry.category()));
-        for (const auto& line : shownLines(position))
-            hash = qHashMulti(hash, line->description(), line->toFrom(), bits(line->amount()),
+        for (const auto& line : shownLines(position)) {
+            const quint64 lineDescription = named(line->description());
+            const quint64 lineToFrom = named(line->toFrom());
+            hash = qHashMulti(hash, lineDescription, lineToFrom, bits(line->amount()),
                 categoryHash(entry.account(), line->category()));
+        }
         stamps.append(static_cast<quint64>(hash));
     }
+    m_nameHashesAt.push_back(static_cast<quint32>(m_nameHashes.size()));
+    m_nameHashesOf = m_entries.constData();
     m_formatsSeed = formats;
     return stamps;
 }
@@ -1312,8 +1345,22 @@ bool LGRAccountEntryOutlineViewController::measureRow(int row, LGRRowMeasure& me
     const auto named = [&](const auto& names, const auto& key) { return names.value(key, 0); };
     if (m_columnKinds.size() != m_columns.size())
         return false;
+    // The names' hashes the stamps took, when they were taken of these entries; each item's follow one another.
+    const bool hashed
+        = m_nameHashesOf == m_entries.constData() && m_nameHashesAt.size() == static_cast<size_t>(m_entries.size()) + 1;
+    size_t nextName = hashed ? m_nameHashesAt[static_cast<size_t>(row)] : 0;
+    const size_t namesEnd = hashed ? m_nameHashesAt[static_cast<size_t>(row) + 1] : 0;
+    const auto name = [&](int column, const QString& text, size_t at, int depth) {
+        if (hashed && at < namesEnd)
+            measure.named(column, m_nameHashes[at], text, depth);
+        else
+            measure.text(column, text, depth);
+    };
     const auto cells = [&](const LGRRegisterItem& item, int depth) {
         const bool line = item.splitLine != nullptr;
+        // This item's names' hashes: an entry's description, payee and notes, a line's description and payee.
+        const size_t names = nextName;
+        nextName += line ? 2 : 3;
         const LGRAccount* account = item.entry->account();
         for (int column = 0; column < m_columns.size(); ++column) {
             const int code = m_columnKinds[column];
@@ -1333,12 +1380,13 @@ bool LGRAccountEntryOutlineViewController::measureRow(int row, LGRRowMeasure& me
                     text, depth);
                 break;
             case Column::type:
-                measure.keyed(
-                    column, qHashMulti(m_formatsSeed, code, line, named(m_typeNames, std::pair(account, item.entry->type()))),
+                measure.keyed(column,
+                    qHashMulti(m_formatsSeed, code, line, named(m_typeNames, std::pair(account, item.entry->type()))),
                     text, depth);
                 break;
             case Column::account:
-                measure.keyed(column, qHashMulti(m_formatsSeed, code, line, named(m_accountNames, account)), text, depth);
+                measure.keyed(
+                    column, qHashMulti(m_formatsSeed, code, line, named(m_accountNames, account)), text, depth);
                 break;
             case Column::amount:
             case Column::deposit:
@@ -1357,16 +1405,14 @@ bool LGRAccountEntryOutlineViewController::measureRow(int row, LGRRowMeasure& me
             case Column::check:
                 measure.keyed(column,
                     qHashMulti(m_formatsSeed, code, item.splitLine != nullptr,
-                        kind == Column::date ? item.entry->date() : item.entry->checkNumber(),
-                        item.entry->isCheck()),
+                        kind == Column::date ? item.entry->date() : item.entry->checkNumber(), item.entry->isCheck()),
                     text, depth);
                 break;
             case Column::cleared:
             case Column::imported:
             case Column::taxDeductible:
                 measure.keyed(column,
-                    qHashMulti(m_formatsSeed, code, item.splitLine != nullptr, item.entry->entryFlags()), text,
-                    depth);
+                    qHashMulti(m_formatsSeed, code, item.splitLine != nullptr, item.entry->entryFlags()), text, depth);
                 break;
             case Column::dateCreated:
             case Column::dateModified:
@@ -1375,8 +1421,18 @@ bool LGRAccountEntryOutlineViewController::measureRow(int row, LGRRowMeasure& me
                         item.entry->modifiedDate()),
                     text, depth);
                 break;
+            // The names as they are, read from the fields without a copy.
+            case Column::description:
+                name(column, line ? item.splitLine->description() : item.entry->description(), names, depth);
+                break;
+            case Column::toFrom:
+                name(column, line ? item.splitLine->toFrom() : item.entry->toFrom(), names + 1, depth);
+                break;
+            case Column::notes:
+                if (!line)
+                    name(column, item.entry->notes(), names + 2, depth);
+                break;
             default:
-                // The names (a payee, a description, a category, a type, an account, the notes) as they are.
                 measure.text(column, text(), depth);
                 break;
             }

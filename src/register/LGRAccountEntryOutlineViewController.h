@@ -78,7 +78,7 @@ public:
     QString tableIdentifier() const { return m_tableIdentifier; }
     void setAccountPreferences(const std::shared_ptr<LGRAccountPreferences>& preferences);
     std::shared_ptr<LGRAccountPreferences> accountPreferences() const { return m_preferences; }
-    void setEntries(const std::optional<LGRAccountEntryList>& entries);
+    void setEntries(std::optional<LGRAccountEntryList> entries);
     const LGRAccountEntryList& entries() const { return m_entries; }
     void setEntriesAccountPreferences(
         const std::optional<LGRAccountEntryList>& entries, const std::shared_ptr<LGRAccountPreferences>& preferences);
@@ -215,6 +215,12 @@ private:
     mutable QHash<std::pair<const LGRAccount*, UIID>, size_t> m_categoryNames;
     mutable QHash<std::pair<const LGRAccount*, UIID>, size_t> m_typeNames;
     mutable QList<int> m_columnKinds;
+    // The hashes of the names every entry shows (its description, payee and notes, then each shown line's
+    // description and payee) as the last stamps took them, and where each entry's begin: a name is measured by its
+    // hash, without its letters read again.
+    mutable std::vector<quint64> m_nameHashes;
+    mutable std::vector<quint32> m_nameHashesAt;
+    mutable const std::shared_ptr<LGRAccountEntry>* m_nameHashesOf = nullptr;
     QStringList m_hiddenUntilChosen;
     bool m_redrawing = false;
     // While the view is set up from the preferences, its changes are not the user's and are not stored back.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -70,7 +71,7 @@ public:
                 continue;
             }
             // Punctuation, currency signs and marks of their own (the ellipsis, the euro, the tick) stand alone.
-            if (!(code >= 0x2000 && code < 0x2800)) 
+            if (!(code >= 0x2000 && code < 0x2800))
                 return whole(text);
             auto found = m_other.find(code);
             if (found == m_other.end())
@@ -160,6 +161,25 @@ struct LGRColumnNeeds::Fonts {
         bool shown = false;
     };
     QHash<quint64, Keyed> keyed;
+    // The keyed widths met last, by a few bits of their slot: most cells of a long list hit one of them without a
+    // look-up in the hash (a list in date order meets each day's key row after row).
+    struct Recent {
+        quint64 slot = 0;
+        Keyed widths;
+        bool known = false;
+    };
+    std::array<Recent, 512> recent;
+    template <typename Measure> const Keyed& keyedOf(quint64 slot, const Measure& measure)
+    {
+        Recent& near = recent[slot % recent.size()];
+        if (near.known && near.slot == slot)
+            return near.widths;
+        auto found = keyed.find(slot);
+        if (found == keyed.end())
+            found = keyed.insert(slot, measure());
+        near = { slot, *found, true };
+        return near.widths;
+    }
     LetterAdvances& of(const QFont& font)
     {
         for (auto& [known, table] : advances)
@@ -374,37 +394,12 @@ void LGRColumnNeeds::readAll() const
         m_rows.append(std::make_shared<const Row>(readRow(row)));
 }
 
-void LGRColumnNeeds::readStamped(const QList<quint64>& stamps) const
-{
-    m_rows.clear();
-    const int rows = m_model->rowCount();
-    // A model whose stamps do not match its rows is read as one without.
-    if (stamps.size() != rows) {
-        readAll();
-        return;
-    }
-    m_rows.reserve(rows);
-    for (int row = 0; row < rows; ++row) {
-        std::shared_ptr<const Row>& kept = m_byStamp[stamps.at(row)];
-        if (!kept)
-            kept = std::make_shared<const Row>(readRow(row));
-        m_rows.append(kept);
-    }
-    // Rows of earlier resets are kept for a while; once there are too many, only those shown now stay.
-    if (m_byStamp.size() > rows + keptStampsBeyondShown) {
-        QHash<quint64, std::shared_ptr<const Row>> shown;
-        shown.reserve(rows);
-        for (int row = 0; row < rows; ++row)
-            shown.insert(stamps.at(row), m_rows.at(row));
-        m_byStamp.swap(shown);
-    }
-}
-
 // Where each measured column's values lie in a row's needs, and how an outline indents its first column.
 struct LGRColumnNeeds::Layout {
     QVarLengthArray<LGRColumnWidths::Holds, 16> kinds;
     QVarLengthArray<int, 16> offsets; // -1 for a column not measured
     int size = 0;
+    const QTreeView* tree = nullptr;
     int treeColumn = -1;
     int indentation = 0;
     int decoration = 0;
@@ -425,6 +420,7 @@ const LGRColumnNeeds::Layout& LGRColumnNeeds::layout() const
             made->size += holdsName(kind) ? 3 : 1;
     }
     if (const auto* tree = qobject_cast<const QTreeView*>(m_view.data())) {
+        made->tree = tree;
         made->treeColumn
             = tree->treePosition() >= 0 ? tree->treePosition() : (m_header ? m_header->logicalIndex(0) : 0);
         made->indentation = tree->indentation();
@@ -521,8 +517,10 @@ TextWidths widthsOf(LetterAdvances& advances, QStringView text, bool name, bool 
             const int leading = text.startsWith(QLatin1Char(' ')) ? advances.width(u" ") : 0;
             const int ellipsis = advances.width(u"\u2026");
             if (end > start)
-                widths.word = std::min({ widths.whole, leading + advances.width(text.sliced(start, wordEnd - start)) + ellipsis,
-                    leading + advances.width(text.sliced(start, std::min<qsizetype>(end - start, firstWordLetters))) + ellipsis });
+                widths.word
+                    = std::min({ widths.whole, leading + advances.width(text.sliced(start, wordEnd - start)) + ellipsis,
+                        leading + advances.width(text.sliced(start, std::min<qsizetype>(end - start, firstWordLetters)))
+                            + ellipsis });
             widths.sixteen = std::min(widths.whole, drawerNameLetters * advances.averageBoldLetter());
             return widths;
         }
@@ -571,13 +569,11 @@ void keepWidest(QVarLengthArray<qint16, 24>& values, int at, bool name, const Te
 
 } // namespace
 
-// What a model that measures its own rows tells, kept in the row's needs.
+// What a model that measures its own rows tells, kept in the row's needs. One measurer serves every row of a read.
 class LGRColumnNeeds::Measurer final : public LGRRowMeasure {
 public:
-    Measurer(const LGRColumnNeeds& needs, Row& into, int row)
+    explicit Measurer(const LGRColumnNeeds& needs)
         : m_needs(needs)
-        , m_into(into)
-        , m_row(row)
         , m_layout(needs.layout())
         , m_fonts(needs.fonts())
     {
@@ -586,6 +582,14 @@ public:
         slanted.setItalic(true);
         m_slanted = &m_fonts.of(slanted);
         m_advances = m_regular;
+    }
+
+    // The row whose cells are told next, and where its needs are kept.
+    void start(Row& into, int row)
+    {
+        m_into = &into;
+        m_row = row;
+        setSlanted(false);
     }
 
     void setSlanted(bool slanted) override
@@ -599,7 +603,22 @@ public:
         if (!measured(column) || text.isEmpty())
             return;
         const bool name = holdsName(m_layout.kinds.at(column));
-        keepWidest(m_into.values, m_layout.offsets.at(column), name, widthsOf(*m_advances, text, name),
+        keepWidest(m_into->values, m_layout.offsets.at(column), name, widthsOf(*m_advances, text, name),
+            beside(column, name, text) + m_layout.indent(column, depth));
+    }
+
+    void named(int column, quint64 key, const QString& text, int depth) override
+    {
+        if (!measured(column) || text.isEmpty())
+            return;
+        const bool name = holdsName(m_layout.kinds.at(column));
+        // Apart from the keys of keyed(): its widths are the text's own, every digit as it is.
+        const quint64 slot = qHashMulti(1, key, column, m_slant);
+        const Fonts::Keyed& found = m_fonts.keyedOf(slot, [&] {
+            const TextWidths widths = widthsOf(*m_advances, text, name);
+            return Fonts::Keyed { widths.whole, widths.word, widths.sixteen, 0, true };
+        });
+        keepWidest(m_into->values, m_layout.offsets.at(column), name, { found.whole, found.word, found.sixteen },
             beside(column, name, text) + m_layout.indent(column, depth));
     }
 
@@ -609,8 +628,7 @@ public:
             return;
         const bool name = holdsName(m_layout.kinds.at(column));
         const quint64 slot = qHashMulti(0, key, column, m_slant);
-        auto found = m_fonts.keyed.find(slot);
-        if (found == m_fonts.keyed.end()) {
+        const Fonts::Keyed& found = m_fonts.keyedOf(slot, [&] {
             const QString shown = text();
             TextWidths widths;
             int room = 0;
@@ -619,23 +637,31 @@ public:
                 widths = widthsOf(*m_advances, shown, name, true);
                 room = beside(column, name, shown);
             }
-            found = m_fonts.keyed.insert(slot, { widths.whole, widths.word, widths.sixteen, room, !shown.isEmpty() });
-        }
-        if (found->shown)
-            keepWidest(m_into.values, m_layout.offsets.at(column), name, { found->whole, found->word, found->sixteen },
-                found->beside + m_layout.indent(column, depth));
+            return Fonts::Keyed { widths.whole, widths.word, widths.sixteen, room, !shown.isEmpty() };
+        });
+        if (found.shown)
+            keepWidest(m_into->values, m_layout.offsets.at(column), name, { found.whole, found.word, found.sixteen },
+                found.beside + m_layout.indent(column, depth));
     }
 
 private:
-    bool measured(int column) const { return column >= 0 && column < m_layout.offsets.size() && m_layout.offsets.at(column) >= 0; }
+    bool measured(int column) const
+    {
+        return column >= 0 && column < m_layout.offsets.size() && m_layout.offsets.at(column) >= 0;
+    }
     int beside(int column, bool name, const QString& text) const
     {
-        return name ? m_needs.besideName(column, m_needs.m_model->index(m_row, column), m_advances->width(text)) : textMargins;
+        if (!name)
+            return textMargins;
+        // Found at the column's first name, then kept.
+        if (const auto found = m_fonts.besideName.constFind(column); found != m_fonts.besideName.cend())
+            return *found;
+        return m_needs.besideName(column, m_needs.m_model->index(m_row, column), m_advances->width(text));
     }
 
     const LGRColumnNeeds& m_needs;
-    Row& m_into;
-    int m_row;
+    Row* m_into = nullptr;
+    int m_row = 0;
     const Layout& m_layout;
     Fonts& m_fonts;
     LetterAdvances* m_regular = nullptr;
@@ -644,24 +670,65 @@ private:
     int m_slant = 0;
 };
 
+void LGRColumnNeeds::readStamped(const QList<quint64>& stamps) const
+{
+    m_rows.clear();
+    const int rows = m_model->rowCount();
+    // A model whose stamps do not match its rows is read as one without.
+    if (stamps.size() != rows) {
+        readAll();
+        return;
+    }
+    m_rows.reserve(rows);
+    m_byStamp.reserve(m_byStamp.size() + rows);
+    const auto* model = dynamic_cast<const LGRRowStamps*>(m_model.data());
+    std::optional<Measurer> measurer;
+    for (int row = 0; row < rows; ++row) {
+        std::shared_ptr<const Row>& kept = m_byStamp[stamps.at(row)];
+        if (!kept) {
+            if (!measurer)
+                measurer.emplace(*this);
+            kept = std::make_shared<const Row>(readRow(row, model, &*measurer));
+        }
+        m_rows.append(kept);
+    }
+    // Rows of earlier resets are kept for a while; once there are too many, only those shown now stay.
+    if (m_byStamp.size() > rows + keptStampsBeyondShown) {
+        QHash<quint64, std::shared_ptr<const Row>> shown;
+        shown.reserve(rows);
+        for (int row = 0; row < rows; ++row)
+            shown.insert(stamps.at(row), m_rows.at(row));
+        m_byStamp.swap(shown);
+    }
+}
+
 LGRColumnNeeds::Row LGRColumnNeeds::readRow(int row) const
+{
+    const auto* stamps = dynamic_cast<const LGRRowStamps*>(m_model.data());
+    std::optional<Measurer> measurer;
+    if (stamps)
+        measurer.emplace(*this);
+    return readRow(row, stamps, measurer ? &*measurer : nullptr);
+}
+
+LGRColumnNeeds::Row LGRColumnNeeds::readRow(int row, const LGRRowStamps* stamps, Measurer* measurer) const
 {
     ++m_rowsRead;
     const Layout& layout = this->layout();
     Row needs;
     needs.values.resize(layout.size);
     std::fill(needs.values.begin(), needs.values.end(), qint16(0));
-    const auto* tree = qobject_cast<const QTreeView*>(m_view.data());
     // A row whose first cell spans the whole row (a tree's title row) holds nothing of the columns.
-    if (tree && tree->isFirstColumnSpanned(row, QModelIndex()))
+    if (layout.tree && layout.tree->isFirstColumnSpanned(row, QModelIndex()))
         return needs;
     Fonts& fonts = this->fonts();
     // A model that measures its rows from its records' fields is asked first.
-    if (const auto* stamps = dynamic_cast<const LGRRowStamps*>(m_model.data())) {
-        Measurer measurer(*this, needs, row);
-        if (stamps->measureRow(row, measurer))
+    if (stamps && measurer) {
+        measurer->start(needs, row);
+        if (stamps->measureRow(row, *measurer))
             return needs;
     }
+    const QTreeView* tree = layout.tree;
     const QAbstractItemModel* model = m_model.data();
     const int columns = static_cast<int>(layout.kinds.size());
     const auto readOne = [&](const QModelIndex& first, int depth, const auto& self) -> void {
@@ -705,20 +772,28 @@ void LGRColumnNeeds::aggregate() const
     m_needs.clear();
     const QAbstractItemModel* model = m_model.data();
     const int columns = model->columnCount();
+    // The widest value of each place of the rows' needs, in one pass over the rows.
+    QVarLengthArray<qint16, 24> widest;
+    for (const std::shared_ptr<const Row>& row : std::as_const(m_rows)) {
+        const qsizetype size = row->values.size();
+        if (widest.size() < size)
+            widest.resize(size, qint16(0));
+        const qint16* values = row->values.constData();
+        qint16* into = widest.data();
+        for (qsizetype at = 0; at < size; ++at)
+            into[at] = std::max(into[at], values[at]);
+    }
+    const auto widestAt = [&widest](qsizetype at) { return at < widest.size() ? int(widest.at(at)) : 0; };
     qsizetype at = 0;
     for (int column = 0; column < columns; ++column) {
         LGRColumnNeed need;
         need.holds = m_rule.holds ? m_rule.holds(column) : LGRColumnWidths::Holds::other;
         if (need.holds != LGRColumnWidths::Holds::other) {
             const bool name = holdsName(need.holds);
-            for (const std::shared_ptr<const Row>& row : std::as_const(m_rows)) {
-                if (row->values.size() <= at + (name ? 2 : 0))
-                    continue;
-                need.rows = std::max(need.rows, int(row->values.at(at)));
-                if (name) {
-                    need.firstWord = std::max(need.firstWord, int(row->values.at(at + 1)));
-                    need.sixteenLetters = std::max(need.sixteenLetters, int(row->values.at(at + 2)));
-                }
+            need.rows = widestAt(at);
+            if (name) {
+                need.firstWord = widestAt(at + 1);
+                need.sixteenLetters = widestAt(at + 2);
             }
             at += name ? 3 : 1;
             if (!name && m_rule.samples)
@@ -730,8 +805,8 @@ void LGRColumnNeeds::aggregate() const
                             font = own.value<QFont>().resolve(m_view->font());
                     need.samples = std::max(LGRColumnWidths::widthForTexts(font, samples),
                         LGRColumnWidths::widthForTexts(m_view->font(), samples));
-                    if (const auto* tree = qobject_cast<const QTreeView*>(m_view.data());
-                        tree && tree->rootIsDecorated() && m_header
+                    if (const auto* tree = qobject_cast<const QTreeView*>(m_view.data()); tree
+                        && tree->rootIsDecorated() && m_header
                         && (tree->treePosition() >= 0 ? tree->treePosition() : m_header->logicalIndex(0)) == column)
                         need.samples += tree->indentation();
                 }

@@ -71,8 +71,7 @@ public:
         const void* context;
         QString (*call)(const void* context);
         QString operator()() const { return call(context); }
-        template <typename Function>
-        static Text of(const Function& function)
+        template <typename Function> static Text of(const Function& function)
         {
             return { &function, [](const void* context) { return (*static_cast<const Function*>(context))(); } };
         }
@@ -80,6 +79,13 @@ public:
     // A cell as wide as the other cells of its column with the same key, whatever their digits (a figure of so many
     // digits in one currency, a category's name, a date): `text` is asked once per key and column.
     virtual void keyed(int column, quint64 key, Text text, int depth) = 0;
+    // A name whose key (a hash of its letters) stands for its text: measured as text() measures it, once per key and
+    // column, its letters not read again when its key is met again.
+    virtual void named(int column, quint64 key, const QString& text, int depth)
+    {
+        (void)key;
+        this->text(column, text, depth);
+    }
 };
 
 // The needs of a list's columns, kept as its rows come, change and go (the model's signals: only those rows are
@@ -132,6 +138,7 @@ private:
     void readAll() const;
     void readStamped(const QList<quint64>& stamps) const;
     Row readRow(int row) const;
+    Row readRow(int row, const LGRRowStamps* stamps, Measurer* measurer) const;
     void aggregate() const;
     void noteChange();
     int columnCount() const;
