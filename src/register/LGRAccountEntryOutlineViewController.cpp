@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -129,6 +130,60 @@ QString amountText(const LGRAccountEntry& entry, double amount)
         return account->currency()->formatter()->stringFromNumber(amount);
     return QString::number(amount, 'f', 2);
 }
+
+// How many names' hashes the stamps keep of an entry (its description, payee, notes, category, type and account)
+// and of each shown split line (its description, payee and category).
+constexpr int entryNameCount = 6;
+constexpr int lineNameCount = 3;
+
+// The stamp of a row, its fields mixed in one after another: each step is one-to-one, so two rows that differ in
+// one field never share a stamp.
+class StampMix {
+public:
+    explicit StampMix(quint64 seed)
+        : m_value(seed)
+    {
+    }
+    StampMix& operator<<(quint64 field)
+    {
+        m_value = (m_value ^ field) * 0x9e3779b97f4a7c15ULL;
+        m_value ^= m_value >> 29;
+        return *this;
+    }
+    quint64 value() const { return m_value; }
+
+private:
+    quint64 m_value;
+};
+
+// The hashes of names looked up by an account and an idee (or the account alone), each looked up once: the last
+// met are kept by a few bits of their key in front of the table, as a long list meets a few of them over and over.
+class NamesByKey {
+public:
+    template <typename Look> quint64 find(quintptr account, quint64 idee, const Look& look)
+    {
+        const quint64 mixed = (quint64(account) ^ (idee * 0xff51afd7ed558ccdULL)) * 0x9e3779b97f4a7c15ULL;
+        Near& near = m_near[mixed >> 56];
+        if (near.known && near.account == account && near.idee == idee)
+            return near.hash;
+        const std::pair key(account, idee);
+        auto found = m_all.find(key);
+        if (found == m_all.end())
+            found = m_all.insert(key, look());
+        near = { account, idee, *found, true };
+        return *found;
+    }
+
+private:
+    struct Near {
+        quintptr account = 0;
+        quint64 idee = 0;
+        quint64 hash = 0;
+        bool known = false;
+    };
+    std::array<Near, 256> m_near {};
+    QHash<std::pair<quintptr, quint64>, quint64> m_all;
+};
 
 // A text's hash for the rows' stamps, taken over its letters in one quick pass (the stamps of a long list hash three
 // names of every entry).
@@ -1234,212 +1289,204 @@ QVariant LGRAccountEntryOutlineViewController::data(const QModelIndex& index, in
     }
 }
 
-QList<quint64> LGRAccountEntryOutlineViewController::topLevelRowStamps() const
+bool LGRAccountEntryOutlineViewController::visitRowStamps(
+    const std::function<void(int row, quint64 stamp)>& visit) const
 {
-    QList<quint64> stamps;
     if (!showsRows())
-        return stamps;
-    stamps.reserve(m_entries.size());
+        return true;
     // What every row shows alike: the columns, and the formats of dates and times as they stand now.
     size_t shared = qHash(m_columns);
     shared = qHashMulti(shared, LGRSharedDateFormatter()->stringFromDateNumber(20881231),
         LGRSharedDateTimeFormatter()->stringFromDate(LWClock::referenceDate()), LGRAccountEntry::transferTypeName());
-    // Names and formats kept by the accounts (a category's full name, a type's, the account's name and currency), each
-    // looked up once per account and idee.
-    QHash<const LGRAccount*, size_t>& accounts = m_accountNames;
-    QHash<std::pair<const LGRAccount*, UIID>, size_t>& categories = m_categoryNames;
-    QHash<std::pair<const LGRAccount*, UIID>, size_t>& types = m_typeNames;
-    accounts.clear();
-    categories.clear();
-    types.clear();
     m_columnKinds.clear();
     for (const QString& identifier : m_columns) {
         const std::optional<LGRRegisterColumn> kind = LGRRegisterColumnOf(identifier);
         m_columnKinds.append(kind ? static_cast<int>(*kind) : -1);
     }
+    // Names and formats kept by the accounts (a category's full name, a type's, the account's name and currency), each
+    // looked up once per account and idee. A figure's key holds its account's, a date's the formats in `shared`.
+    NamesByKey accounts;
+    NamesByKey categories;
+    NamesByKey types;
     const auto accountHash = [&](const LGRAccount* account) {
-        auto found = accounts.find(account);
-        if (found != accounts.end())
-            return *found;
-        size_t hash = 0;
-        if (account) {
-            hash = qHash(account->name());
-            if (account->currency())
-                hash = qHashMulti(hash, account->currency()->formatter()->stringFromNumber(-1234567.89));
-        }
-        return *accounts.insert(account, hash);
+        return accounts.find(quintptr(account), 0, [&] {
+            size_t hash = 0;
+            if (account) {
+                hash = qHash(account->name());
+                if (account->currency())
+                    hash = qHashMulti(hash, account->currency()->formatter()->stringFromNumber(-1234567.89));
+            }
+            return hash;
+        });
     };
     const auto categoryHash = [&](const LGRAccount* account, const UIID& idee) {
-        const std::pair key(account, idee);
-        auto found = categories.find(key);
-        if (found != categories.end())
-            return *found;
-        const auto category = account ? account->categoryWithIdee(idee) : nullptr;
-        return *categories.insert(key, category ? qHash(category->fullName()) : 0);
+        return categories.find(quintptr(account), idee.packed(), [&] {
+            const auto category = account ? account->categoryWithIdee(idee) : nullptr;
+            return category ? qHash(category->fullName()) : size_t(0);
+        });
     };
     const auto bits = [](double value) {
         quint64 word = 0;
         std::memcpy(&word, &value, sizeof word);
         return word;
     };
-    size_t formats = shared;
+    // Each entry's names are kept before its stamp is told, so that measureRow finds them when the row is new.
     m_nameHashes.clear();
-    m_nameHashes.reserve(static_cast<size_t>(m_entries.size()) * 3);
+    m_nameHashes.reserve(static_cast<size_t>(m_entries.size()) * entryNameCount);
     m_nameHashesAt.clear();
     m_nameHashesAt.reserve(static_cast<size_t>(m_entries.size()) + 1);
-    const auto named = [this](const QString& text) {
-        const quint64 hash = textHash(text);
-        m_nameHashes.push_back(hash);
-        return hash;
-    };
-    for (qsizetype position = 0; position < m_entries.size(); ++position) {
-        m_nameHashesAt.push_back(static_cast<quint32>(m_nameHashes.size()));
-        const LGRAccountEntry& entry = *m_entries[position];
-        if (!accounts.contains(entry.account()))
-            formats = qHashMulti(formats, accountHash(entry.account()));
-        // A type's name is looked up through the entry (an import entry asks its preview) once per account and idee.
-        const std::pair typeKey(static_cast<const LGRAccount*>(entry.account()), entry.type());
-        auto type = types.find(typeKey);
-        if (type == types.end())
-            type = types.insert(typeKey, qHash(entry.typeName()));
-        size_t hash = qHashMulti(shared, quintptr(&entry), entry.date(), bits(entry.amount()), entry.checkNumber(),
-            entry.entryFlags(), *type, bits(entry.cachedRunningBalance()), bits(entry.createdDate()),
-            bits(entry.modifiedDate()));
-        const quint64 description = named(entry.description());
-        const quint64 toFrom = named(entry.toFrom());
-        const quint64 notes = named(entry.notes());
-        hash = qHashMulti(hash, description, toFrom, notes, accountHash(entry.account()),
-            categoryHash(entry.account(), entry.category()));
-        for (const auto& line : shownLines(position)) {
-            const quint64 lineDescription = named(line->description());
-            const quint64 lineToFrom = named(line->toFrom());
-            hash = qHashMulti(hash, lineDescription, lineToFrom, bits(line->amount()),
-                categoryHash(entry.account(), line->category()));
-        }
-        stamps.append(static_cast<quint64>(hash));
-    }
-    m_nameHashesAt.push_back(static_cast<quint32>(m_nameHashes.size()));
+    m_nameHashesAt.push_back(0);
     m_nameHashesOf = m_entries.constData();
-    m_formatsSeed = formats;
-    return stamps;
+    m_formatsSeed = shared;
+    for (qsizetype position = 0; position < m_entries.size(); ++position) {
+        const LGRAccountEntry& entry = *m_entries[position];
+        const LGRAccount* account = entry.account();
+        const quint64 accountName = accountHash(account);
+        // A type's name is looked up through the entry (an import entry asks its preview) once per account and idee.
+        const quint64 type
+            = types.find(quintptr(account), entry.type().packed(), [&] { return qHash(entry.typeName()); });
+        const quint64 category = categoryHash(account, entry.category());
+        // The names in the order measureRow reads them: an entry's description, payee, notes, category, type and
+        // account, then each shown line's description, payee and category.
+        const quint64 names[entryNameCount] = { textHash(entry.description()), textHash(entry.toFrom()),
+            textHash(entry.notes()), category, type, accountName };
+        m_nameHashes.insert(m_nameHashes.end(), std::begin(names), std::end(names));
+        StampMix stamp(shared);
+        stamp << quintptr(&entry) << quint64(entry.date()) << bits(entry.amount()) << quint64(entry.checkNumber())
+              << quint64(entry.entryFlags()) << bits(entry.cachedRunningBalance()) << bits(entry.createdDate())
+              << bits(entry.modifiedDate());
+        for (const quint64 name : names)
+            stamp << name;
+        for (const auto& line : shownLines(position)) {
+            const quint64 lineNames[lineNameCount]
+                = { textHash(line->description()), textHash(line->toFrom()), categoryHash(account, line->category()) };
+            m_nameHashes.insert(m_nameHashes.end(), std::begin(lineNames), std::end(lineNames));
+            stamp << bits(line->amount());
+            for (const quint64 name : lineNames)
+                stamp << name;
+        }
+        m_nameHashesAt.push_back(static_cast<quint32>(m_nameHashes.size()));
+        visit(static_cast<int>(position), stamp.value());
+    }
+    // The names serve this pass only: the entries may be reordered in place after it.
+    m_nameHashesOf = nullptr;
+    return true;
 }
 
 bool LGRAccountEntryOutlineViewController::measureRow(int row, LGRRowMeasure& measure) const
 {
-    if (!showsRows() || row < 0 || row >= m_entries.size())
+    if (!showsRows() || row < 0 || row >= m_entries.size() || m_columnKinds.size() != m_columns.size())
+        return false;
+    // The names' and looked-up names' hashes the stamps took, when they were taken of these entries.
+    if (m_nameHashesOf != m_entries.constData() || m_nameHashesAt.size() < static_cast<size_t>(row) + 2)
         return false;
     const std::shared_ptr<LGRAccountEntry>& entry = m_entries[row];
     measure.setSlanted(entry->isLinked());
+    const quint64* entryNames = m_nameHashes.data() + m_nameHashesAt[static_cast<size_t>(row)];
+    const quint64* namesEnd = m_nameHashes.data() + m_nameHashesAt[static_cast<size_t>(row) + 1];
+    // A key of what every cell of its kind with those fields shows alike, in the formats the stamps found.
+    const auto key = [this](int code, bool line, std::initializer_list<quint64> fields) {
+        StampMix mix(m_formatsSeed);
+        mix << quint64(code) << quint64(line);
+        for (const quint64 field : fields)
+            mix << field;
+        return mix.value();
+    };
     // A figure's text differs from another's of its column by its digits alone when both have as many digits, the
     // same sign and the same currency (and, for a deposit or debit, the entry's side).
-    const auto figureKey = [&](int kind, const LGRRegisterItem& item, double value) {
+    const quint64 accountName = entryNames[5];
+    const auto figureKey = [&](int code, bool line, double value) {
         const auto cents = static_cast<qint64>(std::llround(std::fabs(value) * 100.0));
         int digits = 1;
         for (qint64 rest = cents; rest >= 10; rest /= 10)
             ++digits;
         const int sign = value < 0 ? 0 : (value == 0 ? 1 : 2);
-        return static_cast<quint64>(qHashMulti(m_formatsSeed, kind, item.splitLine != nullptr,
-            quintptr(item.entry->account()), sign, digits, item.entry->isDeposit(), item.entry->isDebit()));
+        return key(code, line,
+            { accountName,
+                quint64(sign) | quint64(digits) << 2 | quint64(entry->isDeposit()) << 8
+                    | quint64(entry->isDebit()) << 9 });
     };
-    // A name looked up by the stamps is measured by its hash: equal names, equal widths.
-    const auto named = [&](const auto& names, const auto& key) { return names.value(key, 0); };
-    if (m_columnKinds.size() != m_columns.size())
-        return false;
-    // The names' hashes the stamps took, when they were taken of these entries; each item's follow one another.
-    const bool hashed
-        = m_nameHashesOf == m_entries.constData() && m_nameHashesAt.size() == static_cast<size_t>(m_entries.size()) + 1;
-    size_t nextName = hashed ? m_nameHashesAt[static_cast<size_t>(row)] : 0;
-    const size_t namesEnd = hashed ? m_nameHashesAt[static_cast<size_t>(row) + 1] : 0;
-    const auto name = [&](int column, const QString& text, size_t at, int depth) {
-        if (hashed && at < namesEnd)
-            measure.named(column, m_nameHashes[at], text, depth);
-        else
-            measure.text(column, text, depth);
-    };
-    const auto cells = [&](const LGRRegisterItem& item, int depth) {
-        const bool line = item.splitLine != nullptr;
-        // This item's names' hashes: an entry's description, payee and notes, a line's description and payee.
-        const size_t names = nextName;
-        nextName += line ? 2 : 3;
-        const LGRAccount* account = item.entry->account();
+    const quint64* names = entryNames;
+    // An entry's row (no line) or one of its split lines; the item is made only for a text the keys have not met.
+    const auto cells = [&](const std::shared_ptr<LGRAccountEntrySplitLineItem>* splitLine, int depth) {
+        const LGRAccountEntrySplitLineItem* lineItem = splitLine ? splitLine->get() : nullptr;
+        const bool line = lineItem != nullptr;
+        if (names + (line ? lineNameCount : entryNameCount) > namesEnd)
+            return false;
         for (int column = 0; column < m_columns.size(); ++column) {
             const int code = m_columnKinds[column];
             if (code < 0)
                 continue;
-            const QString& identifier = m_columns[column];
-            const auto shown = [&] { return textForItem(item, identifier); };
+            const auto shown = [&] { return textForItem({ entry, line ? *splitLine : nullptr }, m_columns[column]); };
             const LGRRowMeasure::Text text = LGRRowMeasure::Text::of(shown);
             using Column = LGRRegisterColumn;
             const auto kind = static_cast<Column>(code);
             switch (kind) {
             case Column::category:
-                measure.keyed(column,
-                    qHashMulti(m_formatsSeed, code,
-                        named(m_categoryNames,
-                            std::pair(account, line ? item.splitLine->category() : item.entry->category()))),
-                    text, depth);
+                measure.keyed(column, key(code, false, { names[line ? 2 : 3] }), text, depth);
                 break;
             case Column::type:
-                measure.keyed(column,
-                    qHashMulti(m_formatsSeed, code, line, named(m_typeNames, std::pair(account, item.entry->type()))),
-                    text, depth);
+                measure.keyed(column, key(code, line, { entryNames[4] }), text, depth);
                 break;
             case Column::account:
-                measure.keyed(
-                    column, qHashMulti(m_formatsSeed, code, line, named(m_accountNames, account)), text, depth);
+                measure.keyed(column, key(code, line, { accountName }), text, depth);
                 break;
             case Column::amount:
             case Column::deposit:
             case Column::debit:
-                measure.keyed(column,
-                    figureKey(code, item, item.splitLine ? item.splitLine->amount() : item.entry->amount()), text,
-                    depth);
+                measure.keyed(column, figureKey(code, line, line ? lineItem->amount() : entry->amount()), text, depth);
                 break;
             case Column::balance:
                 measure.keyed(column,
-                    item.splitLine ? quint64(qHashMulti(m_formatsSeed, code, true))
-                                   : figureKey(code, item, item.entry->cachedRunningBalance()),
-                    text, depth);
+                    line ? key(code, true, {}) : figureKey(code, false, entry->cachedRunningBalance()), text, depth);
                 break;
             case Column::date:
             case Column::check:
                 measure.keyed(column,
-                    qHashMulti(m_formatsSeed, code, item.splitLine != nullptr,
-                        kind == Column::date ? item.entry->date() : item.entry->checkNumber(), item.entry->isCheck()),
+                    key(code, line,
+                        { quint64(kind == Column::date ? entry->date() : entry->checkNumber()),
+                            quint64(entry->isCheck()) }),
                     text, depth);
                 break;
             case Column::cleared:
             case Column::imported:
             case Column::taxDeductible:
-                measure.keyed(column,
-                    qHashMulti(m_formatsSeed, code, item.splitLine != nullptr, item.entry->entryFlags()), text, depth);
+                measure.keyed(column, key(code, line, { quint64(entry->entryFlags()) }), text, depth);
                 break;
             case Column::dateCreated:
-            case Column::dateModified:
-                measure.keyed(column,
-                    qHashMulti(m_formatsSeed, code, item.splitLine != nullptr, item.entry->createdDate(),
-                        item.entry->modifiedDate()),
-                    text, depth);
+            case Column::dateModified: {
+                quint64 created = 0;
+                quint64 modified = 0;
+                const double createdDate = entry->createdDate();
+                const double modifiedDate = entry->modifiedDate();
+                std::memcpy(&created, &createdDate, sizeof created);
+                std::memcpy(&modified, &modifiedDate, sizeof modified);
+                measure.keyed(column, key(code, line, { created, modified }), text, depth);
                 break;
-            // The names as they are, read from the fields without a copy.
+            }
+            // The names as they are, read from the fields without a copy, measured by the hashes the stamps took.
             case Column::description:
-                name(column, line ? item.splitLine->description() : item.entry->description(), names, depth);
+                measure.named(column, names[0], line ? lineItem->description() : entry->description(), depth);
                 break;
             case Column::toFrom:
-                name(column, line ? item.splitLine->toFrom() : item.entry->toFrom(), names + 1, depth);
+                measure.named(column, names[1], line ? lineItem->toFrom() : entry->toFrom(), depth);
                 break;
             case Column::notes:
                 if (!line)
-                    name(column, item.entry->notes(), names + 2, depth);
+                    measure.named(column, names[2], entry->notes(), depth);
                 break;
             default:
                 measure.text(column, text(), depth);
                 break;
             }
         }
+        names += line ? lineNameCount : entryNameCount;
+        return true;
     };
-    cells({ entry, nullptr }, 0);
+    if (!cells(nullptr, 0))
+        return false;
     for (const auto& line : shownLines(row))
-        cells({ entry, line }, 1);
+        if (!cells(&line, 1))
+            return false;
     return true;
 }

@@ -165,9 +165,9 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // A stamp of what each entry's row and its split lines show, from the entries' fields without formatting them:
-    // the list's column needs read again only the entries whose stamp they have not met.
-    QList<quint64> topLevelRowStamps() const override;
+    // A stamp of what each entry's row and its split lines show, from the entries' fields without formatting them,
+    // told entry by entry: the list's column needs measure at once only the entries whose stamp they have not met.
+    bool visitRowStamps(const std::function<void(int row, quint64 stamp)>& visit) const override;
     // What an entry's row and its split lines show, from the entry's fields: a figure or a date formatted once per
     // currency and number of digits (or day), the names as they are.
     bool measureRow(int row, LGRRowMeasure& measure) const override;
@@ -207,17 +207,14 @@ private:
     std::optional<QList<LGRRegisterItem>> m_preFilterSelectedItems;
     QFont m_font;
     QStringList m_columns;
-    // The formats of dates and each account's figures as the last stamps found them (part of every measured key),
-    // the names they looked up (a hash of each account's name and format, each category's and type's name), and the
-    // columns' kinds.
+    // The columns and the formats of dates and times as the last stamps found them (part of every measured key; a
+    // figure's key holds its account's format), and the columns' kinds.
     mutable size_t m_formatsSeed = 0;
-    mutable QHash<const LGRAccount*, size_t> m_accountNames;
-    mutable QHash<std::pair<const LGRAccount*, UIID>, size_t> m_categoryNames;
-    mutable QHash<std::pair<const LGRAccount*, UIID>, size_t> m_typeNames;
     mutable QList<int> m_columnKinds;
-    // The hashes of the names every entry shows (its description, payee and notes, then each shown line's
-    // description and payee) as the last stamps took them, and where each entry's begin: a name is measured by its
-    // hash, without its letters read again.
+    // The hashes of the names every entry shows, as the stamps being taken find them (its description, payee, notes
+    // and the names looked up for it: its category's, type's and account's with its format; then each shown line's
+    // description, payee and category), and where each entry's begin: while the stamps are told, a new entry's names
+    // are measured by their hashes, without their letters read or looked up again.
     mutable std::vector<quint64> m_nameHashes;
     mutable std::vector<quint32> m_nameHashesAt;
     mutable const std::shared_ptr<LGRAccountEntry>* m_nameHashesOf = nullptr;

@@ -24,7 +24,7 @@ public:
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // The rows show the preview's own texts: the list's column needs read them as they are, not the register's.
-    QList<quint64> topLevelRowStamps() const override { return {}; }
+    bool visitRowStamps(const std::function<void(int, quint64)>&) const override { return false; }
     bool measureRow(int, LGRRowMeasure&) const override { return false; }
     // The "taxDeductible" column's header is the image "taxrelated_12x11" in place of a title.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

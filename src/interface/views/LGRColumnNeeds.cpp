@@ -197,6 +197,82 @@ struct LGRColumnNeeds::Row {
     QVarLengthArray<qint16, 24> values;
 };
 
+// The needs of every row met by its stamp, the values of a row one after another in one pool, found through a table
+// of the stamps (open addressing; a free slot holds 0, so a stamp of 0 stands in as another).
+struct LGRColumnNeeds::Known {
+    explicit Known(int rowSize)
+        : rowSize(rowSize)
+    {
+    }
+
+    static quint64 key(quint64 stamp) { return stamp ? stamp : 0x9e3779b97f4a7c15ULL; }
+
+    // A stamp and where its row's values lie, side by side so that a look-up touches one place.
+    struct Slot {
+        quint64 stamp = 0;
+        quint32 at = 0;
+    };
+
+    // Room for this many more stamps without the table more than half full, and their values.
+    void reserveFor(qsizetype more)
+    {
+        pool.reserve(static_cast<size_t>((count + more) * rowSize));
+        stampOf.reserve(static_cast<size_t>(count + more));
+        const qsizetype wanted = 2 * (count + more);
+        if (qsizetype(slots.size()) >= wanted)
+            return;
+        qsizetype capacity = 1024;
+        while (capacity < wanted)
+            capacity *= 2;
+        std::vector<Slot> old(static_cast<size_t>(capacity));
+        old.swap(slots);
+        for (const Slot& slot : old)
+            if (slot.stamp)
+                slots[find(slot.stamp)] = slot;
+    }
+
+    // The slot of a stamp: where it is, or the free slot it would take (its stamp then 0).
+    size_t find(quint64 stamp) const
+    {
+        const size_t mask = slots.size() - 1;
+        // The stamps are hashes already; their bits are spread once more against a model's own patterns.
+        size_t slot = static_cast<size_t>((stamp * 0x9e3779b97f4a7c15ULL) >> 20) & mask;
+        while (slots[slot].stamp && slots[slot].stamp != stamp)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    // A new row's values, all 0, for the stamp in a free slot.
+    qint16* add(size_t slot, quint64 stamp)
+    {
+        slots[slot] = { stamp, static_cast<quint32>(count++) };
+        stampOf.push_back(stamp);
+        pool.resize(pool.size() + static_cast<size_t>(rowSize), qint16(0));
+        return pool.data() + (pool.size() - static_cast<size_t>(rowSize));
+    }
+
+    const qint16* values(quint32 row) const { return pool.data() + size_t(row) * size_t(rowSize); }
+
+    // A row of another table kept in this one (once however often it is asked), and where it lies here.
+    quint32 keep(const Known& other, quint32 row)
+    {
+        const quint64 stamp = other.stampOf[row];
+        const size_t slot = find(stamp);
+        if (!slots[slot].stamp) {
+            const qint16* kept = other.values(row);
+            std::copy(kept, kept + rowSize, add(slot, stamp));
+        }
+        return slots[slot].at;
+    }
+
+    int rowSize = 0;
+    qsizetype count = 0;
+    std::vector<Slot> slots;
+    std::vector<qint16> pool;
+    // Each row's stamp, by its place in the pool.
+    std::vector<quint64> stampOf;
+};
+
 LGRColumnNeeds::LGRColumnNeeds(QAbstractItemView* view, QHeaderView* header, Rule rule)
     : QObject(view)
     , m_view(view)
@@ -256,7 +332,7 @@ void LGRColumnNeeds::watchModel()
         disconnect(connection);
     m_modelConnections.clear();
     m_model = m_view ? m_view->model() : nullptr;
-    m_byStamp.clear();
+    m_known.reset();
     noteChange();
     QAbstractItemModel* model = m_model.data();
     if (!model)
@@ -343,7 +419,7 @@ void LGRColumnNeeds::noteChange()
 void LGRColumnNeeds::remeasure()
 {
     m_fonts.reset();
-    m_byStamp.clear();
+    m_known.reset();
     noteChange();
 }
 
@@ -368,15 +444,16 @@ void LGRColumnNeeds::settle() const
 {
     if (!m_view || !m_model) {
         m_rows.clear();
+        m_shownAt.clear();
+        m_stamped = false;
         m_needs.clear();
         return;
     }
     if (m_allStale) {
         m_allStale = false;
         m_aggregateStale = true;
-        if (const auto* stamps = dynamic_cast<const LGRRowStamps*>(m_model.data()))
-            readStamped(stamps->topLevelRowStamps());
-        else
+        const auto* stamps = dynamic_cast<const LGRRowStamps*>(m_model.data());
+        if (!stamps || !readStamped(*stamps))
             readAll();
     }
     if (m_aggregateStale) {
@@ -387,6 +464,8 @@ void LGRColumnNeeds::settle() const
 
 void LGRColumnNeeds::readAll() const
 {
+    m_stamped = false;
+    m_shownAt.clear();
     m_rows.clear();
     const int rows = m_model->rowCount();
     m_rows.reserve(rows);
@@ -557,7 +636,7 @@ qint16 clamped(int width)
     return static_cast<qint16>(std::clamp(width, 0, 32000));
 }
 
-void keepWidest(QVarLengthArray<qint16, 24>& values, int at, bool name, const TextWidths& widths, int beside)
+void keepWidest(qint16* values, int at, bool name, const TextWidths& widths, int beside)
 {
     values[at] = std::max(values[at], clamped(widths.whole + beside));
     if (name) {
@@ -585,9 +664,9 @@ public:
     }
 
     // The row whose cells are told next, and where its needs are kept.
-    void start(Row& into, int row)
+    void start(qint16* into, int row)
     {
-        m_into = &into;
+        m_into = into;
         m_row = row;
         setSlanted(false);
     }
@@ -603,7 +682,7 @@ public:
         if (!measured(column) || text.isEmpty())
             return;
         const bool name = holdsName(m_layout.kinds.at(column));
-        keepWidest(m_into->values, m_layout.offsets.at(column), name, widthsOf(*m_advances, text, name),
+        keepWidest(m_into, m_layout.offsets.at(column), name, widthsOf(*m_advances, text, name),
             beside(column, name, text) + m_layout.indent(column, depth));
     }
 
@@ -613,12 +692,12 @@ public:
             return;
         const bool name = holdsName(m_layout.kinds.at(column));
         // Apart from the keys of keyed(): its widths are the text's own, every digit as it is.
-        const quint64 slot = qHashMulti(1, key, column, m_slant);
+        const quint64 slot = slotOf(key, column, 1);
         const Fonts::Keyed& found = m_fonts.keyedOf(slot, [&] {
             const TextWidths widths = widthsOf(*m_advances, text, name);
             return Fonts::Keyed { widths.whole, widths.word, widths.sixteen, 0, true };
         });
-        keepWidest(m_into->values, m_layout.offsets.at(column), name, { found.whole, found.word, found.sixteen },
+        keepWidest(m_into, m_layout.offsets.at(column), name, { found.whole, found.word, found.sixteen },
             beside(column, name, text) + m_layout.indent(column, depth));
     }
 
@@ -627,7 +706,7 @@ public:
         if (!measured(column))
             return;
         const bool name = holdsName(m_layout.kinds.at(column));
-        const quint64 slot = qHashMulti(0, key, column, m_slant);
+        const quint64 slot = slotOf(key, column, 0);
         const Fonts::Keyed& found = m_fonts.keyedOf(slot, [&] {
             const QString shown = text();
             TextWidths widths;
@@ -640,7 +719,7 @@ public:
             return Fonts::Keyed { widths.whole, widths.word, widths.sixteen, room, !shown.isEmpty() };
         });
         if (found.shown)
-            keepWidest(m_into->values, m_layout.offsets.at(column), name, { found.whole, found.word, found.sixteen },
+            keepWidest(m_into, m_layout.offsets.at(column), name, { found.whole, found.word, found.sixteen },
                 found.beside + m_layout.indent(column, depth));
     }
 
@@ -649,18 +728,37 @@ private:
     {
         return column >= 0 && column < m_layout.offsets.size() && m_layout.offsets.at(column) >= 0;
     }
-    int beside(int column, bool name, const QString& text) const
+    // The cache slot of a key of a column in the face drawn now (kind: a keyed text or a named one), its bits mixed.
+    quint64 slotOf(quint64 key, int column, int kind) const
+    {
+        quint64 x = key ^ (quint64(column) << 48) ^ (quint64(m_slant) << 58) ^ (quint64(kind) << 60);
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        x *= 0xc4ceb9fe1a85ec53ULL;
+        x ^= x >> 33;
+        return x;
+    }
+    int beside(int column, bool name, const QString& text)
     {
         if (!name)
             return textMargins;
         // Found at the column's first name, then kept.
+        if (column < m_beside.size() && m_beside[column] >= 0)
+            return m_beside[column];
+        int room = 0;
         if (const auto found = m_fonts.besideName.constFind(column); found != m_fonts.besideName.cend())
-            return *found;
-        return m_needs.besideName(column, m_needs.m_model->index(m_row, column), m_advances->width(text));
+            room = *found;
+        else
+            room = m_needs.besideName(column, m_needs.m_model->index(m_row, column), m_advances->width(text));
+        if (m_beside.size() <= column)
+            m_beside.resize(column + 1, -1);
+        m_beside[column] = room;
+        return room;
     }
 
     const LGRColumnNeeds& m_needs;
-    Row* m_into = nullptr;
+    qint16* m_into = nullptr;
     int m_row = 0;
     const Layout& m_layout;
     Fonts& m_fonts;
@@ -668,38 +766,53 @@ private:
     LetterAdvances* m_slanted = nullptr;
     LetterAdvances* m_advances = nullptr;
     int m_slant = 0;
+    QVarLengthArray<int, 24> m_beside;
 };
 
-void LGRColumnNeeds::readStamped(const QList<quint64>& stamps) const
+bool LGRColumnNeeds::readStamped(const LGRRowStamps& model) const
 {
     m_rows.clear();
     const int rows = m_model->rowCount();
-    // A model whose stamps do not match its rows is read as one without.
-    if (stamps.size() != rows) {
-        readAll();
-        return;
-    }
-    m_rows.reserve(rows);
-    m_byStamp.reserve(m_byStamp.size() + rows);
-    const auto* model = dynamic_cast<const LGRRowStamps*>(m_model.data());
+    const int rowSize = layout().size;
+    if (!m_known || m_known->rowSize != rowSize)
+        m_known = std::make_shared<Known>(rowSize);
+    Known& known = *m_known;
+    known.reserveFor(rows);
+    m_shownAt.resize(static_cast<size_t>(rows));
     std::optional<Measurer> measurer;
-    for (int row = 0; row < rows; ++row) {
-        std::shared_ptr<const Row>& kept = m_byStamp[stamps.at(row)];
-        if (!kept) {
+    int told = 0;
+    bool inOrder = true;
+    const bool stamped = model.visitRowStamps([&](int row, quint64 given) {
+        if (row != told || row >= rows) {
+            inOrder = false;
+            return;
+        }
+        ++told;
+        const quint64 stamp = Known::key(given);
+        const size_t slot = known.find(stamp);
+        if (!known.slots[slot].stamp) {
             if (!measurer)
                 measurer.emplace(*this);
-            kept = std::make_shared<const Row>(readRow(row, model, &*measurer));
+            readRow(row, &model, &*measurer, known.add(slot, stamp));
         }
-        m_rows.append(kept);
+        m_shownAt[static_cast<size_t>(row)] = known.slots[slot].at;
+    });
+    // A model whose stamps do not match its rows is read as one without.
+    if (!stamped || !inOrder || told != rows) {
+        m_stamped = false;
+        m_shownAt.clear();
+        return false;
     }
+    m_stamped = true;
     // Rows of earlier resets are kept for a while; once there are too many, only those shown now stay.
-    if (m_byStamp.size() > rows + keptStampsBeyondShown) {
-        QHash<quint64, std::shared_ptr<const Row>> shown;
-        shown.reserve(rows);
-        for (int row = 0; row < rows; ++row)
-            shown.insert(stamps.at(row), m_rows.at(row));
-        m_byStamp.swap(shown);
+    if (known.count > rows + keptStampsBeyondShown) {
+        auto shown = std::make_shared<Known>(rowSize);
+        shown->reserveFor(rows);
+        for (quint32& at : m_shownAt)
+            at = shown->keep(known, at);
+        m_known = shown;
     }
+    return true;
 }
 
 LGRColumnNeeds::Row LGRColumnNeeds::readRow(int row) const
@@ -708,25 +821,26 @@ LGRColumnNeeds::Row LGRColumnNeeds::readRow(int row) const
     std::optional<Measurer> measurer;
     if (stamps)
         measurer.emplace(*this);
-    return readRow(row, stamps, measurer ? &*measurer : nullptr);
+    Row needs;
+    needs.values.resize(layout().size);
+    std::fill(needs.values.begin(), needs.values.end(), qint16(0));
+    readRow(row, stamps, measurer ? &*measurer : nullptr, needs.values.data());
+    return needs;
 }
 
-LGRColumnNeeds::Row LGRColumnNeeds::readRow(int row, const LGRRowStamps* stamps, Measurer* measurer) const
+void LGRColumnNeeds::readRow(int row, const LGRRowStamps* stamps, Measurer* measurer, qint16* values) const
 {
     ++m_rowsRead;
     const Layout& layout = this->layout();
-    Row needs;
-    needs.values.resize(layout.size);
-    std::fill(needs.values.begin(), needs.values.end(), qint16(0));
     // A row whose first cell spans the whole row (a tree's title row) holds nothing of the columns.
     if (layout.tree && layout.tree->isFirstColumnSpanned(row, QModelIndex()))
-        return needs;
+        return;
     Fonts& fonts = this->fonts();
     // A model that measures its rows from its records' fields is asked first.
     if (stamps && measurer) {
-        measurer->start(needs, row);
+        measurer->start(values, row);
         if (stamps->measureRow(row, *measurer))
-            return needs;
+            return;
     }
     const QTreeView* tree = layout.tree;
     const QAbstractItemModel* model = m_model.data();
@@ -752,7 +866,7 @@ LGRColumnNeeds::Row LGRColumnNeeds::readRow(int row, const LGRRowStamps* stamps,
             widths.whole = advances.exact(text);
             widths.word = std::min(widths.word, widths.whole);
             widths.sixteen = std::min(widths.sixteen, widths.whole);
-            keepWidest(needs.values, at, name, widths, beside + layout.indent(column, depth));
+            keepWidest(values, at, name, widths, beside + layout.indent(column, depth));
         }
         // An outline keeps a row's children under its first column.
         if (depth + 1 < deepestReadLevel && model->hasChildren(first.siblingAtColumn(0))) {
@@ -764,7 +878,6 @@ LGRColumnNeeds::Row LGRColumnNeeds::readRow(int row, const LGRRowStamps* stamps,
         }
     };
     readOne(model->index(row, 0), 0, readOne);
-    return needs;
 }
 
 void LGRColumnNeeds::aggregate() const
@@ -774,14 +887,19 @@ void LGRColumnNeeds::aggregate() const
     const int columns = model->columnCount();
     // The widest value of each place of the rows' needs, in one pass over the rows.
     QVarLengthArray<qint16, 24> widest;
-    for (const std::shared_ptr<const Row>& row : std::as_const(m_rows)) {
-        const qsizetype size = row->values.size();
+    const auto take = [&widest](const qint16* values, qsizetype size) {
         if (widest.size() < size)
             widest.resize(size, qint16(0));
-        const qint16* values = row->values.constData();
         qint16* into = widest.data();
         for (qsizetype at = 0; at < size; ++at)
             into[at] = std::max(into[at], values[at]);
+    };
+    if (m_stamped && m_known) {
+        for (const quint32 row : m_shownAt)
+            take(m_known->values(row), m_known->rowSize);
+    } else {
+        for (const std::shared_ptr<const Row>& row : std::as_const(m_rows))
+            take(row->values.constData(), row->values.size());
     }
     const auto widestAt = [&widest](qsizetype at) { return at < widest.size() ? int(widest.at(at)) : 0; };
     qsizetype at = 0;

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAbstractItemModel;
 class QAbstractItemView;
@@ -47,7 +48,10 @@ class LGRRowMeasure;
 class LGRRowStamps {
 public:
     virtual ~LGRRowStamps() = default;
-    virtual QList<quint64> topLevelRowStamps() const = 0;
+    // Tells `visit` each top-level row's stamp in order, as it is taken, so that a row whose stamp is new is measured
+    // (measureRow) there and then, while its record is at hand; false when the model has no stamps to tell (its rows
+    // are then read by their texts).
+    virtual bool visitRowStamps(const std::function<void(int row, quint64 stamp)>& visit) const = 0;
     // Tells what the top-level row and its children show from the record's fields, formatting only what it must (a
     // figure, a date, a name looked up) once per key; false leaves the row to be read by its texts.
     virtual bool measureRow(int row, LGRRowMeasure& measure) const
@@ -136,9 +140,9 @@ private:
     void watchModel();
     void settle() const;
     void readAll() const;
-    void readStamped(const QList<quint64>& stamps) const;
+    bool readStamped(const LGRRowStamps& model) const;
     Row readRow(int row) const;
-    Row readRow(int row, const LGRRowStamps* stamps, Measurer* measurer) const;
+    void readRow(int row, const LGRRowStamps* stamps, Measurer* measurer, qint16* values) const;
     void aggregate() const;
     void noteChange();
     int columnCount() const;
@@ -150,9 +154,13 @@ private:
     QPointer<QAbstractItemModel> m_model;
     QList<QMetaObject::Connection> m_modelConnections;
     mutable std::shared_ptr<const Layout> m_layout;
-    // What every row of the model is known to need: by row (a model without stamps), or by stamp.
+    // What every row of the model is known to need: by row (a model without stamps), or by stamp (each stamp met
+    // and where its row's needs lie, and which of them the rows shown now are).
     mutable QList<std::shared_ptr<const Row>> m_rows;
-    mutable QHash<quint64, std::shared_ptr<const Row>> m_byStamp;
+    struct Known;
+    mutable std::shared_ptr<Known> m_known;
+    mutable std::vector<quint32> m_shownAt;
+    mutable bool m_stamped = false;
     mutable bool m_allStale = true;
     mutable bool m_aggregateStale = true;
     mutable QList<LGRColumnNeed> m_needs;

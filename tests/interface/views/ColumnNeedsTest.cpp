@@ -1,0 +1,148 @@
+#include "interface/views/LGRColumnNeeds.h"
+
+#include <QAbstractTableModel>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A list of payees and amounts whose rows tell a stamp of what they show, as a register's entries do: the same text
+// keeps its stamp, another text takes a new one. A row told out of order or a short count stands for a model whose
+// stamps do not match its rows.
+class StampedRows : public QAbstractTableModel, public LGRRowStamps {
+public:
+    struct Row {
+        QString payee;
+        QString amount;
+        quint64 stamp = 0;
+    };
+
+    void show(QList<Row> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    void tellOneRowLess(bool less) { m_tellOneLess = less; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    }
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return 2; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const Row& row = m_rows.at(index.row());
+        return index.column() == 0 ? row.payee : row.amount;
+    }
+    bool visitRowStamps(const std::function<void(int, quint64)>& visit) const override
+    {
+        const qsizetype told = m_rows.size() - (m_tellOneLess ? 1 : 0);
+        for (qsizetype row = 0; row < told; ++row)
+            visit(static_cast<int>(row), m_rows.at(row).stamp);
+        return true;
+    }
+    // Each text measured once by its hash, as a register measures its payees.
+    bool measureRow(int row, LGRRowMeasure& measure) const override
+    {
+        const Row& shown = m_rows.at(row);
+        measure.named(0, qHash(shown.payee), shown.payee, 0);
+        measure.named(1, qHash(shown.amount), shown.amount, 0);
+        return true;
+    }
+
+private:
+    QList<Row> m_rows;
+    bool m_tellOneLess = false;
+};
+
+struct StampedList {
+    StampedRows model;
+    QTreeView view;
+    LGRColumnNeeds* needs = nullptr;
+
+    StampedList()
+    {
+        view.setModel(&model);
+        view.setRootIsDecorated(false);
+        needs = LGRColumnNeeds::keep(&view, view.header(),
+            { [](int column) { return column == 0 ? LGRColumnWidths::Holds::name : LGRColumnWidths::Holds::figure; },
+                {} });
+    }
+
+    // The rows read while the list takes these rows and its needs are asked.
+    qint64 readsShowing(const QList<StampedRows::Row>& rows)
+    {
+        const qint64 before = needs->rowsRead();
+        model.show(rows);
+        (void)needs->needs();
+        return needs->rowsRead() - before;
+    }
+
+    int textWidth(const QString& text) const { return QFontMetrics(view.font()).horizontalAdvance(text); }
+};
+
+// Rows of one generation: the same payees every time, each generation its own stamps, one payee longer than the rest.
+QList<StampedRows::Row> generation(int generation, int count, const QString& longest)
+{
+    QList<StampedRows::Row> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append({ i == count / 2 ? longest : QStringLiteral("Tesco Stores %1").arg(i % 40),
+            QStringLiteral("-%1.45").arg(i % 900), quint64(generation) * 1000003 + quint64(i) + 1 });
+    return rows;
+}
+
+} // namespace
+
+// Rows whose stamps were met are not read again, a row whose text changed is read alone and its column follows it,
+// and a model whose stamps do not match its rows is read by its texts, whole.
+TEST(ColumnNeeds, RowsAreReadOncePerStampAndTheirColumnsFollowWhatTheyShow)
+{
+    StampedList list;
+    const QString society = QStringLiteral("Nationwide Building Society");
+    QList<StampedRows::Row> rows = generation(1, 500, society);
+    EXPECT_EQ(list.readsShowing(rows), 500);
+    const int payee = list.needs->need(0).rows;
+    EXPECT_GE(payee, list.textWidth(society));
+    EXPECT_EQ(list.readsShowing(rows), 0) << "the same rows again";
+
+    rows[10] = { QStringLiteral("Nationwide Building Society FlexDirect Current Account"), QStringLiteral("-1.00"), 7 };
+    EXPECT_EQ(list.readsShowing(rows), 1) << "one row changed";
+    EXPECT_GT(list.needs->need(0).rows, payee);
+
+    rows.remove(10);
+    EXPECT_EQ(list.readsShowing(rows), 0) << "a row gone";
+    EXPECT_EQ(list.needs->need(0).rows, payee) << "the column gives back what the row took";
+
+    list.model.tellOneRowLess(true);
+    EXPECT_EQ(list.readsShowing(rows), rows.size()) << "stamps short of the rows";
+    EXPECT_EQ(list.needs->need(0).rows, payee);
+}
+
+// Rows met in earlier resets are kept for rows that come back, until a bound: past it only the rows shown stay, and
+// the needs are those of the rows shown, whichever were kept.
+TEST(ColumnNeeds, KeptRowsBeyondTheBoundLeaveOnlyThoseShown)
+{
+    StampedList list;
+    constexpr int count = 2000;
+    const QString longest = QStringLiteral("Nationwide Building Society");
+    qint64 reads = 0;
+    // More generations than the kept rows' bound (250,000 beyond those shown) holds.
+    constexpr int generations = 130;
+    for (int g = 1; g <= generations; ++g)
+        reads += list.readsShowing(generation(g, count, g == generations ? longest : QStringLiteral("Sainsbury's")));
+    EXPECT_EQ(reads, qint64(count) * generations);
+    EXPECT_GE(list.needs->need(0).rows, list.textWidth(longest));
+
+    EXPECT_EQ(list.readsShowing(generation(generations, count, longest)), 0) << "the rows shown are kept";
+    EXPECT_EQ(list.readsShowing(generation(1, count, QStringLiteral("Sainsbury's"))), count)
+        << "the first rows were let go";
+    EXPECT_LT(list.needs->need(0).rows, list.textWidth(longest));
+    EXPECT_EQ(list.readsShowing(generation(generations, count, longest)), 0)
+        << "the rows shown before the first came back are still kept";
+    EXPECT_GE(list.needs->need(0).rows, list.textWidth(longest));
+}
