@@ -690,9 +690,14 @@ const LGRAccountEntrySplitLineItemList& LGRAccountEntryOutlineViewController::sh
     if (!m_filter && !m_smartFolder)
         return m_entries[position]->splitLineItems();
     if (m_hasLines.size() != static_cast<size_t>(m_entries.size())) {
-        m_hasLines.resize(static_cast<size_t>(m_entries.size()));
-        for (qsizetype i = 0; i < m_entries.size(); ++i)
+        const qsizetype count = m_entries.size();
+        m_hasLines.resize(static_cast<size_t>(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            // The entries lie apart in memory: a few ahead are asked for.
+            if (i + 16 < count)
+                __builtin_prefetch(&m_entries[i + 16]->splitLineItems());
             m_hasLines[static_cast<size_t>(i)] = m_entries[i]->splitLineItems().isEmpty() ? 0 : 1;
+        }
     }
     static const LGRAccountEntrySplitLineItemList none;
     if (!m_hasLines[static_cast<size_t>(position)])
@@ -1049,31 +1054,34 @@ void LGRAccountEntryOutlineViewController::sortByDescending(int sortCode, bool d
         return;
     if (sortCode == 7 && m_entries.first()->account())
         m_entries.first()->account()->cacheRunningBalances();
-    const auto before = [&compare](const std::shared_ptr<LGRAccountEntry>& a,
-                            const std::shared_ptr<LGRAccountEntry>& b) { return compare(*a, *b) < 0; };
-    // A register usually arrives in date order already: one pass finds that out.
-    if (std::is_sorted(m_entries.begin(), m_entries.end(), before))
-        return;
-    beginResetModel();
     if (sortCode == 1) {
-        // The date order (date, then identity) sorted on keys held side by side rather than through each entry.
+        // The date order (date, then identity) is found on keys held side by side, taken in one pass over the
+        // entries (a few ahead asked for, as they lie apart in memory), rather than through each entry at every
+        // comparison; a register usually arrives in date order already, and stays as it is.
         struct Key {
             int32_t date, creator, number;
             qsizetype position;
         };
+        const qsizetype count = m_entries.size();
         std::vector<Key> keys;
-        keys.reserve(m_entries.size());
-        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        keys.reserve(static_cast<size_t>(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i + 16 < count)
+                __builtin_prefetch(m_entries[i + 16].get());
             const LGRAccountEntry& entry = *m_entries[i];
             keys.push_back({ entry.date(), entry.idee().creator, entry.idee().number, i });
         }
-        std::sort(keys.begin(), keys.end(), [descending](const Key& a, const Key& b) {
+        const auto keyBefore = [descending](const Key& a, const Key& b) {
             const auto left = std::tie(a.date, a.creator, a.number);
             const auto right = std::tie(b.date, b.creator, b.number);
             return descending ? right < left : left < right;
-        });
+        };
+        if (std::is_sorted(keys.begin(), keys.end(), keyBefore))
+            return;
+        beginResetModel();
+        std::sort(keys.begin(), keys.end(), keyBefore);
         LGRAccountEntryList sorted;
-        sorted.reserve(m_entries.size());
+        sorted.reserve(count);
         // A list of its own gives its entries over; one shared with its giver is copied.
         if (m_entries.isDetached())
             for (const Key& key : keys)
@@ -1083,6 +1091,12 @@ void LGRAccountEntryOutlineViewController::sortByDescending(int sortCode, bool d
                 sorted.append(std::as_const(m_entries)[key.position]);
         m_entries = std::move(sorted);
     } else {
+        const auto before = [&compare](const std::shared_ptr<LGRAccountEntry>& a,
+                                const std::shared_ptr<LGRAccountEntry>& b) { return compare(*a, *b) < 0; };
+        // A register usually arrives in order already: one pass finds that out.
+        if (std::is_sorted(m_entries.begin(), m_entries.end(), before))
+            return;
+        beginResetModel();
         std::sort(m_entries.begin(), m_entries.end(), before);
     }
     resetShownLines();
@@ -1338,7 +1352,23 @@ bool LGRAccountEntryOutlineViewController::visitRowStamps(
     m_nameHashesAt.push_back(0);
     m_nameHashesOf = m_entries.constData();
     m_formatsSeed = shared;
-    for (qsizetype position = 0; position < m_entries.size(); ++position) {
+    // The entries lie apart in memory, each name in a place of its own: they are asked for a few entries ahead (an
+    // entry, then its names once the entry is at hand), so that a long list does not wait on each in turn.
+    const qsizetype count = m_entries.size();
+    const auto fetchNames = [](const LGRAccountEntry& entry) {
+        __builtin_prefetch(entry.description().constData());
+        __builtin_prefetch(entry.toFrom().constData());
+        __builtin_prefetch(entry.notes().constData());
+    };
+    for (qsizetype position = 0; position < count; ++position) {
+        if (position + 16 < count) {
+            // An entry's fields take a few lines of memory: each is asked for.
+            const char* ahead = reinterpret_cast<const char*>(m_entries[position + 16].get());
+            for (int line = 0; line < int(sizeof(LGRAccountEntry)); line += 64)
+                __builtin_prefetch(ahead + line);
+        }
+        if (position + 8 < count)
+            fetchNames(*m_entries[position + 8]);
         const LGRAccountEntry& entry = *m_entries[position];
         const LGRAccount* account = entry.account();
         const quint64 accountName = accountHash(account);

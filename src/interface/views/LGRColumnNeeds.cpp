@@ -168,7 +168,7 @@ struct LGRColumnNeeds::Fonts {
         Keyed widths;
         bool known = false;
     };
-    std::array<Recent, 512> recent;
+    std::array<Recent, 4096> recent;
     template <typename Measure> const Keyed& keyedOf(quint64 slot, const Measure& measure)
     {
         Recent& near = recent[slot % recent.size()];
