@@ -469,7 +469,11 @@ void LGRAccountEntryOutlineViewController::redraw()
     // After a reset nothing is shown expanded; the entries whose flag says so are expanded in one pass, by position
     // (the kit's batch finds each row by walking the tree).
     m_redrawing = true;
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+    const qsizetype count = m_entries.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        // The entries lie apart in memory: a few ahead are asked for.
+        if (i + 16 < count)
+            __builtin_prefetch(&m_entries[i + 16]->splitLineItems());
         if (!m_entries[i]->splitLineItems().isEmpty() && entryIsMarkedExpanded(*m_entries[i])
             && !shownLines(i).isEmpty())
             m_outlineView->expand(indexForEntryPosition(i));
@@ -1282,7 +1286,8 @@ QVariant LGRAccountEntryOutlineViewController::data(const QModelIndex& index, in
         if (!item.splitLine
             && (column == QLatin1String("amount") || column == QLatin1String("deposit")
                 || column == QLatin1String("debit"))) {
-            const qsizetype position = positions().value(item.entry.get(), -1);
+            // An entry's row is its place in the list.
+            const qsizetype position = index.internalId() == entryRowId ? index.row() : -1;
             if (position >= 0 && viewShowsExpanded(position) && !textForItem(item, column).isEmpty())
                 font.setUnderline(true);
         }
