@@ -105,6 +105,7 @@ const ConditionCase kConditionCases[] = {
     { 90, 1, 140, "", { "Bonus" } },
     { 1, 1, 2, "20240115", { "Shopping", "Utility bill", "Bonus" } },
     { 1, 1, 0, "20240110", { "Rent January" } },
+    { 1, 1, 0, "20240215", { "Rent January", "Salary", "Lunch", "Shopping", "Utility bill" } },
     { 1, 1, 70, "20240110,20240120", { "Salary", "Lunch", "Shopping" } },
     { 1, 1, 63, "", kAll },
     { 1, 1, 64, "", {} },
