@@ -398,9 +398,8 @@ TEST_F(RegisterWindowTest, TheDrawersBadgeFollowsTheDueCount)
     LGRAccountsDocumentController* register_ = window->controller();
     const auto checking = account("Checking");
     LGRAccountsListModel* model = register_->accountsListModel();
-    const auto picture = [&] {
-        return model->index(model->rowOfAccount(checking.get()), 0).data(Qt::DecorationRole).value<QImage>();
-    };
+    const auto picture
+        = [&] { return model->index(model->rowOfAccount(checking.get()), 0).data(Qt::DecorationRole).value<QImage>(); };
     const QImage none = picture();
 
     const auto rent = addMonthlyRent("Checking"); // 1 March, due on the 20th

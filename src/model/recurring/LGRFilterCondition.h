@@ -59,8 +59,8 @@ enum : int32_t {
 
 // One test on register entries: a field, a logic (1 keeps what matches, 0 what does not), a qualifier and the data
 // to compare with. Applied to a list it answers the members that pass, in their order (the list it was given, shared
-// rather than copied, when every member passes); it changes neither the list nor its members, so it may run on a worker thread over entries nobody edits meanwhile. Conditions
-// have no value equality: lists hold them as objects.
+// rather than copied, when every member passes); it changes neither the list nor its members, so it may run on a
+// worker thread over entries nobody edits meanwhile. Conditions have no value equality: lists hold them as objects.
 class LGRFilterCondition {
 public:
     LGRFilterCondition() = default;
