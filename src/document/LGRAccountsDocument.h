@@ -365,6 +365,8 @@ public:
     void setAuthenticated(bool value) { m_authenticated = value; }
     LGRAccountList authenticatedAccounts() const;
     static QByteArray passwordDigest(const QString& text);
+    // The register's filter of every account's entries from the settings below: the search text, the date range
+    // (none for All Dates, which holds every entry) and the flags.
     std::shared_ptr<LGRFilter> allAccountsFilter();
 
     int32_t allAccountsFilterType = 0;

@@ -169,9 +169,8 @@ std::shared_ptr<LGRFilter> LGRAccountsDocument::allAccountsFilter()
     } else if (type >= 50 && type <= 53) {
         range = namedRange(type - 50 + 10);
     } else if (type == LGRFilterCode::allDates) {
-        auto first = allAccountsFirstEntry();
-        auto last = allAccountsLastEntry();
-        range = std::make_pair(first ? first->date() : today, last ? last->date() : today);
+        // From the first entry's date to the last one's holds every entry the filter is given (they are all among
+        // the register's entries), so it asks for no condition, nor for a walk through every entry to find its ends.
     } else if (type == LGRFilterCode::customDates) {
         range = std::make_pair(allAccountsDateFilterStartDate, allAccountsDateFilterEndDate);
     }

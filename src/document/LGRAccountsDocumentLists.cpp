@@ -195,11 +195,18 @@ bool LGRAccountsDocument::accounts_SyncLinkedEntries()
 const LGREntryList& LGRAccountsDocument::allAccountsEntries()
 {
     if (!m_allAccountsEntries) {
-        LGREntryList list;
+        LGRAccountList counted;
+        qsizetype size = 0;
         for (const auto& account : std::as_const(m_accounts))
-            if (countsForAllAccounts(*account))
-                list.append(account->allEntries());
-        m_allAccountsEntries = list;
+            if (countsForAllAccounts(*account)) {
+                counted.append(account);
+                size += account->allEntries().size();
+            }
+        LGREntryList list;
+        list.reserve(size);
+        for (const auto& account : std::as_const(counted))
+            list.append(account->allEntries());
+        m_allAccountsEntries = std::move(list);
     }
     return *m_allAccountsEntries;
 }

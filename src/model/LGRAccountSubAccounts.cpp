@@ -7,6 +7,7 @@
 
 #include "foundation/QKErrorController.h"
 #include "foundation/QKSQLite3.h"
+#include "model/LGRAccountDates.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountFolder.h"
 #include "model/LGRModelSupport.h"
@@ -64,9 +65,11 @@ int64_t LGRAccount::numberOfPendingScheduledEntries() const
     const LGRRecurringRecords* records = LGRRecurringRecords::records();
     if (!records)
         return 0;
+    // The clock is read once for all the schedules (the drawer asks on every redraw).
+    const int32_t today = LGRAccountDates::todayDateNumber();
     int64_t count = 0;
     for (const auto& schedule : m_schedules)
-        count += records->numberOfPendingScheduledEntries(*schedule);
+        count += records->numberOfPendingScheduledEntries(*schedule, today);
     return count;
 }
 

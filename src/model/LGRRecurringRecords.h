@@ -88,8 +88,9 @@ public:
     // The schedule as the entry it is built on (the same object).
     virtual std::shared_ptr<LGRAccountEntry> scheduleAsEntry(
         const std::shared_ptr<LGRAccountSchedule>& schedule) const = 0;
-    // Due occurrences not yet committed from the schedule's date through today; 0 with schedules disabled.
-    virtual int32_t numberOfPendingScheduledEntries(const LGRAccountSchedule& schedule) const = 0;
+    // Due occurrences not yet committed from the schedule's date through today (the date number given, so that a
+    // count over many schedules reads the clock once); 0 with schedules disabled.
+    virtual int32_t numberOfPendingScheduledEntries(const LGRAccountSchedule& schedule, int32_t today) const = 0;
     // The uncommitted occurrence dates in the window.
     virtual QList<int32_t> scheduleEntryDatesFromDateToDate(
         const LGRAccountSchedule& schedule, int32_t fromDate, int32_t toDate) const = 0;

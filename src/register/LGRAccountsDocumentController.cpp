@@ -965,12 +965,11 @@ void LGRAccountsDocumentController::AccountsList_ClickedTableColumn(const QStrin
     AccountsList_Redraw();
 }
 
-QImage LGRAccountsDocumentController::AccountsList_ImageForAccount(const LGRAccount* account) const
+namespace {
+
+QImage accountPicture(const QByteArray& iconData, int64_t pending)
 {
-    if (!account)
-        return {};
-    const QImage icon = VELMAccountIconImages::mattedIcon(account->icon());
-    const int64_t pending = account->numberOfPendingScheduledEntries();
+    const QImage icon = VELMAccountIconImages::mattedIcon(iconData);
     if (pending < 1)
         return icon;
     QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
@@ -1000,6 +999,24 @@ QImage LGRAccountsDocumentController::AccountsList_ImageForAccount(const LGRAcco
     painter.setPen(Qt::white);
     painter.drawText(badge, Qt::AlignCenter, label);
     return image;
+}
+
+} // namespace
+
+QImage LGRAccountsDocumentController::AccountsList_ImageForAccount(const LGRAccount* account) const
+{
+    if (!account)
+        return {};
+    // The drawer asks for every row's picture several times a redraw; the picture depends on the icon and the count
+    // alone, so each one is drawn once (and the count found afresh on every call).
+    using Key = std::pair<QByteArray, int64_t>;
+    static QHash<Key, QImage> drawn;
+    const Key key { account->icon(), account->numberOfPendingScheduledEntries() };
+    if (const auto found = drawn.constFind(key); found != drawn.cend())
+        return *found;
+    if (drawn.size() >= 64)
+        drawn.clear();
+    return *drawn.insert(key, accountPicture(key.first, key.second));
 }
 
 bool LGRAccountsDocumentController::accountsDrawerIsOpen() const

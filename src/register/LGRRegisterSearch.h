@@ -70,6 +70,8 @@ public:
     void filter_Cancel_MenuItem();
     void find_MenuItem(int tag);
     void PopulateFilterInterface();
+    // The same with the filter the caller has just built from the current list's settings, not built again.
+    void populateFilterInterface(const LGRFilter* built);
     void syncViewSearchOptionsMenu(QMenu* menu);
     void resetSearchFields();
 
@@ -102,7 +104,6 @@ private:
     LGRQuickFilterLabel* labelOf(const LGRAccountEntryOutlineViewController* list) const;
     void writeFilterSettings(Settings& settings);
     void searchWith(const std::shared_ptr<LGRFilter>& filter);
-    void populateFilterInterface(const LGRFilter* built);
     LGRAccountEntryList filteredWith(const Settings& settings, const LGRFilter* filter) const;
     void keepPreFilterSelection();
     void restoreAfter(void (LGRRegisterSearch::*cancel)());

@@ -11,6 +11,7 @@
 #include "register/LGRDocumentLock.h"
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRRegisterEntrySheets.h"
+#include "register/schedules/LGRScheduleReminderSheet.h"
 #include "register/schedules/LGRScheduleSheets.h"
 #include "register/schedules/LGRScheduleTableModel.h"
 #include "register/sheets/LGREntrySheet.h"
@@ -386,6 +387,46 @@ TEST_F(RegisterWindowTest, ADoubleClickOnTheDrawersBadgeOpensTheReminderSheet)
     sheet->cancel();
     ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 3000));
     EXPECT_EQ(document()->canSaveOrSyncCount(), 0);
+}
+
+// The drawer's picture of an account shows the count of its due entries as it stands: after a schedule is added, when
+// the day moves on, once the reminder sheet enters them, and after the schedule is removed.
+TEST_F(RegisterWindowTest, TheDrawersBadgeFollowsTheDueCount)
+{
+    LGRRegisterWindow* window = openWindow(makeFixture("BadgeCount", twoAccounts, "Checking"));
+    ASSERT_TRUE(window);
+    LGRAccountsDocumentController* register_ = window->controller();
+    const auto checking = account("Checking");
+    LGRAccountsListModel* model = register_->accountsListModel();
+    const auto picture
+        = [&] { return model->index(model->rowOfAccount(checking.get()), 0).data(Qt::DecorationRole).value<QImage>(); };
+    const QImage none = picture();
+
+    const auto rent = addMonthlyRent("Checking"); // 1 March, due on the 20th
+    ASSERT_EQ(checking->numberOfPendingScheduledEntries(), 1);
+    const QImage one = picture();
+    EXPECT_NE(one, none) << "a badge for the due entry";
+
+    LWClock::setFixedNow(QDateTime(QDate(2024, 4, 2), QTime(9, 0), Qt::UTC));
+    ASSERT_EQ(checking->numberOfPendingScheduledEntries(), 2);
+    EXPECT_NE(picture(), one) << "1 April is due as well";
+
+    VELMOutlineView* outline = register_->controls()->accountsDrawer_Accounts_Outline();
+    const QRect row = outline->visualRect(model->index(model->rowOfAccount(checking.get()), 0));
+    QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 6, row.center().y()));
+    LGRScheduleReminderSheet* sheet = window->reminderSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
+    ASSERT_TRUE(sheet->ok()) << "both occurrences are marked to be entered";
+    ASSERT_EQ(checking->numberOfPendingScheduledEntries(), 0);
+    EXPECT_EQ(picture(), none) << "nothing due once both are entered";
+
+    LWClock::setFixedNow(QDateTime(QDate(2024, 5, 2), QTime(9, 0), Qt::UTC));
+    ASSERT_EQ(checking->numberOfPendingScheduledEntries(), 1);
+    EXPECT_EQ(picture(), one) << "1 May is due";
+
+    checking->removeSchedule(rent);
+    EXPECT_EQ(picture(), none);
 }
 
 // A statement balance typed in the reconcile tab and not yet taken (its pause still running) is in the package once

@@ -127,8 +127,10 @@ public:
     int32_t nextEntryDate() const;
     void recacheNextEntryDate() { m_nextEntryDate = -2; }
     int32_t cachedNextEntryDate() const { return m_nextEntryDate; }
-    // The uncommitted occurrences from the schedule's date through today; cached per day and modification time.
+    // The uncommitted occurrences from the schedule's date through today (or the date number given as today);
+    // cached per day and modification time.
     int32_t numberOfPendingScheduledEntries() const;
+    int32_t numberOfPendingScheduledEntries(int32_t today) const;
     int nextEntryDateIsGreaterThan(const LGRAccountSchedule& other) const;
     int nextEntryDateIsGreaterThan_Reversed(const LGRAccountSchedule& other) const;
     QString repeatIntervalAsString() const;

@@ -245,9 +245,13 @@ int32_t LGRAccountSchedule::computeNextEntryDate() const
 
 int32_t LGRAccountSchedule::numberOfPendingScheduledEntries() const
 {
+    return numberOfPendingScheduledEntries(numberOfDate(LWClock::today()));
+}
+
+int32_t LGRAccountSchedule::numberOfPendingScheduledEntries(int32_t today) const
+{
     if (accountSchedulesDisabled())
         return 0;
-    const int32_t today = numberOfDate(LWClock::today());
     if (m_lastNumberOfPendingScheduledEntriesDate == today
         && m_lastNumberOfPendingScheduledEntriesModifiedDate == modifiedDate())
         return m_numberOfPendingScheduledEntries;

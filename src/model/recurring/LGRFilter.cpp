@@ -122,6 +122,9 @@ LGRAccountEntrySplitLineItemList LGRFilter::filterSplitLineItems(const LGRAccoun
         [](const LGRFilterConditionGroup& group, const LGRAccountEntrySplitLineItemList& list) {
             return group.filterSplitLineItems(list);
         });
+    // Every line passed (the groups answer each line once at most): the entry's own list, in its order.
+    if (passed.size() == lines.size())
+        return lines;
     // Lines keep their order within the entry, whichever group let them through.
     QSet<const LGRAccountEntrySplitLineItem*> kept;
     for (const auto& line : passed)

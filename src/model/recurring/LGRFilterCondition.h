@@ -58,9 +58,9 @@ enum : int32_t {
 } // namespace LGRFilterConditionQualifier
 
 // One test on register entries: a field, a logic (1 keeps what matches, 0 what does not), a qualifier and the data
-// to compare with. Applied to a list it answers a new list of the members that pass, in their order; it changes
-// neither the list nor its members, so it may run on a worker thread over entries nobody edits meanwhile. Conditions
-// have no value equality: lists hold them as objects.
+// to compare with. Applied to a list it answers the members that pass, in their order (the list it was given, shared
+// rather than copied, when every member passes); it changes neither the list nor its members, so it may run on a
+// worker thread over entries nobody edits meanwhile. Conditions have no value equality: lists hold them as objects.
 class LGRFilterCondition {
 public:
     LGRFilterCondition() = default;
@@ -138,3 +138,19 @@ private:
 };
 
 using LGRFilterConditionList = QList<std::shared_ptr<LGRFilterCondition>>;
+
+// The members for which keep() holds, in their order. Nothing is copied while every member is kept: a test that
+// passes a register's 100,000 entries answers the list it was given.
+template <typename List, typename Keep> List LGRKeptMembers(const List& members, Keep keep)
+{
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        if (keep(*members.at(i)))
+            continue;
+        List result = members.first(i);
+        for (++i; i < members.size(); ++i)
+            if (keep(*members.at(i)))
+                result.append(members.at(i));
+        return result;
+    }
+    return members;
+}

@@ -42,11 +42,7 @@ bool amountMatches(double amount, double value, int32_t qualifier)
 
 template <typename List, typename Matches> List passing(const List& members, int32_t logic, Matches matches)
 {
-    List result;
-    for (const auto& member : members)
-        if (matches(*member) != (logic == 0))
-            result.append(member);
-    return result;
+    return LGRKeptMembers(members, [&](const auto& member) { return matches(member) != (logic == 0); });
 }
 
 // The line's own text, or its entry's when the line has none.

@@ -142,13 +142,12 @@ LGRAccountEntryList LGRFilterCondition::filterDates(const LGRAccountEntryList& e
     const int32_t q = m_qualifier;
     const bool window = (q >= 20 && q <= 22) || (q >= 30 && q <= 35) || (q >= 40 && q <= 45) || (q >= 50 && q <= 55)
         || (q >= 60 && q <= 65) || q == 70;
-    LGRAccountEntryList result;
-    for (const auto& entry : entries) {
-        int32_t day = entry->date();
+    return LGRKeptMembers(entries, [&](const LGRAccountEntry& entry) {
+        int32_t day = entry.date();
         if (field == LGRFilterConditionField::DateCreated)
-            day = dayOfTimeStamp(entry->createdDate());
+            day = dayOfTimeStamp(entry.createdDate());
         else if (field == LGRFilterConditionField::DateModified)
-            day = dayOfTimeStamp(entry->modifiedDate());
+            day = dayOfTimeStamp(entry.modifiedDate());
         bool matches = false;
         if (q == LGRFilterConditionQualifier::Before)
             matches = day < start;
@@ -158,10 +157,8 @@ LGRAccountEntryList LGRFilterCondition::filterDates(const LGRAccountEntryList& e
             matches = day > start;
         else if (window)
             matches = start <= day && day <= end;
-        if (matches != (m_logic == 0))
-            result.append(entry);
-    }
-    return result;
+        return matches != (m_logic == 0);
+    });
 }
 
 LGRAccountEntryList LGRFilterCondition::filter_Date(const LGRAccountEntryList& entries) const

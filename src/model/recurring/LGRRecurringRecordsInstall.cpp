@@ -33,9 +33,9 @@ public:
     {
         return schedule;
     }
-    int32_t numberOfPendingScheduledEntries(const LGRAccountSchedule& schedule) const override
+    int32_t numberOfPendingScheduledEntries(const LGRAccountSchedule& schedule, int32_t today) const override
     {
-        return schedule.numberOfPendingScheduledEntries();
+        return schedule.numberOfPendingScheduledEntries(today);
     }
     QList<int32_t> scheduleEntryDatesFromDateToDate(
         const LGRAccountSchedule& schedule, int32_t fromDate, int32_t toDate) const override

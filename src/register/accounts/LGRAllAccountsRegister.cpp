@@ -174,7 +174,9 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
         doc->allAccountsDateFilterStartDate = todayNumber();
         doc->allAccountsDateFilterEndDate = todayNumber();
     }
-    list->setFilter(doc->allAccountsFilter());
+    // Built once for the list, its entries and the search field.
+    const std::shared_ptr<LGRFilter> filter = doc->allAccountsFilter();
+    list->setFilter(filter);
     list->setSmartFolder(m_subAccount);
     auto preferences = std::make_shared<LGRAccountPreferences>(
         std::optional<QVariantMap>(doc->accountPreferencesForAccountWithIdee(UIID { 0, 0 })));
@@ -182,11 +184,11 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     // The columns and the order are set up on an empty list, then the entries come in once: sorted, redrawn and
     // their selection put back in one pass, rather than read whole in their unsorted order first.
     list->setEntriesAccountPreferences(std::nullopt, preferences);
-    list->setEntries(allAccountsFilteredEntries());
+    list->setEntries(allAccountsFilteredEntries(filter));
     list->setPreFilterSelectedItems(std::nullopt);
     // The search field, its label and menu marks show the document's settings (reset above, or kept).
     if (LGRRegisterSearch* search = m_window.registerSearch())
-        search->PopulateFilterInterface();
+        search->populateFilterInterface(filter.get());
 
     allAccounts_AccountBalance_Field_Update();
     allAccountsModeControlAction(m_modeControl->selectedSegmentTag());
@@ -316,7 +318,8 @@ void LGRAllAccountsRegister::allAccounts_Summary_Enter()
     m_summaries->enter();
 }
 
-QList<std::shared_ptr<LGRAccountEntry>> LGRAllAccountsRegister::allAccountsFilteredEntries()
+QList<std::shared_ptr<LGRAccountEntry>> LGRAllAccountsRegister::allAccountsFilteredEntries(
+    std::shared_ptr<LGRFilter> filter)
 {
     LGRAccountsDocument* doc = document();
     if (!doc)
@@ -324,7 +327,9 @@ QList<std::shared_ptr<LGRAccountEntry>> LGRAllAccountsRegister::allAccountsFilte
     LGRAccountEntryList entries = doc->allAccountsEntries();
     if (m_subAccount)
         entries = m_subAccount->filterEntries(entries);
-    if (const auto filter = doc->allAccountsFilter())
+    if (!filter)
+        filter = doc->allAccountsFilter();
+    if (filter)
         entries = filter->filterEntries(entries);
     return entries;
 }

@@ -59,7 +59,8 @@ public:
     void allAccountsModeControlAction(int tag);
     void allAccounts_Entries_Enter();
     void allAccounts_Summary_Enter();
-    QList<std::shared_ptr<LGRAccountEntry>> allAccountsFilteredEntries();
+    // Every account's entries through the smart folder and the filter (the document's own when none is given).
+    QList<std::shared_ptr<LGRAccountEntry>> allAccountsFilteredEntries(std::shared_ptr<LGRFilter> filter = nullptr);
     void AllAccountsEntries_SyncInterface();
 
     void allAccounts_AccountBalance_PopUp_Populate();

@@ -105,6 +105,7 @@ const ConditionCase kConditionCases[] = {
     { 90, 1, 140, "", { "Bonus" } },
     { 1, 1, 2, "20240115", { "Shopping", "Utility bill", "Bonus" } },
     { 1, 1, 0, "20240110", { "Rent January" } },
+    { 1, 1, 0, "20240215", { "Rent January", "Salary", "Lunch", "Shopping", "Utility bill" } },
     { 1, 1, 70, "20240110,20240120", { "Salary", "Lunch", "Shopping" } },
     { 1, 1, 63, "", kAll },
     { 1, 1, 64, "", {} },
@@ -186,6 +187,25 @@ TEST_F(FilterTest, SplitLinesAreTestedWithTheirEntrysFallbacks)
         LGRAccountEntrySplitLineItemList { shopping->splitLineItems().at(1) });
     const LGRFilterCondition notes(30, 6, 1, QStringLiteral("zzz"));
     EXPECT_EQ(notes.filterSplitLineItems(shopping->splitLineItems()).size(), 2); // no such field on lines
+}
+
+// A filter's split lines are those its groups let through, in the entry's order whichever group took them.
+TEST_F(FilterTest, FilteredSplitLinesKeepTheEntrysOrder)
+{
+    const LGRAccountEntrySplitLineItemList lines = shopping->splitLineItems(); // Home:Rent, then Food
+    auto food = LGRFilterConditionGroup::filterConditionGroup();
+    food->addConditionWithCategoryLogicQualifierData(8, 1, 1, QStringLiteral("Food"));
+    auto rent = LGRFilterConditionGroup::filterConditionGroup();
+    rent->setLogic(1);
+    rent->addConditionWithCategoryLogicQualifierData(8, 1, 6, QStringLiteral("Rent"));
+    LGRFilter narrowed;
+    narrowed.addConditionGroup(food);
+    EXPECT_EQ(narrowed.filterSplitLineItems(lines), LGRAccountEntrySplitLineItemList { lines.at(1) });
+    LGRFilter narrowedThenAdded;
+    narrowedThenAdded.addConditionGroup(food);
+    narrowedThenAdded.addConditionGroup(rent);
+    EXPECT_EQ(narrowedThenAdded.filterSplitLineItems(lines), lines) << "the added line keeps its place before Food";
+    EXPECT_EQ(LGRFilter().filterSplitLineItems(lines), lines);
 }
 
 TEST_F(FilterTest, GroupsCombineAllOfAnyOfNarrowAndAdd)

@@ -4,6 +4,7 @@
 #include "AccountsFixture.h"
 
 #include "preferences/LGRPreferences.h"
+#include "model/LGRFilterCodes.h"
 #include "model/recurring/LGRFilter.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRRegisterEntrySheets.h"
@@ -113,6 +114,42 @@ TEST_F(AllAccountsRegisterTest, AnInPlaceReopenKeepsTheFilterAndTheSmartFolder)
     EXPECT_FALSE(all.isShown());
     ASSERT_NE(window.currentAccount(), nullptr);
     EXPECT_EQ(window.currentAccount()->name(), QStringLiteral("Savings"));
+}
+
+// The register's date choices over both accounts: All Dates shows every entry however far apart their days, a range
+// the entries of its days with both end days included, and Through Today none after today; a search still narrows
+// All Dates.
+TEST_F(AllAccountsRegisterTest, TheDateChoiceShowsEveryEntryOrThoseOfItsDays)
+{
+    LGRPreferences::sharedPreferences()->setSaveFilterSettings(true);
+    const auto opening = addEntry(*checking, 19991231, 125000.00, QStringLiteral("Nationwide Building Society"));
+    const auto rent = addEntry(*checking, 20260301, -950.00, QStringLiteral("Rent"));
+    const auto salary = addEntry(*savings, today, 2450.00, QStringLiteral("Employer"));
+    const auto councilTax = addEntry(*savings, 20301231, -180.00, QStringLiteral("Council Tax"));
+    auto& window = showRegister(checking);
+    const struct {
+        int32_t type;
+        int32_t start, end;
+        QString toFrom;
+        LGRAccountEntryList shown;
+    } cases[] = {
+        { LGRFilterCode::allDates, 0, 0, {}, { opening, rent, salary, councilTax } },
+        { LGRFilterCode::customDates, 19991231, 20301231, {}, { opening, rent, salary, councilTax } },
+        { LGRFilterCode::customDates, 20000101, 20301230, {}, { rent, salary } },
+        { LGRFilterCode::customDates, 20260301, 20260301, {}, { rent } },
+        { 20, 0, 0, {}, { opening, rent, salary } },
+        { LGRFilterCode::allDates, 0, 0, QStringLiteral("Council"), { councilTax } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.start << "-" << c.end << " " << c.toFrom.toStdString());
+        document->allAccountsFilterType = 11;
+        document->allAccountsFilterData = c.toFrom;
+        document->allAccountsDateFilterType = c.type;
+        document->allAccountsDateFilterStartDate = c.start;
+        document->allAccountsDateFilterEndDate = c.end;
+        window.selectAllAccountsWithSubAccount(nullptr);
+        EXPECT_EQ(ideesOf(window.allAccountsOutlineViewController()->entries()), ideesOf(c.shown));
+    }
 }
 
 // A rapid entry needs one account to go into: the deposit and debit sheets hide and disable their rapid-entry
