@@ -10,11 +10,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSize>
 #include <QTemporaryDir>
 
 namespace benchhome {
 
-inline void useHome(const QTemporaryDir& home)
+// With a screen, the offscreen platform shows windows on a screen of that size (its own is 800 x 600, smaller than
+// any a person keeps a register on).
+inline void useHome(const QTemporaryDir& home, QSize screen = {})
 {
     for (const char* folder : { ".config", ".local/share", ".cache", "runtime" })
         QDir().mkpath(home.filePath(QLatin1String(folder)));
@@ -25,8 +28,24 @@ inline void useHome(const QTemporaryDir& home)
     qputenv("XDG_RUNTIME_DIR", home.filePath("runtime").toUtf8());
     QFile::setPermissions(
         home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    if (!screen.isValid()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        return;
+    }
+    // The offscreen platform reads its screens from a file named in its options.
+    const QString described = home.filePath(QStringLiteral("screen.json"));
+    QFile file(described);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("the bench's screen could not be described");
+    file.write(QStringLiteral("{ \"screens\": [ { \"name\": \"Bench\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                              "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n")
+                   .arg(screen.width())
+                   .arg(screen.height())
+                   .toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", (QStringLiteral("offscreen:configfile=") + described).toUtf8());
 }
 
 inline void makeApplicationFolders()

@@ -1,5 +1,7 @@
 // The register window coming up on a document of 100,000 entries in 20 accounts, one of them holding 50,000 (a tenth
-// split in three lines, folders, schedules, several currencies), and the steps a person takes in it, each timed until
+// split in three lines, folders, schedules, several currencies), on a laptop's screen of 1366 x 768 (the offscreen
+// platform's own 800 x 600 is narrower than the window's least width, so every view that changes that least would
+// have the window grown past the screen and brought back), and the steps a person takes in it, each timed until
 // the window stands as the person sees it (drawn, its drawer and its list's columns no longer changing), against the
 // document's own opening in the same run:
 //   - the window: from the document loaded to its post-load step done and its layout settled (target within 1x);
@@ -11,16 +13,16 @@
 #include "BenchHome.h"
 #include "BenchKeptPackage.h"
 #include "app/LGRApplicationServices.h"
-#include "registerwindow/LGRDocumentWindow.h"
+#include "document/LGRAccountsDocument.h"
+#include "interface/views/QKDrawer.h"
+#include "model/LGRAccount.h"
 #include "preferences/LGRApplicationFolders.h"
 #include "preferences/LGRPreferences.h"
-#include "document/LGRAccountsDocument.h"
-#include "model/LGRAccount.h"
+#include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
-#include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRRegisterControls.h"
-#include "interface/views/QKDrawer.h"
+#include "registerwindow/LGRDocumentWindow.h"
 #include "registerwindow/LGRRegisterWindow.h"
 #include "sync/LGRDocumentSaving.h"
 
@@ -39,8 +41,8 @@
 
 namespace {
 
-const int entryCount = qEnvironmentVariableIsSet("LW_BENCH_ENTRIES") ? qEnvironmentVariableIntValue("LW_BENCH_ENTRIES")
-                                                                      : 100000;
+const int entryCount
+    = qEnvironmentVariableIsSet("LW_BENCH_ENTRIES") ? qEnvironmentVariableIntValue("LW_BENCH_ENTRIES") : 100000;
 constexpr int accountCount = 20;
 
 struct Fixture {
@@ -56,7 +58,8 @@ struct Fixture {
         shape.accounts = accountCount;
         // Half of the entries move into the first account (out of the folders of the accounts they leave), so one
         // account holds 50,000 as a heavy user's checking account does; it is the document's current account.
-        benchdocument::makeKeptPackage(package, shape,
+        benchdocument::makeKeptPackage(
+            package, shape,
             [](sqlite3* db) {
                 benchdocument::exec(db,
                     "UPDATE entries SET accountNumber=100, folderCreator=2147483647, folderNumber=0 "
@@ -175,7 +178,8 @@ void BM_RegisterWindowAgainstOpening(benchmark::State& state)
         shown->show();
         shown->postLoad(nullptr);
         LGRAccountsDocumentController& controller = *content.controller();
-        const double elapsed = settledAfter(timer, controller, [&] { return controller.postLoadDone(); }, "the post-load step");
+        const double elapsed = settledAfter(
+            timer, controller, [&] { return controller.postLoadDone(); }, "the post-load step");
         window += elapsed;
         state.SetIterationTime(elapsed / 1000.0);
         if (!controller.accountsDrawerIsOpen())
@@ -187,8 +191,9 @@ void BM_RegisterWindowAgainstOpening(benchmark::State& state)
         LGRAccountEntryOutlineView* all = controller.controls()->allAccountsList_Outline();
         timer.restart();
         controller.selectAllAccountsWithSubAccount(nullptr);
-        allAccounts += settledAfter(timer, controller,
-            [&] { return all->isVisible() && all->model()->rowCount() >= entryCount; }, "All Accounts");
+        allAccounts += settledAfter(
+            timer, controller, [&] { return all->isVisible() && all->model()->rowCount() >= entryCount; },
+            "All Accounts");
 
         // Another account, then the largest again.
         std::shared_ptr<LGRAccount> largest;
@@ -205,10 +210,12 @@ void BM_RegisterWindowAgainstOpening(benchmark::State& state)
         LGRAccountEntryOutlineView* list = controller.controls()->entryList_Outline();
         timer.restart();
         controller.selectAccount(other);
-        settledAfter(timer, controller, [&] { return list->isVisible(); }, "another account");
+        settledAfter(
+            timer, controller, [&] { return list->isVisible(); }, "another account");
         timer.restart();
         controller.selectAccount(largest);
-        switching += settledAfter(timer, controller,
+        switching += settledAfter(
+            timer, controller,
             [&] { return list->isVisible() && list->model()->rowCount() == largest->entries().size(); },
             "the largest account");
 
@@ -216,7 +223,8 @@ void BM_RegisterWindowAgainstOpening(benchmark::State& state)
         const qsizetype before = largest->entries().size();
         controller.Entry_Deposit();
         timer.restart();
-        settledAfter(timer, controller, [&] { return shown->hasAttachedSheet() && QApplication::focusWidget(); },
+        settledAfter(
+            timer, controller, [&] { return shown->hasAttachedSheet() && QApplication::focusWidget(); },
             "the deposit's sheet");
         press(Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2500.00"));
@@ -225,7 +233,8 @@ void BM_RegisterWindowAgainstOpening(benchmark::State& state)
         press(Qt::Key_Tab);
         timer.restart();
         press(Qt::Key_Return);
-        typedReturn += settledAfter(timer, controller,
+        typedReturn += settledAfter(
+            timer, controller,
             [&] {
                 return largest->entries().size() == before + 1 && !shown->hasAttachedSheet()
                     && list->model()->rowCount() == before + 1;
@@ -275,7 +284,8 @@ int main(int argc, char** argv)
 {
     // The window reads and writes the application's settings: those of a home of its own.
     QTemporaryDir home;
-    benchhome::useHome(home);
+    // A laptop's screen, on which the window opens as it does for a person.
+    benchhome::useHome(home, QSize(1366, 768));
     QApplication application(argc, argv);
     benchhome::makeApplicationFolders();
 
@@ -287,8 +297,8 @@ int main(int argc, char** argv)
         std::printf("  document's own opening          %8.1f ms\n", openingMilliseconds);
         std::printf("  loaded to post-load done        %8.1f ms (%lld entries listed)\n", windowMilliseconds,
             static_cast<long long>(shownEntries));
-        std::printf("  window / opening                %8.3fx (target at most 1x)\n",
-            windowMilliseconds / openingMilliseconds);
+        std::printf(
+            "  window / opening                %8.3fx (target at most 1x)\n", windowMilliseconds / openingMilliseconds);
         std::printf("  All Accounts shown              %8.1f ms = %.3fx the opening (target at most 0.3x)\n",
             allAccountsMilliseconds, allAccountsMilliseconds / openingMilliseconds);
         std::printf("  the largest account again       %8.1f ms = %.3fx the opening (target at most 0.6x)\n",
