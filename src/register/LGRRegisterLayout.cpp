@@ -9,6 +9,7 @@
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterControls.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
@@ -32,7 +33,19 @@ constexpr int registerCellMargins = 10;
 int verticalBarBeside(const QAbstractScrollArea* list)
 {
     const QScrollBar* bar = list->verticalScrollBar();
-    return bar && bar->isVisibleTo(list) ? bar->sizeHint().width() : 0;
+    if (!bar || list->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+        return 0;
+    if (list->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        return bar->sizeHint().width();
+    // A bar shown as needed comes once the rows are more than the list's height holds, which the list finds out only
+    // when it next lays itself out: told from its rows, the room is the same before and after.
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(list); view && view->model()) {
+        const int rows = view->model()->rowCount(view->rootIndex());
+        const bool needed
+            = rows > 0 && qint64(rows) * std::max(1, view->sizeHintForRow(0)) > view->viewport()->height();
+        return needed ? bar->sizeHint().width() : 0;
+    }
+    return bar->isVisibleTo(list) ? bar->sizeHint().width() : 0;
 }
 
 int acrossMargins(const QMargins& margins)
@@ -210,8 +223,13 @@ void LGRRegisterLayout::apply()
         if (m_controls->accountsDrawerIsOpen()) {
             if (drawer->minimumWidth() != room.drawerNarrowest)
                 drawer->setMinimumWidth(room.drawerNarrowest);
-            if (!m_dividerDragged && drawer->width() != room.drawer)
+            if (!m_dividerDragged && drawer->width() != room.drawer) {
                 m_controls->window()->resizeDocks({ drawer }, { room.drawer }, Qt::Horizontal);
+                // The window lays its parts out now rather than on its next turn, so that the drawer and the
+                // register are first drawn at the widths given.
+                if (QLayout* parts = m_controls->window()->layout())
+                    parts->activate();
+            }
             LGRColumnWidths::giveWidths(m_controls->accountsDrawer_Accounts_Outline()->header(), room.drawerColumns);
         }
         if (QTreeView* list = registerList()) {

@@ -9,6 +9,7 @@
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRRegisterControls.h"
+#include "register/LGRRegisterLayout.h"
 #include "support/RecordingPaintDevice.h"
 
 #include <QApplication>
@@ -431,6 +432,37 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
         << "widening gives the name its room back";
 }
 
+// The room the register's layout keeps around a list counts the scroll bar its rows will bring, as the rows come and
+// before the list lays itself out, so the widths given as an account is shown are those it keeps; and a short
+// account's list keeps none.
+TEST_F(RegisterList, TheLayoutCountsTheScrollBarTheRowsBring)
+{
+    auto savings = addAccount(*document, "Marcus Online Savings");
+    auto current = addAccount(*document, "Nationwide FlexDirect Current Account");
+    addEntry(*savings, 20260301, 250.00, "Interest");
+    for (int day = 0; day < 300; ++day)
+        addEntry(*current, 20250101 + (day / 28 % 12) * 100 + day % 28, day % 9 == 0 ? 182345.67 : -1234.56 - day,
+            "Nationwide Building Society Mortgage Repayment");
+    current->cacheRunningBalances();
+    auto& window = showRegister(savings);
+    window.window()->resize(1180, 600);
+    QTest::qWait(50);
+    LGRRegisterLayout* layout = window.controls()->layout();
+    const auto around
+        = [&] { return layout->inputs(window.window()->width(), window.accountsDrawerIsOpen()).register_.around; };
+    const int short_ = around();
+    QScrollBar* bar = window.controls()->entryList_Outline()->verticalScrollBar();
+    EXPECT_FALSE(bar->isVisible());
+    window.selectAccount(current);
+    const int asShown = around();
+    QTest::qWait(80);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(around(), asShown) << "as the long account is shown and once its list laid itself out";
+    EXPECT_EQ(asShown, short_ + bar->sizeHint().width());
+    window.selectAccount(savings);
+    EXPECT_EQ(around(), short_) << "the short account again, before its list lays itself out";
+}
+
 // A drawer the person has not sized gives the register the room its figures need, and an empty account shown in
 // between does not hand that room back to the drawer for the next account to lose its figures.
 TEST_F(RegisterList, TheDrawerLeavesTheRegisterItsFiguresAcrossAccounts)
@@ -789,7 +821,8 @@ TEST_F(RegisterList, ARedrawASelectionAndAnAccountSwitchReadOnlyTheEntriesThatCh
         window.AccountsList_Redraw();
         list->viewport()->repaint();
     }),
-        0) << "a redraw";
+        0)
+        << "a redraw";
     EXPECT_EQ(readsDuring([&] { entries->selectRow(5000); }), 0) << "a selection";
 
     const int toFrom = static_cast<int>(entries->columnIdentifiers().indexOf("toFrom"));
@@ -798,7 +831,8 @@ TEST_F(RegisterList, ARedrawASelectionAndAnAccountSwitchReadOnlyTheEntriesThatCh
         checking->entries()[7000]->setToFrom("Nationwide Building Society FlexDirect");
         entries->redraw();
     }),
-        1) << "one entry changed";
+        1)
+        << "one entry changed";
     EXPECT_GT(needs->need(toFrom).rows, before);
 
     EXPECT_EQ(readsDuring([&] { window.selectAccount(savings); }), 300) << "another account, first shown";
