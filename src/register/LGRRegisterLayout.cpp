@@ -20,6 +20,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -204,8 +205,27 @@ bool LGRRegisterLayout::fitWouldChange(const QHeaderView* header) const
     return drawer ? now.drawerColumns != fitted.drawerColumns : now.registerColumns != fitted.registerColumns;
 }
 
+LGRRegisterLayout::Hold::Hold(LGRRegisterLayout* layout)
+    : m_layout(layout)
+{
+    if (m_layout)
+        ++m_layout->m_held;
+}
+
+LGRRegisterLayout::Hold::~Hold()
+{
+    if (!m_layout || --m_layout->m_held > 0)
+        return;
+    if (std::exchange(m_layout->m_askedWhileHeld, false))
+        m_layout->apply();
+}
+
 void LGRRegisterLayout::apply()
 {
+    if (m_held > 0) {
+        m_askedWhileHeld = true;
+        return;
+    }
     if (m_applying) {
         m_again = true;
         return;

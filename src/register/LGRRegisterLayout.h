@@ -36,6 +36,19 @@ public:
     void windowEvent(QEvent* event);
     bool dividerIsDragged() const { return m_dividerDragged; }
 
+    // While a view is set up in several steps (its columns shown one by one, its rows given, its selection put back),
+    // the widths are decided once, when the last hold ends, rather than at each step.
+    class Hold {
+    public:
+        explicit Hold(LGRRegisterLayout* layout);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        QPointer<LGRRegisterLayout> m_layout;
+    };
+
 private:
     // The register's list the room is decided for: the one shown, or the entry list while its page shows none.
     QTreeView* registerList() const;
@@ -45,6 +58,8 @@ private:
     LGRRegisterControls* m_controls;
     bool m_applying = false;
     bool m_again = false;
+    int m_held = 0;
+    bool m_askedWhileHeld = false;
     bool m_dividerDragged = false;
     int m_drawerWidthAtPress = 0;
 };

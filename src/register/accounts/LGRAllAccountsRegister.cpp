@@ -16,6 +16,7 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterControls.h"
+#include "register/LGRRegisterLayout.h"
 #include "register/LGRRegisterMode.h"
 #include "register/LGRRegisterSearch.h"
 #include "register/sheets/LGRBalanceScoop.h"
@@ -146,6 +147,8 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     LGRAccountsDocument* doc = document();
     if (!doc)
         return;
+    // The register's room is decided once the list stands whole, not at each step of setting it up.
+    const LGRRegisterLayout::Hold holding(m_window.controls()->layout());
     doc->setCurrentAccountIdee(LGRNewRandomIdee());
     if (m_shown) {
         if (doc->openingState() != LGROpeningState::Reloading)
@@ -164,7 +167,8 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     doc->resetAllAccountsEntries();
 
     // An in-place reopen keeps the filter the register had: the reopen puts its values back into the document.
-    if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && doc->openingState() != LGROpeningState::Reloading) {
+    if (!LGRPreferences::sharedPreferences()->saveFilterSettings()
+        && doc->openingState() != LGROpeningState::Reloading) {
         doc->allAccountsFilterType = 0;
         doc->allAccountsFilterData = QStringLiteral("");
         doc->allAccountsDateFilterType = LGRFilterCode::allDates;
