@@ -945,7 +945,11 @@ void LGRAccountEntryOutlineViewController::restoreSelectionFromPreferences()
     const QSet<UIID> wanted(stored->begin(), stored->end());
     QList<qsizetype> found;
     qsizetype lowest = -1;
-    for (qsizetype i = 0; i < m_entries.size() && found.size() < wanted.size(); ++i) {
+    const qsizetype count = m_entries.size();
+    for (qsizetype i = 0; i < count && found.size() < wanted.size(); ++i) {
+        // The entries lie apart in memory: a few ahead are asked for.
+        if (i + 16 < count)
+            __builtin_prefetch(m_entries[i + 16].get());
         const UIID& idee = m_entries[i]->idee();
         if (!wanted.contains(idee))
             continue;
