@@ -36,6 +36,7 @@
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterLayout.h"
+#include "register/LGRRegisterLayout.h"
 #include "register/LGRRegisterMode.h"
 #include "register/LGRRegisterViewState.h"
 #include "register/sheets/LGRBalanceScoop.h"
@@ -575,6 +576,8 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
         toggleHiddenAccounts();
     if (!account->authenticated())
         return; // the password prompt belongs to the account sheets
+    // The register's room is decided once the account's lists stand whole, not at each step of setting them up.
+    const LGRRegisterLayout::Hold holding(controls() ? controls()->layout() : nullptr);
     storeAccountPreferences();
     m_entryList->setEntriesAccountPreferences(std::nullopt, nullptr);
     m_reconcileList->setEntriesAccountPreferences(std::nullopt, nullptr);

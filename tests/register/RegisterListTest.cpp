@@ -463,6 +463,37 @@ TEST_F(RegisterList, TheLayoutCountsTheScrollBarTheRowsBring)
     EXPECT_EQ(around(), short_) << "the short account again, before its list lays itself out";
 }
 
+// Switching between a short account and one whose rows fill more than the list's height, the window stands at its
+// final widths as the switch returns: the first drawing is the last, no drawer or column moving on the next turn.
+TEST_F(RegisterList, AnAccountSwitchStandsAtTheWidthsItKeeps)
+{
+    auto savings = addAccount(*document, "Marcus Online Savings");
+    auto current = addAccount(*document, "Nationwide FlexDirect Current Account");
+    addEntry(*savings, 20260301, 250.00, "Interest");
+    for (int day = 0; day < 300; ++day)
+        addEntry(*current, 20250101 + (day / 28 % 12) * 100 + day % 28, day % 9 == 0 ? 182345.67 : -1234.56 - day,
+            "Nationwide Building Society Mortgage Repayment");
+    current->cacheRunningBalances();
+    auto& window = showRegister(savings);
+    if (!window.accountsDrawerIsOpen())
+        window.toggleAccountsDrawer();
+    window.window()->resize(1180, 600);
+    QTest::qWait(50);
+    const auto widths = [&] {
+        QList<int> shown { window.controls()->accountsDrawer()->width() };
+        QTreeView* list = window.controls()->entryList_Outline();
+        for (int column = 0; column < list->header()->count(); ++column)
+            shown << list->header()->sectionSize(column);
+        return shown;
+    };
+    for (const auto& to : { current, savings, current }) {
+        window.selectAccount(to);
+        const QList<int> atReturn = widths();
+        QTest::qWait(80);
+        EXPECT_EQ(widths(), atReturn) << to->name().toStdString();
+    }
+}
+
 // A drawer the person has not sized gives the register the room its figures need, and an empty account shown in
 // between does not hand that room back to the drawer for the next account to lose its figures.
 TEST_F(RegisterList, TheDrawerLeavesTheRegisterItsFiguresAcrossAccounts)
