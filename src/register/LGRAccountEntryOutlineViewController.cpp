@@ -131,6 +131,26 @@ QString amountText(const LGRAccountEntry& entry, double amount)
     return QString::number(amount, 'f', 2);
 }
 
+// A pass over a long list reads entries that lie apart in memory: it asks for the one a few places ahead of the one
+// it reads (every line of memory its fields take), so that it does not wait on each in turn.
+constexpr qsizetype entriesAhead = 16;
+void fetchEntryAhead(const LGRAccountEntryList& entries, qsizetype position)
+{
+    if (position + entriesAhead >= entries.size())
+        return;
+    const char* ahead = reinterpret_cast<const char*>(entries[position + entriesAhead].get());
+    for (size_t line = 0; line < sizeof(LGRAccountEntry); line += 64)
+        __builtin_prefetch(ahead + line);
+}
+
+// A figure's or a time's bits, as a stamp or a key takes them.
+quint64 bitsOf(double value)
+{
+    quint64 word = 0;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
+
 // How many names' hashes the stamps keep of an entry (its description, payee, notes, category, type and account)
 // and of each shown split line (its description, payee and category).
 constexpr int entryNameCount = 6;
@@ -471,9 +491,7 @@ void LGRAccountEntryOutlineViewController::redraw()
     m_redrawing = true;
     const qsizetype count = m_entries.size();
     for (qsizetype i = 0; i < count; ++i) {
-        // The entries lie apart in memory: a few ahead are asked for.
-        if (i + 16 < count)
-            __builtin_prefetch(&m_entries[i + 16]->splitLineItems());
+        fetchEntryAhead(m_entries, i);
         if (!m_entries[i]->splitLineItems().isEmpty() && entryIsMarkedExpanded(*m_entries[i])
             && !shownLines(i).isEmpty())
             m_outlineView->expand(indexForEntryPosition(i));
@@ -697,9 +715,7 @@ const LGRAccountEntrySplitLineItemList& LGRAccountEntryOutlineViewController::sh
         const qsizetype count = m_entries.size();
         m_hasLines.resize(static_cast<size_t>(count));
         for (qsizetype i = 0; i < count; ++i) {
-            // The entries lie apart in memory: a few ahead are asked for.
-            if (i + 16 < count)
-                __builtin_prefetch(&m_entries[i + 16]->splitLineItems());
+            fetchEntryAhead(m_entries, i);
             m_hasLines[static_cast<size_t>(i)] = m_entries[i]->splitLineItems().isEmpty() ? 0 : 1;
         }
     }
@@ -947,9 +963,7 @@ void LGRAccountEntryOutlineViewController::restoreSelectionFromPreferences()
     qsizetype lowest = -1;
     const qsizetype count = m_entries.size();
     for (qsizetype i = 0; i < count && found.size() < wanted.size(); ++i) {
-        // The entries lie apart in memory: a few ahead are asked for.
-        if (i + 16 < count)
-            __builtin_prefetch(m_entries[i + 16].get());
+        fetchEntryAhead(m_entries, i);
         const UIID& idee = m_entries[i]->idee();
         if (!wanted.contains(idee))
             continue;
@@ -1074,8 +1088,7 @@ void LGRAccountEntryOutlineViewController::sortByDescending(int sortCode, bool d
         std::vector<Key> keys;
         keys.reserve(static_cast<size_t>(count));
         for (qsizetype i = 0; i < count; ++i) {
-            if (i + 16 < count)
-                __builtin_prefetch(m_entries[i + 16].get());
+            fetchEntryAhead(m_entries, i);
             const LGRAccountEntry& entry = *m_entries[i];
             keys.push_back({ entry.date(), entry.idee().creator, entry.idee().number, i });
         }
@@ -1348,11 +1361,6 @@ bool LGRAccountEntryOutlineViewController::visitRowStamps(
             return category ? qHash(category->fullName()) : size_t(0);
         });
     };
-    const auto bits = [](double value) {
-        quint64 word = 0;
-        std::memcpy(&word, &value, sizeof word);
-        return word;
-    };
     // Each entry's names are kept before its stamp is told, so that measureRow finds them when the row is new.
     m_nameHashes.clear();
     m_nameHashes.reserve(static_cast<size_t>(m_entries.size()) * entryNameCount);
@@ -1361,8 +1369,7 @@ bool LGRAccountEntryOutlineViewController::visitRowStamps(
     m_nameHashesAt.push_back(0);
     m_nameHashesOf = m_entries.constData();
     m_formatsSeed = shared;
-    // The entries lie apart in memory, each name in a place of its own: they are asked for a few entries ahead (an
-    // entry, then its names once the entry is at hand), so that a long list does not wait on each in turn.
+    // Each name lies in a place of its own too: they are asked for once their entry, asked for earlier, is at hand.
     const qsizetype count = m_entries.size();
     const auto fetchNames = [](const LGRAccountEntry& entry) {
         __builtin_prefetch(entry.description().constData());
@@ -1370,14 +1377,9 @@ bool LGRAccountEntryOutlineViewController::visitRowStamps(
         __builtin_prefetch(entry.notes().constData());
     };
     for (qsizetype position = 0; position < count; ++position) {
-        if (position + 16 < count) {
-            // An entry's fields take a few lines of memory: each is asked for.
-            const char* ahead = reinterpret_cast<const char*>(m_entries[position + 16].get());
-            for (int line = 0; line < int(sizeof(LGRAccountEntry)); line += 64)
-                __builtin_prefetch(ahead + line);
-        }
-        if (position + 8 < count)
-            fetchNames(*m_entries[position + 8]);
+        fetchEntryAhead(m_entries, position);
+        if (position + entriesAhead / 2 < count)
+            fetchNames(*m_entries[position + entriesAhead / 2]);
         const LGRAccountEntry& entry = *m_entries[position];
         const LGRAccount* account = entry.account();
         const quint64 accountName = accountHash(account);
@@ -1391,16 +1393,16 @@ bool LGRAccountEntryOutlineViewController::visitRowStamps(
             textHash(entry.notes()), category, type, accountName };
         m_nameHashes.insert(m_nameHashes.end(), std::begin(names), std::end(names));
         StampMix stamp(shared);
-        stamp << quintptr(&entry) << quint64(entry.date()) << bits(entry.amount()) << quint64(entry.checkNumber())
-              << quint64(entry.entryFlags()) << bits(entry.cachedRunningBalance()) << bits(entry.createdDate())
-              << bits(entry.modifiedDate());
+        stamp << quintptr(&entry) << quint64(entry.date()) << bitsOf(entry.amount()) << quint64(entry.checkNumber())
+              << quint64(entry.entryFlags()) << bitsOf(entry.cachedRunningBalance()) << bitsOf(entry.createdDate())
+              << bitsOf(entry.modifiedDate());
         for (const quint64 name : names)
             stamp << name;
         for (const auto& line : shownLines(position)) {
             const quint64 lineNames[lineNameCount]
                 = { textHash(line->description()), textHash(line->toFrom()), categoryHash(account, line->category()) };
             m_nameHashes.insert(m_nameHashes.end(), std::begin(lineNames), std::end(lineNames));
-            stamp << bits(line->amount());
+            stamp << bitsOf(line->amount());
             for (const quint64 name : lineNames)
                 stamp << name;
         }
@@ -1494,13 +1496,8 @@ bool LGRAccountEntryOutlineViewController::measureRow(int row, LGRRowMeasure& me
                 break;
             case Column::dateCreated:
             case Column::dateModified: {
-                quint64 created = 0;
-                quint64 modified = 0;
-                const double createdDate = entry->createdDate();
-                const double modifiedDate = entry->modifiedDate();
-                std::memcpy(&created, &createdDate, sizeof created);
-                std::memcpy(&modified, &modifiedDate, sizeof modified);
-                measure.keyed(column, key(code, line, { created, modified }), text, depth);
+                measure.keyed(column, key(code, line, { bitsOf(entry->createdDate()), bitsOf(entry->modifiedDate()) }),
+                    text, depth);
                 break;
             }
             // The names as they are, read from the fields without a copy, measured by the hashes the stamps took.
