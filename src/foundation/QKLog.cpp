@@ -4,7 +4,6 @@
 
 #include "platform/LWBundle.h"
 #include "platform/LWUserDefaults.h"
-#include "platform/LWUserDefaults.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +14,10 @@ std::atomic<int32_t> LGRLoggingMode { 0 };
 
 namespace {
 
-std::mutex sinkMutex;
+// Lines logged from several threads reach a sink one at a time, and a sink replaced is no longer running when the
+// call that replaced it returns, so a sink may append to a plain list its owner reads afterwards. Recursive, as a
+// sink may itself log.
+std::recursive_mutex sinkMutex;
 QKLogLevelledSink currentSink;
 
 // The journal names the stream it reads a service's standard error from in JOURNAL_STREAM ("device:inode"); only
@@ -36,13 +38,9 @@ void logLine(const QString& message, int32_t level)
 {
     if (level < 0 || level > 7)
         level = QKLogPriorityWarning;
-    QKLogLevelledSink sink;
-    {
-        std::lock_guard lock(sinkMutex);
-        sink = currentSink;
-    }
-    if (sink)
-        sink(message, level);
+    std::lock_guard lock(sinkMutex);
+    if (currentSink)
+        currentSink(message, level);
     else
         QKLogWriteToStandardError(message, level);
 }

@@ -20,6 +20,8 @@ void QKLogWithLevel(const QString& message, int32_t level);
 // Where log lines go. The default writes each line to standard error, which the desktop session's journal keeps;
 // when standard error is the journal's own stream, each line carries its priority ("<3>…"), which the journal reads
 // as the line's level. Tests install their own sink to read what was logged; an empty function restores the default.
+// A sink is called for one line at a time whatever thread logs it, and once the call that replaces it returns it is
+// no longer running.
 using QKLogSink = std::function<void(const QString& line)>;
 void QKLogSetSink(QKLogSink sink);
 // The same for a sink that also takes each line's priority.

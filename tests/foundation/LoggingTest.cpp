@@ -5,9 +5,13 @@
 #include "platform/LWUserDefaults.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
+#include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -86,6 +90,36 @@ TEST(Logging, SinksSeeEveryLineAndALevelledSinkItsPriority)
         { "no priority", 4 } };
     EXPECT_EQ(levelled, expected);
     EXPECT_EQ(plain, QStringList({ "failed", "plain", "two\nlines", "no priority" }));
+}
+
+// Threads that log at once give a sink one line at a time, and a sink that has been replaced runs no more: its
+// owner may keep a plain list and read it once the sink is gone.
+TEST(Logging, ASinkTakesOneLineAtATimeFromEveryThread)
+{
+    QTemporaryDir dir;
+    StandardErrorCapture rest(dir.filePath("stderr"), false); // where the lines go once the sink is replaced
+    QStringList lines;
+    std::atomic<int> taken { 0 };
+    QKLogSetSink([&](const QString& line) {
+        lines << line;
+        ++taken;
+    });
+    constexpr int perThread = 20000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int n = 0; n < perThread; ++n)
+                QKLog(QStringLiteral("thread %1 line %2").arg(t).arg(n));
+        });
+    while (taken < perThread)
+        std::this_thread::yield();
+    QKLogSetSink(nullptr); // while the threads still log
+    const qsizetype kept = lines.size();
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(lines.size(), kept);
+    EXPECT_EQ(kept, taken.load());
+    EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), kept);
 }
 
 // The mode read at start-up, what start-up writes for it, and setting it.

@@ -196,19 +196,18 @@ TEST_F(HostileDocument, ADataVersionBeyond32BitsIsNewer)
 TEST_F(HostileDocument, LoadingRunsTheDuplicateDiagnosticInFullLogging)
 {
     Doc(actual()).category(0, 7, "Food", 10); // the same identity as entry 0-7
-    QStringList log;
-    QKLogSetSink([&](const QString& line) { log << line; });
     const int32_t mode = LGRLoggingMode;
     for (const int32_t logging : { int32_t(LGRLogging::Some), int32_t(LGRLogging::All) }) {
         LGRLoggingMode = logging;
-        log.clear();
+        QStringList log;
+        QKLogSetSink([&](const QString& line) { log << line; });
         open();
         close();
+        QKLogSetSink(nullptr); // the opening's own threads log too: read the lines once none can add to them
         const bool listed = log.filter("Duplicates").size() == 1 && log.filter("\t\t0-7").size() == 1;
         EXPECT_EQ(listed, logging == int32_t(LGRLogging::All)) << log.join('\n').toStdString();
     }
     LGRLoggingMode = mode;
-    QKLogSetSink(nullptr);
 }
 
 // The other copy registered a creator this one does not know at the same index as one of this copy's: the merge
