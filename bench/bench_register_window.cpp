@@ -12,6 +12,7 @@
 
 #include "BenchHome.h"
 #include "BenchKeptPackage.h"
+#include "app/LGRApplicationAssembly.h"
 #include "app/LGRApplicationServices.h"
 #include "document/LGRAccountsDocument.h"
 #include "interface/views/QKDrawer.h"
@@ -282,6 +283,8 @@ BENCHMARK(BM_RegisterWindowAgainstOpening)->Iterations(4)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
+    // The process as the application's own starts: its heap's room taken before anything grows it.
+    LGRApplicationAssembly::prepareProcess();
     // The window reads and writes the application's settings: those of a home of its own.
     QTemporaryDir home;
     // A laptop's screen, on which the window opens as it does for a person.

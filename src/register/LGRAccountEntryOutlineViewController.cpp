@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -134,13 +135,45 @@ QString amountText(const LGRAccountEntry& entry, double amount)
 // A pass over a long list reads entries that lie apart in memory: it asks for the one a few places ahead of the one
 // it reads (every line of memory its fields take), so that it does not wait on each in turn.
 constexpr qsizetype entriesAhead = 16;
+void fetchEntry(const LGRAccountEntry& entry)
+{
+    const char* at = reinterpret_cast<const char*>(&entry);
+    for (size_t line = 0; line < sizeof(LGRAccountEntry); line += 64)
+        __builtin_prefetch(at + line);
+}
 void fetchEntryAhead(const LGRAccountEntryList& entries, qsizetype position)
 {
-    if (position + entriesAhead >= entries.size())
-        return;
-    const char* ahead = reinterpret_cast<const char*>(entries[position + entriesAhead].get());
-    for (size_t line = 0; line < sizeof(LGRAccountEntry); line += 64)
-        __builtin_prefetch(ahead + line);
+    if (position + entriesAhead < entries.size())
+        fetchEntry(*entries[position + entriesAhead]);
+}
+
+// The positions of a list's entries in about the order the entries lie in memory: a pass that needs no order of its
+// own reads them so, one after another, rather than jumping about as a sorted list does. The entries are counted
+// into as many stretches of memory as there are entries, then taken stretch after stretch (two passes, no sort).
+std::vector<quint32> positionsInMemoryOrder(const LGRAccountEntryList& entries)
+{
+    const auto count = static_cast<size_t>(entries.size());
+    std::vector<quint32> order(count);
+    if (count == 0)
+        return order;
+    quintptr lowest = std::numeric_limits<quintptr>::max();
+    quintptr highest = 0;
+    for (const auto& entry : entries) {
+        lowest = std::min(lowest, quintptr(entry.get()));
+        highest = std::max(highest, quintptr(entry.get()));
+    }
+    int shift = 0;
+    while (((highest - lowest) >> shift) >= count)
+        ++shift;
+    std::vector<quint32> starts(count + 1, 0);
+    for (const auto& entry : entries)
+        ++starts[((quintptr(entry.get()) - lowest) >> shift) + 1];
+    for (size_t stretch = 1; stretch <= count; ++stretch)
+        starts[stretch] += starts[stretch - 1];
+    for (size_t position = 0; position < count; ++position)
+        order[starts[(quintptr(entries[qsizetype(position)].get()) - lowest) >> shift]++]
+            = static_cast<quint32>(position);
+    return order;
 }
 
 // A figure's or a time's bits, as a stamp or a key takes them.
@@ -385,7 +418,7 @@ void LGRAccountEntryOutlineViewController::removeEntries(const LGRAccountEntryLi
 void LGRAccountEntryOutlineViewController::resetShownLines()
 {
     m_shownLines.clear();
-    m_hasLines.clear();
+    m_linesAt.clear();
     m_positions.clear();
     m_positionsValid = false;
     m_expanded.clear();
@@ -711,25 +744,24 @@ const LGRAccountEntrySplitLineItemList& LGRAccountEntryOutlineViewController::sh
     // The view asks every row whether it has children: a list without filters answers from the entry itself.
     if (!m_filter && !m_smartFolder)
         return m_entries[position]->splitLineItems();
-    if (m_hasLines.size() != static_cast<size_t>(m_entries.size())) {
+    if (m_linesAt.size() != static_cast<size_t>(m_entries.size())) {
         const qsizetype count = m_entries.size();
-        m_hasLines.resize(static_cast<size_t>(count));
+        m_linesAt.resize(static_cast<size_t>(count));
         for (qsizetype i = 0; i < count; ++i) {
             fetchEntryAhead(m_entries, i);
-            m_hasLines[static_cast<size_t>(i)] = m_entries[i]->splitLineItems().isEmpty() ? 0 : 1;
+            m_linesAt[static_cast<size_t>(i)] = m_entries[i]->splitLineItems().isEmpty() ? 0 : 1;
         }
     }
     static const LGRAccountEntrySplitLineItemList none;
-    if (!m_hasLines[static_cast<size_t>(position)])
+    quint32& at = m_linesAt[static_cast<size_t>(position)];
+    if (at == 0)
         return none;
-    const LGRAccountEntry* entry = m_entries[position].get();
     // Kept by position (the list does not change order without a reset), so no hashing per row.
-    if (m_shownLines.size() != static_cast<size_t>(m_entries.size()))
-        m_shownLines.resize(static_cast<size_t>(m_entries.size()));
-    std::optional<LGRAccountEntrySplitLineItemList>& shown = m_shownLines[static_cast<size_t>(position)];
-    if (!shown)
-        shown = filterEntrySplitLineItems(*entry);
-    return *shown;
+    if (at == 1) {
+        m_shownLines.push_back(filterEntrySplitLineItems(*m_entries[position]));
+        at = static_cast<quint32>(m_shownLines.size() + 1);
+    }
+    return m_shownLines[at - 2];
 }
 
 // ---- Selection
@@ -820,10 +852,11 @@ qsizetype LGRAccountEntryOutlineViewController::selectedEntryIndex() const
     const QList<int> rows = m_outlineView->selectedRowList();
     if (rows.isEmpty())
         return 0;
-    const LGRRegisterItem item = itemAtRow(rows.first());
-    if (!item.isEntry())
+    // An entry's own row is its place in the list; a split line's is not an entry's.
+    const QModelIndex index = indexOfShownRow(rows.first());
+    if (!index.isValid() || index.internalId() != entryRowId || index.row() >= m_entries.size())
         return -1;
-    return positions().value(item.entry.get(), -1);
+    return index.row();
 }
 
 QList<QByteArray> LGRAccountEntryOutlineViewController::selectedEntriesIdees() const
@@ -1080,36 +1113,46 @@ void LGRAccountEntryOutlineViewController::sortByDescending(int sortCode, bool d
         // The date order (date, then identity) is found on keys held side by side, taken in one pass over the
         // entries (a few ahead asked for, as they lie apart in memory), rather than through each entry at every
         // comparison; a register usually arrives in date order already, and stays as it is.
-        struct Key {
-            int32_t date, creator, number;
-            qsizetype position;
-        };
+        // Each key one number: the date, the identity's creator and number (each as an unsigned number of the same
+        // order), then the position, so that plain comparisons sort them.
+        using Key = unsigned __int128;
+        const auto ordered = [](int32_t value) { return Key(quint32(value) ^ 0x80000000U); };
         const qsizetype count = m_entries.size();
         std::vector<Key> keys;
         keys.reserve(static_cast<size_t>(count));
         for (qsizetype i = 0; i < count; ++i) {
             fetchEntryAhead(m_entries, i);
             const LGRAccountEntry& entry = *m_entries[i];
-            keys.push_back({ entry.date(), entry.idee().creator, entry.idee().number, i });
+            keys.push_back(ordered(entry.date()) << 96 | ordered(entry.idee().creator) << 64
+                | ordered(entry.idee().number) << 32 | Key(quint32(i)));
         }
-        const auto keyBefore = [descending](const Key& a, const Key& b) {
-            const auto left = std::tie(a.date, a.creator, a.number);
-            const auto right = std::tie(b.date, b.creator, b.number);
-            return descending ? right < left : left < right;
+        const auto positionOf = [](Key key) { return qsizetype(quint32(key)); };
+        const auto sortedBy = [&](const auto& before) {
+            if (std::is_sorted(keys.begin(), keys.end(), before))
+                return false;
+            beginResetModel();
+            std::sort(keys.begin(), keys.end(), before);
+            return true;
         };
-        if (std::is_sorted(keys.begin(), keys.end(), keyBefore))
+        if (!(descending ? sortedBy(std::greater<Key>()) : sortedBy(std::less<Key>())))
             return;
-        beginResetModel();
-        std::sort(keys.begin(), keys.end(), keyBefore);
         LGRAccountEntryList sorted;
-        sorted.reserve(count);
-        // A list of its own gives its entries over; one shared with its giver is copied.
-        if (m_entries.isDetached())
-            for (const Key& key : keys)
-                sorted.append(std::move(m_entries[key.position]));
-        else
-            for (const Key& key : keys)
-                sorted.append(std::as_const(m_entries)[key.position]);
+        // A list of its own gives its entries over; one shared with its giver is copied, in the giver's order, each
+        // to its sorted place: a copy counts one more holder in the entry's own memory, which the giver's order
+        // meets one entry after another where the sorted order would jump about.
+        if (m_entries.isDetached()) {
+            sorted.reserve(count);
+            for (const Key key : keys)
+                sorted.append(std::move(m_entries[positionOf(key)]));
+        } else {
+            std::vector<quint32> placeOf(static_cast<size_t>(count));
+            for (size_t place = 0; place < keys.size(); ++place)
+                placeOf[static_cast<size_t>(positionOf(keys[place]))] = static_cast<quint32>(place);
+            sorted.resize(count);
+            const LGRAccountEntryList& given = std::as_const(m_entries);
+            for (qsizetype position = 0; position < count; ++position)
+                sorted[placeOf[static_cast<size_t>(position)]] = given[position];
+        }
         m_entries = std::move(sorted);
     } else {
         const auto before = [&compare](const std::shared_ptr<LGRAccountEntry>& a,
@@ -1362,24 +1405,24 @@ bool LGRAccountEntryOutlineViewController::visitRowStamps(
         });
     };
     // Each entry's names are kept before its stamp is told, so that measureRow finds them when the row is new.
-    m_nameHashes.clear();
-    m_nameHashes.reserve(static_cast<size_t>(m_entries.size()) * entryNameCount);
-    m_nameHashesAt.clear();
-    m_nameHashesAt.reserve(static_cast<size_t>(m_entries.size()) + 1);
-    m_nameHashesAt.push_back(0);
+    const qsizetype count = m_entries.size();
     m_nameHashesOf = m_entries.constData();
     m_formatsSeed = shared;
+    // The rows are told in the order their entries lie in memory, not in the list's: a list sorted otherwise than
+    // its entries were loaded (by date where they came by number, say) would otherwise wait on every entry in turn.
+    const std::vector<quint32> order = positionsInMemoryOrder(m_entries);
     // Each name lies in a place of its own too: they are asked for once their entry, asked for earlier, is at hand.
-    const qsizetype count = m_entries.size();
     const auto fetchNames = [](const LGRAccountEntry& entry) {
         __builtin_prefetch(entry.description().constData());
         __builtin_prefetch(entry.toFrom().constData());
         __builtin_prefetch(entry.notes().constData());
     };
-    for (qsizetype position = 0; position < count; ++position) {
-        fetchEntryAhead(m_entries, position);
-        if (position + entriesAhead / 2 < count)
-            fetchNames(*m_entries[position + entriesAhead / 2]);
+    for (qsizetype at = 0; at < count; ++at) {
+        if (at + entriesAhead < count)
+            fetchEntry(*m_entries[order[static_cast<size_t>(at + entriesAhead)]]);
+        if (at + entriesAhead / 2 < count)
+            fetchNames(*m_entries[order[static_cast<size_t>(at + entriesAhead / 2)]]);
+        const qsizetype position = order[static_cast<size_t>(at)];
         const LGRAccountEntry& entry = *m_entries[position];
         const LGRAccount* account = entry.account();
         const quint64 accountName = accountHash(account);
@@ -1391,7 +1434,9 @@ bool LGRAccountEntryOutlineViewController::visitRowStamps(
         // account, then each shown line's description, payee and category.
         const quint64 names[entryNameCount] = { textHash(entry.description()), textHash(entry.toFrom()),
             textHash(entry.notes()), category, type, accountName };
-        m_nameHashes.insert(m_nameHashes.end(), std::begin(names), std::end(names));
+        // Kept for the row told now only: a new row is measured while its stamp is told.
+        m_nameHashesRow = position;
+        m_nameHashes.assign(std::begin(names), std::end(names));
         StampMix stamp(shared);
         stamp << quintptr(&entry) << quint64(entry.date()) << bitsOf(entry.amount()) << quint64(entry.checkNumber())
               << quint64(entry.entryFlags()) << bitsOf(entry.cachedRunningBalance()) << bitsOf(entry.createdDate())
@@ -1406,11 +1451,11 @@ bool LGRAccountEntryOutlineViewController::visitRowStamps(
             for (const quint64 name : lineNames)
                 stamp << name;
         }
-        m_nameHashesAt.push_back(static_cast<quint32>(m_nameHashes.size()));
         visit(static_cast<int>(position), stamp.value());
     }
     // The names serve this pass only: the entries may be reordered in place after it.
     m_nameHashesOf = nullptr;
+    m_nameHashesRow = -1;
     return true;
 }
 
@@ -1419,12 +1464,15 @@ bool LGRAccountEntryOutlineViewController::measureRow(int row, LGRRowMeasure& me
     if (!showsRows() || row < 0 || row >= m_entries.size() || m_columnKinds.size() != m_columns.size())
         return false;
     // The names' and looked-up names' hashes the stamps took, when they were taken of these entries.
-    if (m_nameHashesOf != m_entries.constData() || m_nameHashesAt.size() < static_cast<size_t>(row) + 2)
+    if (m_nameHashesOf != m_entries.constData() || m_nameHashesRow != row)
         return false;
     const std::shared_ptr<LGRAccountEntry>& entry = m_entries[row];
     measure.setSlanted(entry->isLinked());
-    const quint64* entryNames = m_nameHashes.data() + m_nameHashesAt[static_cast<size_t>(row)];
-    const quint64* namesEnd = m_nameHashes.data() + m_nameHashesAt[static_cast<size_t>(row) + 1];
+    const size_t nameCount = entryNameCount + lineNameCount * static_cast<size_t>(shownLines(row).size());
+    if (nameCount > m_nameHashes.size())
+        return false;
+    const quint64* entryNames = m_nameHashes.data();
+    const quint64* namesEnd = entryNames + nameCount;
     // A key of what every cell of its kind with those fields shows alike, in the formats the stamps found.
     const auto key = [this](int code, bool line, std::initializer_list<quint64> fields) {
         StampMix mix(m_formatsSeed);
@@ -1448,6 +1496,7 @@ bool LGRAccountEntryOutlineViewController::measureRow(int row, LGRRowMeasure& me
                     | quint64(entry->isDebit()) << 9 });
     };
     const quint64* names = entryNames;
+    const quint64 measured = measure.measuredColumns();
     // An entry's row (no line) or one of its split lines; the item is made only for a text the keys have not met.
     const auto cells = [&](const std::shared_ptr<LGRAccountEntrySplitLineItem>* splitLine, int depth) {
         const LGRAccountEntrySplitLineItem* lineItem = splitLine ? splitLine->get() : nullptr;
@@ -1456,7 +1505,7 @@ bool LGRAccountEntryOutlineViewController::measureRow(int row, LGRRowMeasure& me
             return false;
         for (int column = 0; column < m_columns.size(); ++column) {
             const int code = m_columnKinds[column];
-            if (code < 0)
+            if (code < 0 || (column < 64 && !(measured >> column & 1)))
                 continue;
             const auto shown = [&] { return textForItem({ entry, line ? *splitLine : nullptr }, m_columns[column]); };
             const LGRRowMeasure::Text text = LGRRowMeasure::Text::of(shown);

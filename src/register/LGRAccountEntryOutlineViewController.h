@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -211,12 +212,12 @@ private:
     // figure's key holds its account's format), and the columns' kinds.
     mutable size_t m_formatsSeed = 0;
     mutable QList<int> m_columnKinds;
-    // The hashes of the names every entry shows, as the stamps being taken find them (its description, payee, notes
-    // and the names looked up for it: its category's, type's and account's with its format; then each shown line's
-    // description, payee and category), and where each entry's begin: while the stamps are told, a new entry's names
-    // are measured by their hashes, without their letters read or looked up again.
+    // The hashes of the names the entry whose stamp is being told shows, as its stamp found them (its description,
+    // payee, notes and the names looked up for it: its category's, type's and account's with its format; then each
+    // shown line's description, payee and category), and its place: a new entry is measured by them while its
+    // stamp is told, its names' letters not read or looked up again.
     mutable std::vector<quint64> m_nameHashes;
-    mutable std::vector<quint32> m_nameHashesAt;
+    mutable qsizetype m_nameHashesRow = -1;
     mutable const std::shared_ptr<LGRAccountEntry>* m_nameHashesOf = nullptr;
     QStringList m_hiddenUntilChosen;
     bool m_redrawing = false;
@@ -224,10 +225,12 @@ private:
     bool m_applyingPreferences = false;
     QStringList m_hiddenOrder;
     QHash<QString, double> m_hiddenWidths;
-    // The split lines each entry shows, worked out when first asked for after a reset.
-    mutable std::vector<std::optional<LGRAccountEntrySplitLineItemList>> m_shownLines;
-    // Whether each entry has split lines, read for the whole list in one pass when a filtered list is first asked:
-    // the view asks every row for its children while it lays out, and one read per entry scattered among its own
-    // work waited on memory for each.
-    mutable std::vector<uint8_t> m_hasLines;
+    // The split lines the entries that have some show, each worked out when first asked for after a reset (a deque:
+    // a list handed out stays where it is as more are worked out).
+    mutable std::deque<LGRAccountEntrySplitLineItemList> m_shownLines;
+    // Each entry's lines, by position: 0 when it has none, 1 when it has some not yet worked out, else 2 more than
+    // their place in m_shownLines. Read for the whole list in one pass when a filtered list is first asked: the view
+    // asks every row for its children while it lays out, and one read per entry scattered among its own work waited
+    // on memory for each.
+    mutable std::vector<quint32> m_linesAt;
 };

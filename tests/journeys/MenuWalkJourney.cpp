@@ -7,6 +7,7 @@
 #include "journeys/Walks.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeView>
@@ -254,6 +255,36 @@ std::optional<QString> selectedCell(Journey& j, const QString& column)
     });
 }
 
+// A shown column's width against the widest text its top-level rows show in it (in each row's own font), or nothing
+// when the front window shows no such column.
+std::optional<std::pair<int, int>> columnWidthAndWidestText(Journey& j, const QString& column)
+{
+    return j.gui([column]() -> std::optional<std::pair<int, int>> {
+        QWidget* front = QApplication::activeWindow();
+        if (!front)
+            return std::nullopt;
+        for (auto* tree : front->findChildren<QTreeView*>()) {
+            if (!tree->isVisible() || !tree->model())
+                continue;
+            for (int section = 0; section < tree->header()->count(); ++section) {
+                if (tree->header()->isSectionHidden(section)
+                    || tree->model()->headerData(section, Qt::Horizontal).toString() != column)
+                    continue;
+                int widest = 0;
+                for (int row = 0; row < tree->model()->rowCount(); ++row) {
+                    const QModelIndex cell = tree->model()->index(row, section);
+                    QFont font = tree->font();
+                    if (const QVariant own = cell.data(Qt::FontRole); own.canConvert<QFont>())
+                        font = own.value<QFont>().resolve(tree->font());
+                    widest = std::max(widest, QFontMetrics(font).horizontalAdvance(cell.data().toString()));
+                }
+                return std::make_pair(tree->header()->sectionSize(section), widest);
+            }
+        }
+        return std::nullopt;
+    });
+}
+
 } // namespace
 
 // Marking an entry tax-deductible shows: the Mark menu offers the opposite for it, and its Tax column, once chosen,
@@ -287,6 +318,28 @@ TEST(MenuWalkJourney, TheNotesColumnComesWhenChosen)
             EXPECT_TRUE(itemChecked(j, { "View", "Columns", "Notes" }));
             EXPECT_TRUE(selectedCell(j, "Notes").has_value()) << "no Notes column in the list";
             EXPECT_TRUE(j.menuItemEnabled({ "View", "Sort By", "Notes" }));
+        },
+        walks::laptopScreen());
+}
+
+// A column hidden until chosen, shown from the menu in All Accounts, is as wide as its texts: its rows are measured
+// once it shows.
+TEST(MenuWalkJourney, AColumnChosenInAllAccountsFitsItsTexts)
+{
+    Journey j;
+    j.session(
+        [&] {
+            makeWalkDocument(j);
+            addAccount(j, "Nationwide Building Society FlexDirect", "125000.00");
+            j.menu({ "Account", "All Accounts" });
+            j.waitForWindow("Walk");
+            j.click("Landlord");
+            EXPECT_FALSE(columnWidthAndWidestText(j, "Date Created").has_value()) << "shown before it was chosen";
+            j.menu({ "View", "Columns", "Date Created" });
+            const auto shown = columnWidthAndWidestText(j, "Date Created");
+            ASSERT_TRUE(shown.has_value()) << "no Date Created column in the list";
+            EXPECT_GT(shown->second, 0);
+            EXPECT_GE(shown->first, shown->second) << "the dates of creation are cut";
         },
         walks::laptopScreen());
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -200,8 +201,9 @@ struct LGRColumnNeeds::Row {
 // The needs of every row met by its stamp, the values of a row one after another in one pool, found through a table
 // of the stamps (open addressing; a free slot holds 0, so a stamp of 0 stands in as another).
 struct LGRColumnNeeds::Known {
-    explicit Known(int rowSize)
+    explicit Known(int rowSize, quint64 shape = 0)
         : rowSize(rowSize)
+        , shape(shape)
     {
     }
 
@@ -218,6 +220,8 @@ struct LGRColumnNeeds::Known {
     {
         pool.reserve(static_cast<size_t>((count + more) * rowSize));
         stampOf.reserve(static_cast<size_t>(count + more));
+        if (!indexed)
+            return;
         const qsizetype wanted = 2 * (count + more);
         if (qsizetype(slots.size()) >= wanted)
             return;
@@ -245,10 +249,36 @@ struct LGRColumnNeeds::Known {
     // A new row's values, all 0, for the stamp in a free slot.
     qint16* add(size_t slot, quint64 stamp)
     {
-        slots[slot] = { stamp, static_cast<quint32>(count++) };
+        slots[slot] = { stamp, static_cast<quint32>(count) };
+        return append(stamp);
+    }
+
+    // A table filled from nothing meets no stamp it knows: its rows are added without a look-up, and the table of
+    // stamps is made when one is first looked up (index()).
+    void startUnindexed()
+    {
+        indexed = false;
+        slots = {};
+    }
+    qint16* append(quint64 stamp)
+    {
+        ++count;
         stampOf.push_back(stamp);
         pool.resize(pool.size() + static_cast<size_t>(rowSize), qint16(0));
         return pool.data() + (pool.size() - static_cast<size_t>(rowSize));
+    }
+    void index()
+    {
+        if (indexed)
+            return;
+        indexed = true;
+        reserveFor(0);
+        for (size_t row = 0; row < stampOf.size(); ++row) {
+            // A stamp met twice keeps its first row.
+            const size_t slot = find(stampOf[row]);
+            if (!slots[slot].stamp)
+                slots[slot] = { stampOf[row], static_cast<quint32>(row) };
+        }
     }
 
     const qint16* values(quint32 row) const { return pool.data() + size_t(row) * size_t(rowSize); }
@@ -266,11 +296,29 @@ struct LGRColumnNeeds::Known {
     }
 
     int rowSize = 0;
+    quint64 shape = 0;
     qsizetype count = 0;
+    bool indexed = true;
     std::vector<Slot> slots;
     std::vector<qint16> pool;
     // Each row's stamp, by its place in the pool.
     std::vector<quint64> stampOf;
+};
+
+// Where each measured column's values lie in a row's needs, and how an outline indents its first column.
+struct LGRColumnNeeds::Layout {
+    QVarLengthArray<LGRColumnWidths::Holds, 16> kinds;
+    QVarLengthArray<int, 16> offsets; // -1 for a column not measured
+    // The columns left unmeasured while hidden: shown again, their rows are read again.
+    QVarLengthArray<bool, 16> hidden;
+    int size = 0;
+    // Which columns are measured where: a row's needs kept under one shape are no use under another.
+    quint64 shape = 0;
+    const QTreeView* tree = nullptr;
+    int treeColumn = -1;
+    int indentation = 0;
+    int decoration = 0;
+    int indent(int column, int depth) const { return column == treeColumn ? decoration + depth * indentation : 0; }
 };
 
 LGRColumnNeeds::LGRColumnNeeds(QAbstractItemView* view, QHeaderView* header, Rule rule)
@@ -290,6 +338,13 @@ LGRColumnNeeds::LGRColumnNeeds(QAbstractItemView* view, QHeaderView* header, Rul
             m_announce.start();
         });
         connect(header, &QHeaderView::sectionCountChanged, this, [this] { noteChange(); });
+        // A hidden column is shown by giving it its width again.
+        connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+            if (shownSinceMeasured(column)) {
+                m_known.reset();
+                noteChange();
+            }
+        });
     }
     watchModel();
 }
@@ -423,6 +478,12 @@ void LGRColumnNeeds::remeasure()
     noteChange();
 }
 
+bool LGRColumnNeeds::shownSinceMeasured(int column) const
+{
+    return m_layout && m_header && column >= 0 && column < m_layout->hidden.size() && m_layout->hidden.at(column)
+        && !m_header->isSectionHidden(column);
+}
+
 int LGRColumnNeeds::columnCount() const
 {
     return m_model ? m_model->columnCount() : 0;
@@ -449,6 +510,15 @@ void LGRColumnNeeds::settle() const
         m_needs.clear();
         return;
     }
+    // A column shown since its rows were read without it (by a header that said nothing of it) is read now.
+    if (!m_allStale && m_layout)
+        for (int column = 0; column < m_layout->hidden.size(); ++column)
+            if (shownSinceMeasured(column)) {
+                m_known.reset();
+                m_layout.reset();
+                m_allStale = true;
+                break;
+            }
     if (m_allStale) {
         m_allStale = false;
         m_aggregateStale = true;
@@ -473,18 +543,6 @@ void LGRColumnNeeds::readAll() const
         m_rows.append(std::make_shared<const Row>(readRow(row)));
 }
 
-// Where each measured column's values lie in a row's needs, and how an outline indents its first column.
-struct LGRColumnNeeds::Layout {
-    QVarLengthArray<LGRColumnWidths::Holds, 16> kinds;
-    QVarLengthArray<int, 16> offsets; // -1 for a column not measured
-    int size = 0;
-    const QTreeView* tree = nullptr;
-    int treeColumn = -1;
-    int indentation = 0;
-    int decoration = 0;
-    int indent(int column, int depth) const { return column == treeColumn ? decoration + depth * indentation : 0; }
-};
-
 const LGRColumnNeeds::Layout& LGRColumnNeeds::layout() const
 {
     if (m_layout)
@@ -493,9 +551,15 @@ const LGRColumnNeeds::Layout& LGRColumnNeeds::layout() const
     const int columns = m_model ? m_model->columnCount() : 0;
     for (int column = 0; column < columns; ++column) {
         const LGRColumnWidths::Holds kind = m_rule.holds ? m_rule.holds(column) : LGRColumnWidths::Holds::other;
+        // A hidden column's width is not drawn: it is measured once it is shown (a long list's hidden dates of
+        // creation and change would otherwise each be formatted at every read).
+        const bool hidden = kind != LGRColumnWidths::Holds::other && m_header && m_header->isSectionHidden(column);
+        const bool measured = kind != LGRColumnWidths::Holds::other && !hidden;
         made->kinds.append(kind);
-        made->offsets.append(kind == LGRColumnWidths::Holds::other ? -1 : made->size);
-        if (kind != LGRColumnWidths::Holds::other)
+        made->hidden.append(hidden);
+        made->offsets.append(measured ? made->size : -1);
+        made->shape = (made->shape ^ quint64(measured ? made->size + 1 : 0)) * 0x9e3779b97f4a7c15ULL;
+        if (measured)
             made->size += holdsName(kind) ? 3 : 1;
     }
     if (const auto* tree = qobject_cast<const QTreeView*>(m_view.data())) {
@@ -656,6 +720,9 @@ public:
         , m_layout(needs.layout())
         , m_fonts(needs.fonts())
     {
+        for (int column = 0; column < m_layout.offsets.size() && column < 64; ++column)
+            if (m_layout.offsets.at(column) >= 0)
+                m_measured |= quint64(1) << column;
         m_regular = &m_fonts.of(m_fonts.viewFont);
         QFont slanted = m_fonts.viewFont;
         slanted.setItalic(true);
@@ -670,6 +737,8 @@ public:
         m_row = row;
         setSlanted(false);
     }
+
+    quint64 measuredColumns() const override { return m_measured; }
 
     void setSlanted(bool slanted) override
     {
@@ -766,6 +835,7 @@ private:
     LetterAdvances* m_slanted = nullptr;
     LetterAdvances* m_advances = nullptr;
     int m_slant = 0;
+    quint64 m_measured = 0;
     QVarLengthArray<int, 24> m_beside;
 };
 
@@ -774,21 +844,37 @@ bool LGRColumnNeeds::readStamped(const LGRRowStamps& model) const
     m_rows.clear();
     const int rows = m_model->rowCount();
     const int rowSize = layout().size;
-    if (!m_known || m_known->rowSize != rowSize)
-        m_known = std::make_shared<Known>(rowSize);
+    const quint64 shape = layout().shape;
+    if (!m_known || m_known->rowSize != rowSize || m_known->shape != shape)
+        m_known = std::make_shared<Known>(rowSize, shape);
     Known& known = *m_known;
+    // A table with no rows yet looks none up: each row told is new.
+    const bool fresh = known.count == 0;
+    if (fresh)
+        known.startUnindexed();
+    else
+        known.index();
     known.reserveFor(rows);
-    m_shownAt.resize(static_cast<size_t>(rows));
+    // Each row is told once, in the model's order: a place not yet filled is marked so.
+    constexpr quint32 untold = std::numeric_limits<quint32>::max();
+    m_shownAt.assign(static_cast<size_t>(rows), untold);
     std::optional<Measurer> measurer;
     int told = 0;
     bool inOrder = true;
     const bool stamped = model.visitRowStamps([&](int row, quint64 given) {
-        if (row != told || row >= rows) {
+        if (row < 0 || row >= rows || m_shownAt[static_cast<size_t>(row)] != untold) {
             inOrder = false;
             return;
         }
         ++told;
         const quint64 stamp = Known::key(given);
+        if (fresh) {
+            m_shownAt[static_cast<size_t>(row)] = static_cast<quint32>(known.count);
+            if (!measurer)
+                measurer.emplace(*this);
+            readRow(row, &model, &*measurer, known.append(stamp));
+            return;
+        }
         const size_t slot = known.find(stamp);
         if (!known.slots[slot].stamp) {
             if (!measurer)
@@ -806,7 +892,7 @@ bool LGRColumnNeeds::readStamped(const LGRRowStamps& model) const
     m_stamped = true;
     // Rows of earlier resets are kept for a while; once there are too many, only those shown now stay.
     if (known.count > rows + keptStampsBeyondShown) {
-        auto shown = std::make_shared<Known>(rowSize);
+        auto shown = std::make_shared<Known>(rowSize, shape);
         shown->reserveFor(rows);
         for (quint32& at : m_shownAt)
             at = shown->keep(known, at);
@@ -902,18 +988,20 @@ void LGRColumnNeeds::aggregate() const
             take(row->values.constData(), row->values.size());
     }
     const auto widestAt = [&widest](qsizetype at) { return at < widest.size() ? int(widest.at(at)) : 0; };
-    qsizetype at = 0;
+    const Layout& layout = this->layout();
     for (int column = 0; column < columns; ++column) {
         LGRColumnNeed need;
         need.holds = m_rule.holds ? m_rule.holds(column) : LGRColumnWidths::Holds::other;
         if (need.holds != LGRColumnWidths::Holds::other) {
             const bool name = holdsName(need.holds);
-            need.rows = widestAt(at);
-            if (name) {
-                need.firstWord = widestAt(at + 1);
-                need.sixteenLetters = widestAt(at + 2);
+            // A hidden column's rows are not measured: it needs its title alone until it is shown.
+            if (const int at = column < layout.offsets.size() ? layout.offsets.at(column) : -1; at >= 0) {
+                need.rows = widestAt(at);
+                if (name) {
+                    need.firstWord = widestAt(at + 1);
+                    need.sixteenLetters = widestAt(at + 2);
+                }
             }
-            at += name ? 3 : 1;
             if (!name && m_rule.samples)
                 if (const QStringList samples = m_rule.samples(column); !samples.isEmpty()) {
                     // A sample is typed in as well: in the cells' font and in the list's own, where it is edited.

@@ -48,9 +48,9 @@ class LGRRowMeasure;
 class LGRRowStamps {
 public:
     virtual ~LGRRowStamps() = default;
-    // Tells `visit` each top-level row's stamp in order, as it is taken, so that a row whose stamp is new is measured
-    // (measureRow) there and then, while its record is at hand; false when the model has no stamps to tell (its rows
-    // are then read by their texts).
+    // Tells `visit` each top-level row's stamp once, as it is taken, in an order of the model's choosing (the order
+    // its records lie in memory, say), so that a row whose stamp is new is measured (measureRow) there and then,
+    // while its record is at hand; false when the model has no stamps to tell (its rows are then read by their texts).
     virtual bool visitRowStamps(const std::function<void(int row, quint64 stamp)>& visit) const = 0;
     // Tells what the top-level row and its children show from the record's fields, formatting only what it must (a
     // figure, a date, a name looked up) once per key; false leaves the row to be read by its texts.
@@ -68,6 +68,9 @@ public:
     virtual ~LGRRowMeasure() = default;
     // The cells that follow draw slanted (a transfer's), or upright again.
     virtual void setSlanted(bool slanted) = 0;
+    // The columns whose cells are measured at all (a hidden column's are not), a bit each; a column from the 64th on
+    // is told always. What a cell of a column left out is told is not kept.
+    virtual quint64 measuredColumns() const { return ~quint64(0); }
     // A cell's text, at its depth in the outline (0 for the row itself, 1 for its children).
     virtual void text(int column, const QString& text, int depth) = 0;
     // A cell's text asked only when it is needed: a call on what the model keeps at hand, made without copying it.
@@ -134,6 +137,8 @@ private:
     struct Layout;
     class Measurer;
     const Layout& layout() const;
+    // Whether a column left unmeasured while hidden is shown now.
+    bool shownSinceMeasured(int column) const;
     struct Fonts;
     Fonts& fonts() const;
     int besideName(int column, const QModelIndex& index, int textWidth) const;

@@ -1,16 +1,19 @@
 #include "interface/views/LGRColumnNeeds.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
 
 // A list of payees and amounts whose rows tell a stamp of what they show, as a register's entries do: the same text
-// keeps its stamp, another text takes a new one. A row told out of order or a short count stands for a model whose
-// stamps do not match its rows.
+// keeps its stamp, another text takes a new one. The rows are told first to last, last to first (as a model tells
+// them in the order its records lie in memory), or with one row told twice and another never; that, or a short
+// count, stands for a model whose stamps do not match its rows.
 class StampedRows : public QAbstractTableModel, public LGRRowStamps {
 public:
     struct Row {
@@ -26,6 +29,8 @@ public:
         endResetModel();
     }
     void tellOneRowLess(bool less) { m_tellOneLess = less; }
+    enum class Order { firstToLast, lastToFirst, oneTwice };
+    void tellIn(Order order) { m_order = order; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -42,8 +47,12 @@ public:
     bool visitRowStamps(const std::function<void(int, quint64)>& visit) const override
     {
         const qsizetype told = m_rows.size() - (m_tellOneLess ? 1 : 0);
-        for (qsizetype row = 0; row < told; ++row)
+        for (qsizetype at = 0; at < told; ++at) {
+            qsizetype row = m_order == Order::lastToFirst ? told - 1 - at : at;
+            if (m_order == Order::oneTwice && row == told - 1)
+                row = 0;
             visit(static_cast<int>(row), m_rows.at(row).stamp);
+        }
         return true;
     }
     // Each text measured once by its hash, as a register measures its payees.
@@ -58,6 +67,7 @@ public:
 private:
     QList<Row> m_rows;
     bool m_tellOneLess = false;
+    Order m_order = Order::firstToLast;
 };
 
 struct StampedList {
@@ -145,4 +155,54 @@ TEST(ColumnNeeds, KeptRowsBeyondTheBoundLeaveOnlyThoseShown)
     EXPECT_EQ(list.readsShowing(generation(generations, count, longest)), 0)
         << "the rows shown before the first came back are still kept";
     EXPECT_GE(list.needs->need(0).rows, list.textWidth(longest));
+}
+
+// Rows told in any order are each met once and kept by their stamps; one row told twice (another never) leaves the
+// rows to be read by their texts.
+TEST(ColumnNeeds, RowsToldInAnyOrderAreMetOnceEach)
+{
+    StampedList list;
+    const QString society = QStringLiteral("Nationwide Building Society");
+    const QList<StampedRows::Row> rows = generation(1, 500, society);
+    list.model.tellIn(StampedRows::Order::lastToFirst);
+    EXPECT_EQ(list.readsShowing(rows), 500);
+    const LGRColumnNeed payee = list.needs->need(0);
+    EXPECT_GE(payee.rows, list.textWidth(society));
+    EXPECT_EQ(list.readsShowing(rows), 0) << "the same rows again, last to first";
+    list.model.tellIn(StampedRows::Order::firstToLast);
+    EXPECT_EQ(list.readsShowing(rows), 0) << "the same rows again, first to last";
+    EXPECT_EQ(list.needs->need(0), payee);
+
+    list.model.tellIn(StampedRows::Order::oneTwice);
+    EXPECT_EQ(list.readsShowing(rows), rows.size()) << "a row told twice";
+    EXPECT_EQ(list.needs->need(0).rows, payee.rows);
+}
+
+// A hidden column's rows are not measured; once it is shown, the rows are read again and its need is whole.
+TEST(ColumnNeeds, AHiddenColumnIsMeasuredWhenItIsShown)
+{
+    StampedList list;
+    const QString society = QStringLiteral("Nationwide Building Society");
+    const QList<StampedRows::Row> rows = generation(1, 500, society);
+    list.view.setColumnHidden(0, true);
+    EXPECT_EQ(list.readsShowing(rows), 500);
+    EXPECT_EQ(list.needs->need(0).rows, 0);
+    EXPECT_EQ(list.needs->need(0).widest, list.needs->need(0).title);
+    const int amounts = list.needs->need(1).rows;
+    EXPECT_GE(amounts, list.textWidth(QStringLiteral("-899.45")));
+
+    QSignalSpy changed(list.needs, &LGRColumnNeeds::changed);
+    list.view.setColumnHidden(0, false);
+    QCoreApplication::processEvents();
+    EXPECT_GE(changed.count(), 1) << "the list's owner hears of it";
+    const qint64 before = list.needs->rowsRead();
+    EXPECT_GE(list.needs->need(0).rows, list.textWidth(society));
+    EXPECT_EQ(list.needs->rowsRead() - before, 500);
+    EXPECT_EQ(list.needs->need(1).rows, amounts);
+
+    // Hidden again, the column keeps what it knows until the rows change; nothing is read for the hiding.
+    list.view.setColumnHidden(0, true);
+    const qint64 hidden = list.needs->rowsRead();
+    (void)list.needs->needs();
+    EXPECT_EQ(list.needs->rowsRead(), hidden);
 }
