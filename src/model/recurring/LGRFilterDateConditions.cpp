@@ -138,7 +138,10 @@ std::pair<int32_t, int32_t> LGRFilterCondition::dateWindowForQualifier(int32_t q
 LGRAccountEntryList LGRFilterCondition::filterDates(const LGRAccountEntryList& entries, int field) const
 {
     // The window is found once, before any entry is looked at.
-    const auto [start, end] = dateWindowForQualifier(m_qualifier, m_data);
+    // Named apart rather than bound as a pair: a lambda may not capture a structured binding under every compiler.
+    const auto found = dateWindowForQualifier(m_qualifier, m_data);
+    const auto start = found.first;
+    const auto end = found.second;
     const int32_t q = m_qualifier;
     const bool window = (q >= 20 && q <= 22) || (q >= 30 && q <= 35) || (q >= 40 && q <= 45) || (q >= 50 && q <= 55)
         || (q >= 60 && q <= 65) || q == 70;
