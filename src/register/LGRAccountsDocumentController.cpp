@@ -36,7 +36,6 @@
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterLayout.h"
-#include "register/LGRRegisterLayout.h"
 #include "register/LGRRegisterMode.h"
 #include "register/LGRRegisterViewState.h"
 #include "register/sheets/LGRBalanceScoop.h"

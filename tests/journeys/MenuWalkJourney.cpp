@@ -232,26 +232,36 @@ namespace {
 
 // The text of the selected row's cell under the column with this title in the register's list, or nothing when the
 // list shows no such column.
+// A list of the front window showing a column of that title, and the column's index; run on the program's thread.
+std::optional<std::pair<QTreeView*, int>> shownColumn(const QString& column)
+{
+    QWidget* front = QApplication::activeWindow();
+    if (!front)
+        return std::nullopt;
+    for (auto* tree : front->findChildren<QTreeView*>()) {
+        if (!tree->isVisible() || !tree->model())
+            continue;
+        for (int section = 0; section < tree->header()->count(); ++section)
+            if (!tree->header()->isSectionHidden(section)
+                && tree->model()->headerData(section, Qt::Horizontal).toString() == column)
+                return std::make_pair(tree, section);
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> selectedCell(Journey& j, const QString& column)
 {
     return j.gui([column]() -> std::optional<QString> {
-        QWidget* front = QApplication::activeWindow();
-        if (!front)
+        const auto shown = shownColumn(column);
+        if (!shown)
             return std::nullopt;
-        for (auto* tree : front->findChildren<QTreeView*>()) {
-            if (!tree->isVisible() || !tree->model() || !tree->selectionModel())
-                continue;
-            for (int section = 0; section < tree->header()->count(); ++section) {
-                if (tree->header()->isSectionHidden(section)
-                    || tree->model()->headerData(section, Qt::Horizontal).toString() != column)
-                    continue;
-                const QModelIndexList rows = tree->selectionModel()->selectedRows();
-                if (rows.isEmpty())
-                    return QString();
-                return tree->model()->index(rows.first().row(), section, rows.first().parent()).data().toString();
-            }
-        }
-        return std::nullopt;
+        const auto [tree, section] = *shown;
+        if (!tree->selectionModel())
+            return std::nullopt;
+        const QModelIndexList rows = tree->selectionModel()->selectedRows();
+        if (rows.isEmpty())
+            return QString();
+        return tree->model()->index(rows.first().row(), section, rows.first().parent()).data().toString();
     });
 }
 
@@ -260,28 +270,19 @@ std::optional<QString> selectedCell(Journey& j, const QString& column)
 std::optional<std::pair<int, int>> columnWidthAndWidestText(Journey& j, const QString& column)
 {
     return j.gui([column]() -> std::optional<std::pair<int, int>> {
-        QWidget* front = QApplication::activeWindow();
-        if (!front)
+        const auto shown = shownColumn(column);
+        if (!shown)
             return std::nullopt;
-        for (auto* tree : front->findChildren<QTreeView*>()) {
-            if (!tree->isVisible() || !tree->model())
-                continue;
-            for (int section = 0; section < tree->header()->count(); ++section) {
-                if (tree->header()->isSectionHidden(section)
-                    || tree->model()->headerData(section, Qt::Horizontal).toString() != column)
-                    continue;
-                int widest = 0;
-                for (int row = 0; row < tree->model()->rowCount(); ++row) {
-                    const QModelIndex cell = tree->model()->index(row, section);
-                    QFont font = tree->font();
-                    if (const QVariant own = cell.data(Qt::FontRole); own.canConvert<QFont>())
-                        font = own.value<QFont>().resolve(tree->font());
-                    widest = std::max(widest, QFontMetrics(font).horizontalAdvance(cell.data().toString()));
-                }
-                return std::make_pair(tree->header()->sectionSize(section), widest);
-            }
+        const auto [tree, section] = *shown;
+        int widest = 0;
+        for (int row = 0; row < tree->model()->rowCount(); ++row) {
+            const QModelIndex cell = tree->model()->index(row, section);
+            QFont font = tree->font();
+            if (const QVariant own = cell.data(Qt::FontRole); own.canConvert<QFont>())
+                font = own.value<QFont>().resolve(tree->font());
+            widest = std::max(widest, QFontMetrics(font).horizontalAdvance(cell.data().toString()));
         }
-        return std::nullopt;
+        return std::make_pair(tree->header()->sectionSize(section), widest);
     });
 }
 

@@ -37,7 +37,21 @@ QList<UIID> order(const LGRAccountEntryOutlineViewController& list)
 
 } // namespace
 
-class RegisterList : public RegisterFixture { };
+class RegisterList : public RegisterFixture {
+protected:
+    // A savings account of one entry, and a current account whose 300 entries fill more than a list's height.
+    std::pair<std::shared_ptr<LGRAccount>, std::shared_ptr<LGRAccount>> shortAndLongAccounts()
+    {
+        auto savings = addAccount(*document, "Marcus Online Savings");
+        auto current = addAccount(*document, "Nationwide FlexDirect Current Account");
+        addEntry(*savings, 20260301, 250.00, "Interest");
+        for (int day = 0; day < 300; ++day)
+            addEntry(*current, 20250101 + (day / 28 % 12) * 100 + day % 28, day % 9 == 0 ? 182345.67 : -1234.56 - day,
+                "Nationwide Building Society Mortgage Repayment");
+        current->cacheRunningBalances();
+        return { savings, current };
+    }
+};
 
 // Equal dates order by identity, creator first, then number, both signed; descending is the exact reverse.
 TEST_F(RegisterList, EqualDatesTieByIdentityAndReverseExactly)
@@ -437,13 +451,7 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
 // account's list keeps none.
 TEST_F(RegisterList, TheLayoutCountsTheScrollBarTheRowsBring)
 {
-    auto savings = addAccount(*document, "Marcus Online Savings");
-    auto current = addAccount(*document, "Nationwide FlexDirect Current Account");
-    addEntry(*savings, 20260301, 250.00, "Interest");
-    for (int day = 0; day < 300; ++day)
-        addEntry(*current, 20250101 + (day / 28 % 12) * 100 + day % 28, day % 9 == 0 ? 182345.67 : -1234.56 - day,
-            "Nationwide Building Society Mortgage Repayment");
-    current->cacheRunningBalances();
+    const auto [savings, current] = shortAndLongAccounts();
     auto& window = showRegister(savings);
     window.window()->resize(1180, 600);
     QTest::qWait(50);
@@ -467,13 +475,7 @@ TEST_F(RegisterList, TheLayoutCountsTheScrollBarTheRowsBring)
 // final widths as the switch returns: the first drawing is the last, no drawer or column moving on the next turn.
 TEST_F(RegisterList, AnAccountSwitchStandsAtTheWidthsItKeeps)
 {
-    auto savings = addAccount(*document, "Marcus Online Savings");
-    auto current = addAccount(*document, "Nationwide FlexDirect Current Account");
-    addEntry(*savings, 20260301, 250.00, "Interest");
-    for (int day = 0; day < 300; ++day)
-        addEntry(*current, 20250101 + (day / 28 % 12) * 100 + day % 28, day % 9 == 0 ? 182345.67 : -1234.56 - day,
-            "Nationwide Building Society Mortgage Repayment");
-    current->cacheRunningBalances();
+    const auto [savings, current] = shortAndLongAccounts();
     auto& window = showRegister(savings);
     if (!window.accountsDrawerIsOpen())
         window.toggleAccountsDrawer();
