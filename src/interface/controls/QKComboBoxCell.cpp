@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <utility>
 
 #include <algorithm>
 
@@ -424,6 +425,7 @@ void QKComboBoxCell::popUp()
     }
     tableViewResized = false;
     clickedItem = -1;
+    listClosedByTyping = false;
     const QString saved = text();
     textBeforeList = saved;
     showListWindow();
@@ -507,6 +509,7 @@ void QKComboBoxCell::textDidChange()
             return;
     } else if (delegateObject && delegateObject->comboBoxCellShouldAutomaticallyDismiss(this) == true) {
         closeList();
+        listClosedByTyping = typingKey || typingOpens;
         return;
     }
     if (!text().isEmpty() && !open && numberOfItems() > 0 && typingOpens) {
@@ -575,6 +578,8 @@ void QKComboBoxCell::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (!open && takeEscapeForListClosedByTyping(event))
+        return;
     if (open && key == Qt::Key_Escape) {
         // Only looking at the list changes nothing: the text from before it opened comes back.
         closeList();
@@ -629,11 +634,21 @@ void QKComboBoxCell::keyPressEvent(QKeyEvent* event)
     textBeforeList = text();
 }
 
+bool QKComboBoxCell::takeEscapeForListClosedByTyping(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || !std::exchange(listClosedByTyping, false))
+        return false;
+    event->accept();
+    return true;
+}
+
 void QKComboBoxCell::focusInEvent(QFocusEvent* event)
 {
     // A new edit: nothing typed in it yet (the window or a list handing the keys back goes on with the same edit).
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
         typedText = QString();
+        listClosedByTyping = false;
+    }
     QLineEdit::focusInEvent(event);
 }
 

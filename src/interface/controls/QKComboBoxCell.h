@@ -151,6 +151,10 @@ Q_SIGNALS:
 
 protected:
     virtual void textDidChange();
+    // Escape with the list closed, just after typing closed it (nothing in it matched any more): the person saw the
+    // list go as they typed, and their Escape is the list's, which keeps the typing. Answers whether it was taken so;
+    // a further Escape is the field's own.
+    bool takeEscapeForListClosedByTyping(QKeyEvent* event);
     // A click in the list; disabled rows are ignored.
     virtual void tableViewAction(int row);
     void keyPressEvent(QKeyEvent* event) override;
@@ -201,4 +205,6 @@ private:
     // The text as it was when the list opened, or as typing since left it: Escape in the open list puts it back, so
     // that only looking through the list changes nothing.
     QString textBeforeList;
+    // The list closed itself as the person typed, and no Escape, new edit or opening of the list has come since.
+    bool listClosedByTyping = false;
 };

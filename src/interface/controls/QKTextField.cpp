@@ -254,6 +254,8 @@ void QKComboBox::focusOutEvent(QFocusEvent* event)
 
 void QKComboBox::keyPressEvent(QKeyEvent* event)
 {
+    if (!listWindow()->isVisible() && takeEscapeForListClosedByTyping(event))
+        return;
     if (event->key() == Qt::Key_Escape && !listWindow()->isVisible()) {
         if (state.handleEscape(this, viewMode(), isInTableMode()))
             event->accept();

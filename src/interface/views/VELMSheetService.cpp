@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -501,13 +502,40 @@ QList<QWidget*> VELMSheetService::openSheets()
     return list;
 }
 
-bool VELMSheetService::holdsTypedWork(const QWidget* sheet)
+namespace {
+
+const char* const textAtOpeningProperty = "VELMSheetTextAtOpening";
+const char* const typedSinceOpeningProperty = "VELMSheetTypedSinceOpening";
+
+QHash<const QWidget*, std::function<bool()>>& workMeasures()
 {
-    if (!sheet)
-        return false;
-    // A field's text set by the program (an offer, a completion) leaves it unmodified; only typing marks it.
+    static QHash<const QWidget*, std::function<bool()>> measures;
+    return measures;
+}
+
+bool takesWork(const QLineEdit* field)
+{
+    return field->echoMode() == QLineEdit::Normal && !field->isReadOnly();
+}
+
+// The sheet begins: its fields hold what it opens with, and nothing is typed into them yet.
+void noteFieldsAtOpening(QWidget* sheet)
+{
+    for (QLineEdit* field : sheet->findChildren<QLineEdit*>()) {
+        field->setModified(false);
+        field->setProperty(textAtOpeningProperty, field->text());
+        if (!field->property(typedSinceOpeningProperty).isValid())
+            QObject::connect(
+                field, &QLineEdit::textEdited, field, [field] { field->setProperty(typedSinceOpeningProperty, true); });
+        field->setProperty(typedSinceOpeningProperty, false);
+    }
+}
+
+// A field or a list cell's editor being typed into now, its keys not yet taken.
+bool editInProgress(const QWidget* sheet)
+{
     for (const QLineEdit* field : sheet->findChildren<QLineEdit*>())
-        if (field->isModified() && field->echoMode() == QLineEdit::Normal && !field->isReadOnly())
+        if (field->isModified() && takesWork(field))
             return true;
     for (const QTextEdit* text : sheet->findChildren<QTextEdit*>())
         if (!text->isReadOnly() && text->document()->isModified())
@@ -518,9 +546,49 @@ bool VELMSheetService::holdsTypedWork(const QWidget* sheet)
     return false;
 }
 
+// A field typed into since the sheet began that no longer shows what it began with. The program's own rewriting of
+// what was typed (setText) clears the field's edit mark, never this.
+bool fieldsDifferFromOpening(const QWidget* sheet)
+{
+    for (const QLineEdit* field : sheet->findChildren<QLineEdit*>()) {
+        const QVariant opened = field->property(textAtOpeningProperty);
+        if (takesWork(field) && opened.isValid() && field->property(typedSinceOpeningProperty).toBool()
+            && field->text() != opened.toString())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool VELMSheetService::holdsTypedWork(const QWidget* sheet)
+{
+    if (!sheet)
+        return false;
+    if (editInProgress(sheet))
+        return true;
+    if (const auto measure = workMeasures().constFind(sheet); measure != workMeasures().constEnd())
+        return (*measure)();
+    return fieldsDifferFromOpening(sheet);
+}
+
+void VELMSheetService::setHoldsWorkMeasure(QWidget* sheet, std::function<bool()> measure)
+{
+    if (!sheet)
+        return;
+    if (!workMeasures().contains(sheet))
+        QObject::connect(sheet, &QObject::destroyed, [sheet] { workMeasures().remove(sheet); });
+    workMeasures().insert(sheet, std::move(measure));
+}
+
 QWidget* VELMSheetService::sheetHoldingTypedWork(const QWidget* window)
 {
-    for (QWidget* sheet : openSheets()) {
+    // Every sheet on screen, a window system's sheet that is no dialog among them (the Scheduled Entries sheet).
+    QList<QWidget*> shown = openSheets();
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other->isVisible() && other->windowModality() == Qt::WindowModal && !shown.contains(other))
+            shown.append(other);
+    for (QWidget* sheet : std::as_const(shown)) {
         const QWidget* parent = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr;
         if ((!window || parent == window) && holdsTypedWork(sheet))
             return sheet;
@@ -588,8 +656,7 @@ void VELMSheetService::beginSheet(QWidget* sheet, QWidget* parent)
         return;
     parent = parent->window();
     // What is typed from now on is the sheet's work (holdsTypedWork): a sheet shown again starts without any.
-    for (QLineEdit* field : sheet->findChildren<QLineEdit*>())
-        field->setModified(false);
+    noteFieldsAtOpening(sheet);
     // Every sheet is a kit window: it takes the windows' background and, when they are chosen, the kit's own sheets.
     if (sheet->isWindow() && !VELMWindow::forWindow(sheet))
         VELMWindow::attach(sheet)->setBackgroundMode(VELMWindow::StretchedTopHalf);

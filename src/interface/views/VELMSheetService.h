@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 // Begins and ends every sheet of the application; a sheet is made a kit window (VELMWindow) as it begins. With the user
 // default "useCustomSheets" on, the kit's own sheet: frameless, faded and slid in under the parent's menu bar, the
 // parent moved first when the sheet would leave the screen's usable area and moved back afterwards unless the user
@@ -36,9 +38,15 @@ public:
     static QList<QWidget*> sheets();
     // Every sheet on screen: the kit's and the window system's (window-modal dialogs).
     static QList<QWidget*> openSheets();
-    // Whether the person has typed into the sheet since it was shown (a field edited by keys; a password is no work
-    // to keep): what a Quit must not drop without a word.
+    // Whether the sheet holds work the person put into it since it was shown, against what it opened with: what Quit,
+    // the window's close box, the session's end and the unsaved work kept for the next start must not drop without a
+    // word. An edit still in progress counts (a field or a list cell being typed into; a password is no work to keep);
+    // then the sheet's own measure when it gives one (its fields, lines and list cells against those it opened with),
+    // else every field typed into since the sheet began whose text is not what it began with, however the program
+    // has since rewritten it (an amount formatted, a completion taken).
     static bool holdsTypedWork(const QWidget* sheet);
+    // The sheet's own measure of its work, asked by holdsTypedWork for as long as the sheet lives.
+    static void setHoldsWorkMeasure(QWidget* sheet, std::function<bool()> measure);
     // The first open sheet holding typed work: of any window, or of the given one only.
     static QWidget* sheetHoldingTypedWork(const QWidget* window = nullptr);
     // A sheet whose default button may take its typed work at an end nobody can answer (the session's end): the

@@ -83,6 +83,20 @@ void LGRScheduleReminderDataSource::setEntries(const LGRAccountEntryList& entrie
     Q_EMIT marksChanged();
 }
 
+QVariantList LGRScheduleReminderDataSource::heldValues() const
+{
+    QVariantList values;
+    for (const auto& entry : m_entries) {
+        values << quintptr(entry.get());
+        for (int column = DateColumn; column < ColumnCount; ++column)
+            values << cellText(*entry, column);
+    }
+    values << QVariant();
+    for (const auto& entry : m_entriesToCommit)
+        values << quintptr(entry.get());
+    return values;
+}
+
 bool LGRScheduleReminderDataSource::isEntryCommitted(const std::shared_ptr<LGRAccountEntry>& entry) const
 {
     return entry && m_entriesToCommit.contains(entry);

@@ -61,6 +61,10 @@ public:
     // Every listed occurrence, converted, and the sum rounded to cents.
     double entriesTotal() const;
     std::shared_ptr<LGRAccountEntry> rowToEntry(int row) const;
+    // What the list holds that the person changes: every listed occurrence's cells as shown (an amount that is no
+    // amount as typed) and the marks, the skipped occurrences among them. Two takes differ when anything was edited,
+    // marked or skipped in between.
+    QVariantList heldValues() const;
     // Records the row as the list's selected row in the view state.
     void recordSelectedRow(int row);
     void redraw();

@@ -94,6 +94,10 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
         return document ? document->currency() : nullptr;
     });
     m_list->setModel(m_dataSource);
+    // The work a Quit or the session's end must not drop: a due occurrence edited, marked or skipped since the list
+    // was filled (filling it again discards those, as the look-ahead's change does).
+    VELMSheetService::setHoldsWorkMeasure(
+        this, [this] { return m_open && m_dataSource->heldValues() != m_heldAtPopulate; });
     m_list->setItemDelegate(new ReminderItemDelegate(m_dataSource, m_list));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -242,6 +246,7 @@ void LGRScheduleReminderSheet::populate()
                                                                     : QString());
     m_dataSource->setBaseCurrency(account ? account->currency() : nullptr);
     m_dataSource->setEntries(occurrences);
+    m_heldAtPopulate = m_dataSource->heldValues();
     selectRow(0);
 
     const LGRPreferences* preferences = LGRPreferences::sharedPreferences();

@@ -3,6 +3,7 @@
 #include "model/LGRAccountEntry.h"
 #include "register/schedules/LGRReminderTiming.h"
 
+#include <QVariantList>
 #include <QWidget>
 #include <memory>
 
@@ -96,4 +97,6 @@ private:
     QPushButton* m_ok;
     QPushButton* m_cancel;
     bool m_open = false;
+    // What the list held when it was last filled: the sheet's work is what it holds now against this.
+    QVariantList m_heldAtPopulate;
 };

@@ -111,6 +111,10 @@ LGREntrySheetsController::~LGREntrySheetsController()
 LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)
 {
     auto* sheet = new LGREntrySheet(side, sheetHost ? sheetHost->registerWindow() : nullptr);
+    // The sheet's work is what its fields and split lines hold against what they showed when it opened, however the
+    // program has rewritten what was typed (an amount formatted, a completion taken, a line's cell closed).
+    VELMSheetService::setHoldsWorkMeasure(
+        sheet, [this, sheet] { return editSheet() == sheet && shownValues(*sheet) != valuesAtOpen; });
     auto* model = new LGRSplitTableModel(this, sheet);
     (side == LGREntrySheet::Debit ? debitModel : depositModel) = model;
     sheet->Split_Table->setItemDelegate(new LGRSplitLineItemDelegate(this, model, sheet));
@@ -594,11 +598,18 @@ void LGREntrySheetsController::close(LGREntrySheet& sheet)
 
 QVariantList LGREntrySheetsController::shownValues(const LGREntrySheet& sheet) const
 {
+    // An amount by what it reads as: the field shows its plain form while it has the keys ("1234.50" for
+    // "$ 1,234.50"), the same amount. Text that is no amount is itself.
+    const auto amount = [](const std::optional<double>& value, const QLineEdit* field) {
+        return value ? QVariant(*value) : QVariant(field->text());
+    };
     QVariantList values { sheet.DatePicker->datePicker()->text(), sheet.DatePicker->hasRefusedTyping(),
-        sheet.Type_Button->currentIndex(), sheet.Amount_Field->text(), sheet.Description_Box->text(),
-        sheet.Party_Box->text(), sheet.Category_Box->text(), sheet.Cleared_Button->isChecked(),
-        sheet.TaxDeductible_Button->isChecked(), sheet.Notes_TextView->toPlainText(),
-        sheet.Account_Accounts_Button->currentIndex(), sheet.Account_Exchanged_Field->text() };
+        sheet.Type_Button->currentIndex(),
+        amount(amountFromText(accountFormatter(), sheet.Amount_Field->text()), sheet.Amount_Field),
+        sheet.Description_Box->text(), sheet.Party_Box->text(), sheet.Category_Box->text(),
+        sheet.Cleared_Button->isChecked(), sheet.TaxDeductible_Button->isChecked(), sheet.Notes_TextView->toPlainText(),
+        sheet.Account_Accounts_Button->currentIndex(),
+        amount(exchangedFieldValue(sheet), sheet.Account_Exchanged_Field) };
     if (sheet.CheckNumber_Button)
         values << sheet.CheckNumber_Button->isChecked() << sheet.CheckNumber_Field->text();
     if (editEntryDictionary) {

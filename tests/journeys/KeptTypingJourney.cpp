@@ -1,0 +1,305 @@
+// What a person typed into a sheet is kept however the program has since rewritten it: an amount the automatic decimal
+// or the region's form rewrote, a completion taken into the field, a split line whose cell has closed, a due
+// occurrence's amount edited in the Scheduled Entries list. Quit and the window's close box wait for the sheet, which
+// comes forward as it was; the session's end keeps it for the next start's Restore. Escape after a field's completion
+// list closes the list and keeps the typing.
+
+#include "journeys/JourneySteps.h"
+
+#include "interface/controls/QKComboBoxCell.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLocale>
+#include <QTest>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <private/qguiapplication_p.h>
+#include <unistd.h>
+
+using namespace journey;
+
+namespace {
+
+// How the program is asked to end with the sheet up. The menu bar takes no clicks under a sheet (Ledgerwick > Quit
+// shows disabled there): Quit is reached by its keys.
+enum class End { QuitKeys, CloseBox, Signal, SessionManager };
+
+struct Road {
+    const char* name;
+    const char* locale; // the region the program runs in
+    bool automaticDecimal; // the preference as it comes is on
+    std::function<void(Journey&)> before; // what the document holds first
+    std::function<void(Journey&)> typing; // the sheet opened and typed into, left unanswered
+    QString sheet; // its title
+    QString shows; // a text the sheet shows after the typing, in the program's own form
+    End end;
+    // What the package holds once the sheet's work has been stored.
+    std::function<void(const Database&)> stored;
+};
+
+// A day as the C locale's sheets and lists show it ("15 Oct 2026").
+QString shownDay(const QDate& day)
+{
+    return QLocale::c().toString(day, QStringLiteral("d MMM yyyy"));
+}
+
+const QDate today = QDate::currentDate();
+const QDate lastMonth = QDate(today.year(), today.month(), std::min(today.day(), 28)).addMonths(-1);
+
+void debitToElectricIreland(Journey& j)
+{
+    enterEntry(j, "New Debit...", { { "Amount:", "45.10" }, { "To:", "Electric Ireland" } });
+    waitForSheetToClose(j, "Debit");
+}
+
+// The split tab of a new debit, one line typed by keys and taken by Return.
+void typeSplitLine(Journey& j)
+{
+    j.menu({ "Entry", "New Debit..." });
+    j.waitForWindow("Debit");
+    j.click("Split");
+    j.button("+");
+    typeWithTabs(j, "Groceries\tTesco Ireland\t\t61.20");
+    j.press(Qt::Key_Return);
+}
+
+void expectSplitLine(const Database& db)
+{
+    const auto lines = db.query("SELECT toFrom, amount FROM splitlineitems");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0][0].toString(), "Tesco Ireland");
+    EXPECT_DOUBLE_EQ(lines[0][1].toDouble(), -61.20);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE amount = -61.2").toInt(), 1);
+}
+
+const Road roads[] = {
+    { "TypedWithAutomaticDecimal", "en_IE.UTF-8", true, nullptr,
+        [](Journey& j) {
+            j.menu({ "Entry", "New Deposit..." });
+            j.waitForWindow("Deposit");
+            typeWithTabs(j, "\t1234");
+        },
+        "Deposit", "12.34", End::QuitKeys,
+        [](const Database& db) { EXPECT_EQ(db.column("SELECT amount FROM entries"), QVariantList { 12.34 }); } },
+    { "FormattedOnLeavingTheField", "en_IE.UTF-8", false, nullptr,
+        [](Journey& j) {
+            j.menu({ "Entry", "New Deposit..." });
+            j.waitForWindow("Deposit");
+            typeWithTabs(j, "\t187500\t");
+        },
+        "Deposit", "187,500.00", End::SessionManager,
+        [](const Database& db) { EXPECT_EQ(db.column("SELECT amount FROM entries"), QVariantList { 187500.0 }); } },
+    { "CompletionPickedIntoTo", "en_IE.UTF-8", true, debitToElectricIreland,
+        [](Journey& j) {
+            j.menu({ "Entry", "New Debit..." });
+            j.waitForWindow("Debit");
+            typeWithTabs(j, "\t82.40\tEle");
+            j.press(Qt::Key_Return);
+        },
+        "Debit", "Electric Ireland", End::CloseBox,
+        [](const Database& db) {
+            EXPECT_EQ(db.value("SELECT toFrom FROM entries WHERE amount = -82.4").toString(), "Electric Ireland");
+        } },
+    { "SplitLine", "en_IE.UTF-8", true, nullptr, typeSplitLine, "Debit", "Tesco Ireland", End::QuitKeys,
+        expectSplitLine },
+    { "SplitLineAtTheSessionsEnd", "en_IE.UTF-8", true, nullptr, typeSplitLine, "Debit", "Tesco Ireland", End::Signal,
+        expectSplitLine },
+    { "DueOccurrenceAmount", "C", true,
+        [](Journey& j) {
+            // Monthly from a month back: two occurrences are due.
+            j.menu({ "Schedule", "New Scheduled Debit..." });
+            j.waitForWindow("Scheduled Debit");
+            j.type(shownDay(lastMonth));
+            j.field("Amount:");
+            j.type("42.00");
+            j.field("To:");
+            j.type("Bord Gais Energy");
+            j.click("Schedule");
+            j.choose("Repeat:", "Monthly");
+            j.button("OK");
+            j.waitForWindowToClose("Scheduled Debit");
+        },
+        [](Journey& j) {
+            j.menu({ "Schedule", "Scheduled Entries..." });
+            j.waitForWindow("Scheduled Entries");
+            const auto [list, cell] = cellOf(j, "Amount", shownDay(lastMonth.addMonths(1)));
+            j.doubleClickControl(list, "the second occurrence's Amount cell", cell);
+            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+            j.type("87.15");
+            j.press(Qt::Key_Return);
+        },
+        "Scheduled Entries", "Bord Gais Energy", End::QuitKeys,
+        [](const Database& db) {
+            EXPECT_EQ(db.column("SELECT amount FROM entries ORDER BY date"), (QVariantList { -42.0, -87.15 }));
+        } },
+};
+
+class KeptTypingJourney : public ::testing::TestWithParam<Road> { };
+
+void PrintTo(const Road& road, std::ostream* out)
+{
+    *out << road.name;
+}
+
+} // namespace
+
+// Each road ends the program with a sheet holding typing the program has rewritten. Quit and the close box keep the
+// program and bring the sheet forward as it was, and its OK then stores it; the session's end keeps it for the next
+// start, whose Restore stores it (each once ended the program with nothing stored and nothing kept).
+TEST_P(KeptTypingJourney, TheSheetsTypingIsKept)
+{
+    const Road& road = GetParam();
+    Journey j;
+    Launch launch;
+    launch.environment = QString::fromLatin1(road.locale) == "C"
+        ? QMap<QString, QString> { { "LC_ALL", "C" }, { "LANG", "C" } }
+        : regionEnvironment(j, road.locale, { road.locale });
+    j.session(
+        [&] {
+            makeDocument(j, "Household", "AIB Current Account", "2450.00");
+            if (!road.automaticDecimal)
+                setEntryPreference(j, "Enter the decimal separator automatically", false);
+            if (road.before)
+                road.before(j);
+            road.typing(j);
+            EXPECT_EQ(j.frontWindowTitle(), road.sheet);
+            EXPECT_TRUE(j.visibleTexts().join(" | ").contains(road.shows))
+                << j.visibleTexts().join(" | ").toStdString();
+            switch (road.end) {
+            case End::QuitKeys:
+                j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+                break;
+            case End::CloseBox:
+                j.close("Household");
+                break;
+            case End::Signal:
+            case End::SessionManager:
+                // No one is there to answer: what the sheet holds is kept for the next start.
+                if (road.end == End::Signal)
+                    ::kill(::getpid(), SIGTERM);
+                else
+                    j.gui([] { QGuiApplicationPrivate::instance()->commitData(); });
+                j.waitForQuit();
+                return;
+            }
+            QTest::qWait(500);
+            ASSERT_TRUE(j.running()) << "the program ended under the sheet";
+            EXPECT_EQ(j.frontWindowTitle(), road.sheet);
+            EXPECT_TRUE(j.visibleTexts().join(" | ").contains(road.shows))
+                << j.visibleTexts().join(" | ").toStdString();
+            j.button("OK");
+            waitForSheetToClose(j, road.sheet);
+            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            j.waitForQuit();
+        },
+        launch);
+    if (road.end == End::Signal || road.end == End::SessionManager) {
+        j.session(
+            [&] {
+                j.waitForWindow("The document \"Household\" has changes that were not saved.");
+                j.button("Restore");
+                j.waitForWindow("Household");
+            },
+            launch);
+    }
+    road.stored(j.db());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, KeptTypingJourney, ::testing::ValuesIn(roads),
+    [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+// A sheet holding nothing typed lets Quit through at once: the Deposit sheet with the keys in its amount (which shows
+// its plain form there, the same amount) and the Scheduled Entries sheet only looked at.
+TEST(KeptTypingJourney, QuitGoesThroughASheetHoldingNothingTyped)
+{
+    for (const bool reminder : { false, true }) {
+        SCOPED_TRACE(reminder ? "Scheduled Entries" : "Deposit");
+        Journey j;
+        // The amount shows "€ 0.00", and "0.00" while it has the keys.
+        const Launch launch { {},
+            reminder ? QMap<QString, QString> { { "LC_ALL", "C" }, { "LANG", "C" } }
+                     : regionEnvironment(j, "en_IE.UTF-8", { "en_IE.UTF-8" }),
+            {} };
+        j.session(
+            [&] {
+                makeDocument(j, "Household", "AIB Current Account", "2450.00");
+                if (reminder) {
+                    roads[5].before(j);
+                    j.menu({ "Schedule", "Scheduled Entries..." });
+                    j.waitForWindow("Scheduled Entries");
+                } else {
+                    j.menu({ "Entry", "New Deposit..." });
+                    j.waitForWindow("Deposit");
+                    j.press(Qt::Key_Tab);
+                }
+                j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+                j.waitForQuit();
+            },
+            launch);
+        EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0);
+    }
+}
+
+namespace {
+
+// Whether the field with the keys shows its completion list.
+bool listOpen(Journey& j)
+{
+    return j.gui([] {
+        const auto* box = qobject_cast<QKComboBoxCell*>(QApplication::focusWidget());
+        return box && box->editorListIsShowing();
+    });
+}
+
+} // namespace
+
+// Escape in the Debit sheet's To: and Category: fields after typing a new name: the completion list showed the earlier
+// entry's item as the typing began and closed itself once nothing matched. That Escape is the list's: it keeps the
+// typing (the field was emptied); so does Escape in the list opened again by Down. OK stores both as typed.
+TEST(KeptTypingJourney, EscapeAfterTheCompletionListKeepsTheTyping)
+{
+    const QString payee = QStringLiteral("Nationwide Building Society Mortgage Payment");
+    const QString category = QStringLiteral("Housing:Mortgage Interest");
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
+        enterEntry(j, "New Debit...",
+            { { "Amount:", "1385.40" }, { "To:", "Nationwide Building Society" },
+                { "Category:", "Housing:Mortgage" } });
+        waitForSheetToClose(j, "Debit");
+        j.menu({ "Entry", "New Debit..." });
+        j.waitForWindow("Debit");
+        j.field("Amount:");
+        j.type("1412.06");
+        for (const auto& [label, typed] :
+            { std::pair { QStringLiteral("To:"), payee }, std::pair { QStringLiteral("Category:"), category } }) {
+            SCOPED_TRACE(label.toStdString());
+            j.field(label);
+            // The list offers the earlier item while the typing matches it.
+            const qsizetype shared = label == "To:" ? 11 : 12;
+            j.type(typed.left(shared));
+            EXPECT_TRUE(listOpen(j)) << "the list opens on what is typed";
+            j.type(typed.mid(shared));
+            j.press(Qt::Key_Escape);
+            EXPECT_EQ(j.frontWindowTitle(), QStringLiteral("Debit"));
+            EXPECT_EQ(j.focusedText(), typed);
+            // The list opened again by its key, and Escape there.
+            j.press(Qt::Key_Down);
+            EXPECT_TRUE(listOpen(j));
+            j.press(Qt::Key_Escape);
+            EXPECT_FALSE(listOpen(j));
+            EXPECT_EQ(j.focusedText(), typed);
+        }
+        j.button("OK");
+        waitForSheetToClose(j, "Debit");
+    });
+    const Database db = j.db();
+    EXPECT_EQ(db.column("SELECT amount FROM entries WHERE toFrom = ?", { payee }), QVariantList { -1412.06 });
+    EXPECT_EQ(db.value("SELECT c.name FROM entries e JOIN categories c ON c.creator = e.categoryCreator AND c.number = "
+                       "e.categoryNumber WHERE e.toFrom = ?",
+                    { payee })
+                  .toString(),
+        QStringLiteral("Mortgage Interest"));
+}
