@@ -74,23 +74,28 @@ void expectSplitLine(const Database& db)
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE amount = -61.2").toInt(), 1);
 }
 
+// A new deposit's sheet by the Entry menu, the keys typed from its date on ('\t' a Tab).
+std::function<void(Journey&)> depositTyped(const QString& keys)
+{
+    return [keys](Journey& j) {
+        j.menu({ "Entry", "New Deposit..." });
+        j.waitForWindow("Deposit");
+        typeWithTabs(j, keys);
+    };
+}
+
+// The package holds one entry, of this amount.
+std::function<void(const Database&)> onlyAmount(double amount)
+{
+    return
+        [amount](const Database& db) { EXPECT_EQ(db.column("SELECT amount FROM entries"), QVariantList { amount }); };
+}
+
 const Road roads[] = {
-    { "TypedWithAutomaticDecimal", "en_IE.UTF-8", true, nullptr,
-        [](Journey& j) {
-            j.menu({ "Entry", "New Deposit..." });
-            j.waitForWindow("Deposit");
-            typeWithTabs(j, "\t1234");
-        },
-        "Deposit", "12.34", End::QuitKeys,
-        [](const Database& db) { EXPECT_EQ(db.column("SELECT amount FROM entries"), QVariantList { 12.34 }); } },
-    { "FormattedOnLeavingTheField", "en_IE.UTF-8", false, nullptr,
-        [](Journey& j) {
-            j.menu({ "Entry", "New Deposit..." });
-            j.waitForWindow("Deposit");
-            typeWithTabs(j, "\t187500\t");
-        },
-        "Deposit", "187,500.00", End::SessionManager,
-        [](const Database& db) { EXPECT_EQ(db.column("SELECT amount FROM entries"), QVariantList { 187500.0 }); } },
+    { "TypedWithAutomaticDecimal", "en_IE.UTF-8", true, nullptr, depositTyped("\t1234"), "Deposit", "12.34",
+        End::QuitKeys, onlyAmount(12.34) },
+    { "FormattedOnLeavingTheField", "en_IE.UTF-8", false, nullptr, depositTyped("\t187500\t"), "Deposit", "187,500.00",
+        End::SessionManager, onlyAmount(187500.0) },
     { "CompletionPickedIntoTo", "en_IE.UTF-8", true, debitToElectricIreland,
         [](Journey& j) {
             j.menu({ "Entry", "New Debit..." });
