@@ -497,7 +497,8 @@ std::optional<double> LGRNumberFormatter::numberFromString(const QString& text) 
 {
     const QString decimal = effectiveDecimalSeparator();
     const QString grouping = effectiveGroupingSeparator();
-    QString body = withoutSpacesOutsideDigits(text, grouping);
+    QString body
+        = withoutSpacesOutsideDigits(LGRGroupingMarks::withApostrophesAsMark(text, decimal, grouping), grouping);
     if (body.isEmpty())
         return std::nullopt;
     const Pattern positive = pattern(false);
@@ -692,11 +693,11 @@ bool LGRNumberFormatter::getObjectValueForStringErrorDescription(
         return zero.has_value();
     }
     const QString text = string.startsWith(QLatin1Char('=')) ? evaluatedText(string) : string;
-    QString cleaned = text;
     // A grouping separator that is this formatter's decimal separator (a "." grouping locale with a formatter set to
     // read "." as decimal mark) stays, or "2.5" would read as 25.
     const QString grouping = currencyGroupingSeparator();
     const QString decimal = m_numberStyle == CurrencyStyle ? currencyDecimalSeparator() : effectiveDecimalSeparator();
+    QString cleaned = LGRGroupingMarks::withApostrophesAsMark(text, decimal, grouping);
     if (!grouping.isEmpty() && grouping != decimal)
         cleaned.remove(grouping);
     cleaned.remove(QLatin1Char(' '));
