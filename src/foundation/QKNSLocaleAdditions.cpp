@@ -138,9 +138,8 @@ LocaleFacts systemLocaleFacts()
     facts.groupingSeparator = separators.groupSeparator();
     facts.decimalSeparator = separators.decimalPoint();
     // Read as the rest from the environment as it stands: the system locale keeps the languages it first read.
-    const QString languages = qEnvironmentVariable("LANGUAGE");
-    facts.firstPreferredLanguage
-        = languages.isEmpty() ? environmentLocaleName("LC_MESSAGES") : languages.section(QLatin1Char(':'), 0, 0);
+    const QStringList languages = qEnvironmentVariable("LANGUAGE").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    facts.firstPreferredLanguage = languages.isEmpty() ? environmentLocaleName("LC_MESSAGES") : languages.first();
     return facts;
 }
 

@@ -163,7 +163,7 @@ TEST(LocaleCurrencyTest, TheSystemFactsFollowTheMonetaryLocale)
             "de_DE.UTF-8" },
         { "LC_MESSAGES apart from LANG", { { "LANG", "de_CH.UTF-8" }, { "LC_MESSAGES", "en_GB.UTF-8" } }, "CHF", "CH",
             "’", "en_GB.UTF-8" },
-        { "LANGUAGE before the rest", { { "LC_ALL", "de_CH.UTF-8" }, { "LANGUAGE", "it_CH:de_CH" } }, "CHF", "CH",
+        { "LANGUAGE before the rest", { { "LC_ALL", "de_CH.UTF-8" }, { "LANGUAGE", ":it_CH:de_CH" } }, "CHF", "CH",
             "’", "it_CH" },
         { "C", { { "LANG", "C.UTF-8" } }, "", "", nullptr, "C.UTF-8" },
         { "POSIX", { { "LC_ALL", "POSIX" }, { "LANG", "de_DE.UTF-8" } }, "", "", nullptr, "POSIX" },
