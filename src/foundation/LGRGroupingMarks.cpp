@@ -1,5 +1,7 @@
 #include "foundation/LGRGroupingMarks.h"
 
+#include <algorithm>
+
 namespace LGRGroupingMarks {
 
 namespace {
@@ -9,11 +11,47 @@ bool isDigit(QChar c)
     return c.category() == QChar::Number_DecimalDigit;
 }
 
+bool isApostrophe(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x0027: // the keyboard's apostrophe
+    case 0x0060: // grave accent
+    case 0x00B4: // acute accent
+    case 0x02B9: // modifier letter prime
+    case 0x02BC: // modifier letter apostrophe
+    case 0x2018: // left single quotation mark
+    case 0x2019: // right single quotation mark
+    case 0x201B: // single high-reversed-9 quotation mark
+    case 0x2032: // prime
+    case 0xFF07: // fullwidth apostrophe
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool isSpaceMark(QStringView mark)
 {
     return mark.size() == 1 && mark.front().isSpace();
+}
+
+bool isApostropheMark(QStringView mark)
+{
+    return mark.size() == 1 && isApostrophe(mark.front());
+}
+
+QString withApostrophesAsMark(const QString& text, QStringView decimal, QStringView grouping)
+{
+    if (!isApostropheMark(grouping) || std::any_of(decimal.begin(), decimal.end(), isApostrophe))
+        return text;
+    QString result = text;
+    for (QChar& c : result) {
+        if (isApostrophe(c))
+            c = grouping.front();
+    }
+    return result;
 }
 
 bool groupWholeGroups(QStringView text, QStringView decimal, QStringView grouping, int size, int secondary)

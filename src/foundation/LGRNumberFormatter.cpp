@@ -5,6 +5,8 @@
 #include "foundation/QKNSCharacterSetAdditions.h"
 #include "platform/LWPropertyList.h"
 
+#include <unicode/unum.h>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -137,6 +139,42 @@ QString withoutSpacesOutsideDigits(const QString& text, const QString& grouping)
     return result;
 }
 
+// The positive currency pattern the region's own data gives the locale ("¤ #,##0.00" for de_CH, "#,##0.00 ¤" for
+// de_DE), as the C library's locales write money too; empty where the data has none. Qt's own tables stand in then:
+// they disagree with the region on where some regions put the symbol (de_CH, de_AT, it_CH).
+QString regionCurrencyPattern(const QLocale& locale)
+{
+    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+        return QString();
+    // The shortest name that still tells the locale ("de_CH", "sr_Latn"): a script the language writes anyway would
+    // lead the data past the region's own entry.
+    const QByteArray identifier = locale.bcp47Name().replace(QLatin1Char('-'), QLatin1Char('_')).toLatin1();
+    UErrorCode status = U_ZERO_ERROR;
+    UNumberFormat* format = unum_open(UNUM_CURRENCY, nullptr, 0, identifier.constData(), nullptr, &status);
+    if (U_FAILURE(status) || !format)
+        return QString();
+    std::u16string pattern(64, u'\0');
+    int32_t length = unum_toPattern(format, false, pattern.data(), int32_t(pattern.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        status = U_ZERO_ERROR;
+        pattern.assign(size_t(length) + 1, u'\0');
+        length = unum_toPattern(format, false, pattern.data(), int32_t(pattern.size()), &status);
+    }
+    unum_close(format);
+    if (U_FAILURE(status) || length <= 0)
+        return QString();
+    // The positive part: the text before a ";" outside quotes.
+    const QString whole = QString::fromUtf16(pattern.data(), length);
+    bool quoted = false;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (whole.at(i) == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (whole.at(i) == QLatin1Char(';') && !quoted)
+            return whole.left(i);
+    }
+    return whole;
+}
+
 // A literal affix written into a pattern: characters with a meaning in patterns are quoted.
 QString quotedAffix(const QString& affix)
 {
@@ -153,7 +191,6 @@ QString quotedAffix(const QString& affix)
     }
     return result;
 }
-
 
 } // namespace
 
@@ -224,6 +261,8 @@ const QKCharacterSet& LGRNumberFormatter::nonDecimalDigitCharacterSet()
 
 QString LGRNumberFormatter::currencyPatternForLocale(const QLocale& locale)
 {
+    if (const QString regions = regionCurrencyPattern(locale); !regions.isEmpty())
+        return regions;
     const QString sample = locale.toCurrencyString(1234.5, QString(currencySign));
     qsizetype first = -1;
     qsizetype last = -1;
@@ -497,7 +536,8 @@ std::optional<double> LGRNumberFormatter::numberFromString(const QString& text) 
 {
     const QString decimal = effectiveDecimalSeparator();
     const QString grouping = effectiveGroupingSeparator();
-    QString body = withoutSpacesOutsideDigits(text, grouping);
+    QString body
+        = withoutSpacesOutsideDigits(LGRGroupingMarks::withApostrophesAsMark(text, decimal, grouping), grouping);
     if (body.isEmpty())
         return std::nullopt;
     const Pattern positive = pattern(false);
@@ -692,11 +732,11 @@ bool LGRNumberFormatter::getObjectValueForStringErrorDescription(
         return zero.has_value();
     }
     const QString text = string.startsWith(QLatin1Char('=')) ? evaluatedText(string) : string;
-    QString cleaned = text;
     // A grouping separator that is this formatter's decimal separator (a "." grouping locale with a formatter set to
     // read "." as decimal mark) stays, or "2.5" would read as 25.
     const QString grouping = currencyGroupingSeparator();
     const QString decimal = m_numberStyle == CurrencyStyle ? currencyDecimalSeparator() : effectiveDecimalSeparator();
+    QString cleaned = LGRGroupingMarks::withApostrophesAsMark(text, decimal, grouping);
     if (!grouping.isEmpty() && grouping != decimal)
         cleaned.remove(grouping);
     cleaned.remove(QLatin1Char(' '));

@@ -109,7 +109,8 @@ public:
     void setDefaultObjectValue(const QVariant& value);
     QVariant defaultObjectValue() const;
 
-    // The locale's currency pattern ("¤#,##0.00", "#,##0.00 ¤"), with as many decimals as the locale shows.
+    // The locale's currency pattern ("¤#,##0.00", "#,##0.00 ¤"), with as many decimals as the locale shows: the
+    // region's own data, the same the C library's locales hold, where it has one.
     static QString currencyPatternForLocale(const QLocale& locale);
 
 protected:

@@ -137,7 +137,9 @@ LocaleFacts systemLocaleFacts()
     const QLocale separators = numericApart ? QLocale(numericName) : facts.current;
     facts.groupingSeparator = separators.groupSeparator();
     facts.decimalSeparator = separators.decimalPoint();
-    facts.firstPreferredLanguage = QLocale::system().uiLanguages().value(0);
+    // Read as the rest from the environment as it stands: the system locale keeps the languages it first read.
+    const QStringList languages = qEnvironmentVariable("LANGUAGE").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    facts.firstPreferredLanguage = languages.isEmpty() ? environmentLocaleName("LC_MESSAGES") : languages.first();
     return facts;
 }
 

@@ -17,8 +17,8 @@ QString environmentLocaleName(const char* category);
 // What the settings are computed from. The system's facts: the region, language and currency of the locale that
 // LC_MONETARY names (through environmentLocaleName, so LANG where it is not set apart); the separators of that locale,
 // or those of LC_NUMERIC where the user set LC_NUMERIC apart (the separators the user changed); and the first of the
-// user-interface languages (LANGUAGE, else LC_MESSAGES, else LANG). A locale naming no language ("C", "POSIX") is
-// the C locale, which names no currency.
+// user-interface languages (the first of LANGUAGE's, else the locale LC_MESSAGES names through environmentLocaleName).
+// A locale naming no language ("C", "POSIX") is the C locale, which names no currency.
 struct LocaleFacts {
     QLocale current;
     QString currencyCode;

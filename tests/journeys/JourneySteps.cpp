@@ -508,6 +508,29 @@ void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked)
     j.waitForWindowToClose(title);
 }
 
+// The print dialog answered as a person prints to a file: the output file typed into its field, then Print.
+void printToFile(Journey& j, const QString& pdf)
+{
+    j.waitForWindow("Output file:");
+    j.field("Output file:");
+    j.type(pdf);
+    j.button("Print");
+    j.waitForWindowToClose("Output file:");
+}
+
+// The text of a PDF as pdftotext lays it out; empty (with a failure) when it cannot be read.
+QString pdfText(const QString& pdf)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    if (!reader.waitForFinished(30000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext could not read " << pdf.toStdString() << ": "
+                      << reader.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
 // Whether the C library knows the locale on this machine (`locale -a` writes "en_GB.utf8" for "en_GB.UTF-8"); asked
 // once for the process.
 static bool localeInstalled(const QString& name)

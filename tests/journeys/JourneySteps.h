@@ -118,6 +118,11 @@ QString chooseRefusedImport(Journey& j, const QString& item, const QString& path
 // there are any.
 void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked);
 
+// The print dialog answered as a person prints to a file: the output file typed into its field, then Print.
+void printToFile(Journey& j, const QString& pdf);
+// The text of a PDF as pdftotext lays it out; empty (with a failure) when it cannot be read.
+QString pdfText(const QString& pdf);
+
 // The environment of a person whose only locale setting is LANG. Where the machine lacks one of the locales, all of
 // them are built from the system's locale sources (once for every journey) into a folder beside the journeys' program,
 // which LOCPATH then names.

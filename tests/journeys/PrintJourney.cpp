@@ -19,29 +19,6 @@ using namespace journey;
 
 namespace {
 
-// The print dialog answered as a person prints to a file: the output file typed into its field, then Print.
-void printToFile(Journey& j, const QString& pdf)
-{
-    j.waitForWindow("Output file:");
-    j.field("Output file:");
-    j.type(pdf);
-    j.button("Print");
-    j.waitForWindowToClose("Output file:");
-}
-
-// The text of a PDF as pdftotext lays it out; empty (with a failure) when it cannot be read.
-QString pdfText(const QString& pdf)
-{
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    if (!reader.waitForFinished(30000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext could not read " << pdf.toStdString() << ": "
-                      << reader.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(reader.readAllStandardOutput());
-}
-
 // An amount as the printed pages show it ("$ 1,234.56", "-$ 45.50") read as a number.
 const QString amountPattern = QStringLiteral(R"((-?)\$\s?([0-9][0-9,]*\.[0-9]{2}))");
 

@@ -60,6 +60,15 @@ QString drawerTotal(Journey& j)
     return total;
 }
 
+// File > Print... with the options as they come, printed to the PDF file.
+void printRegister(Journey& j, const QString& pdf)
+{
+    j.menu({ "File", "Print..." });
+    j.waitForWindow("Orientation:");
+    j.button("Print...");
+    printToFile(j, pdf);
+}
+
 QString pdfPaper(const QString& pdf)
 {
     QProcess info;
@@ -100,16 +109,8 @@ TEST_P(RegionJourney, ANewDocumentFollowsTheRegion)
         EXPECT_EQ(drawerTotal(j), QString::fromUtf8(r.qifTotal));
 
         // Printing starts on the region's paper.
-        if (printable) {
-            j.menu({ "File", "Print..." });
-            j.waitForWindow("Orientation:");
-            j.button("Print...");
-            j.waitForWindow("Output file:");
-            j.field("Output file:");
-            j.type(pdf);
-            j.button("Print");
-            j.waitForWindowToClose("Output file:");
-        }
+        if (printable)
+            printRegister(j, pdf);
     }, launch);
 
     if (r.reopenedIn) {
@@ -199,6 +200,71 @@ TEST(RegionAmountsJourney, TheFirstSheetAfterLaunchShowsAEuroAmountInTheRegionsF
         launch);
     EXPECT_DOUBLE_EQ(j.db().value("SELECT amount FROM entries WHERE toFrom = 'Stadtwerke München'").toDouble(), -5.0);
 }
+
+// A household in Switzerland, whichever variable names the region (LANG alone, or LC_ALL alone): francs are written as
+// the region writes them, the code before the amount, in the drawer, the register and on paper; and amounts typed
+// with the keyboard's apostrophe for the region's grouping mark ("1'250.00") are stored as the amounts they say.
+class SwissFrancsJourney : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(SwissFrancsJourney, FrancsAreWrittenAndTypedAsTheRegionWritesThem)
+{
+    const QString variable = QString::fromLatin1(GetParam());
+    const QString locale = QStringLiteral("de_CH.UTF-8");
+    Journey j;
+    Launch launch;
+    launch.environment = regionEnvironment(j, locale, { locale });
+    launch.environment.insert(QStringLiteral("LANG"), QString());
+    launch.environment.insert(variable, locale);
+    const QString pdf = j.documents() + QStringLiteral("/konto.pdf");
+    const bool readable = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    j.session(
+        [&] {
+            makeDocument(j, "Haushalt", "Zürcher Kantonalbank", "184250.75");
+            setEntryPreference(j, "Enter the decimal separator automatically", false);
+            j.menu({ "Entry", "New Deposit..." });
+            j.waitForWindow("Deposit");
+            j.press(Qt::Key_Tab);
+            j.type("1'250.00");
+            j.press(Qt::Key_Tab);
+            j.type("Migros Lohn");
+            j.press(Qt::Key_Return);
+            waitForSheetToClose(j, "Deposit");
+            EXPECT_EQ(drawerTotal(j), QString::fromUtf8("CHF 185’500.75"));
+
+            enterEntry(j, "New Debit...", { { "Amount:", "190'000.00" }, { "To:", "Wohnbaugenossenschaft Zürich" } });
+            waitForSheetToClose(j, "Debit");
+            j.waitUntil([&] { return j.showsText(QStringLiteral("Wohnbaugenossenschaft Zürich")); },
+                QStringLiteral("the debit's row in the register"));
+            EXPECT_EQ(drawerTotal(j), QString::fromUtf8("-CHF 4’499.25"));
+            const QStringList shown = j.visibleTexts();
+            for (const char* amount : { "CHF 1’250.00", "-CHF 190’000.00", "-CHF 4’499.25" })
+                EXPECT_TRUE(shown.contains(QString::fromUtf8(amount)))
+                    << amount << ": " << shown.join(" | ").toStdString();
+
+            if (readable)
+                printRegister(j, pdf);
+        },
+        launch);
+
+    const Database db = j.db();
+    EXPECT_DOUBLE_EQ(db.value("SELECT amount FROM entries WHERE toFrom = 'Migros Lohn'").toDouble(), 1250.00);
+    EXPECT_DOUBLE_EQ(
+        db.value("SELECT amount FROM entries WHERE toFrom = 'Wohnbaugenossenschaft Zürich'").toDouble(), -190000.00);
+    EXPECT_EQ(db.value("SELECT currency FROM general").toString(), QStringLiteral("CHF"));
+    EXPECT_EQ(db.value("SELECT symbolPrecedesAmounts FROM currencies WHERE code = 'CHF'").toInt(), 1);
+    EXPECT_EQ(
+        db.value("SELECT thousandsSeparator FROM currencies WHERE code = 'CHF'").toString(), QString::fromUtf8("’"));
+    if (readable) {
+        const QString printed = pdfText(pdf);
+        for (const char* amount : { "CHF 1’250.00", "-CHF 190’000.00", "Balance: -CHF 4’499.25" })
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(amount))) << amount << ": " << printed.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, SwissFrancsJourney, ::testing::Values("LANG", "LC_ALL"),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+        return std::string(info.param) == "LANG" ? std::string("LangAlone") : std::string("LcAllAlone");
+    });
 
 // Export a household's account as QIF, then make a new document of that file: its amounts are read as the program
 // wrote them whatever the region, so the new document's balance is the old one's. A file none of whose amounts can be
