@@ -234,9 +234,14 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
         if (!m_window || !m_window->content().reopenDocumentAfterMerge())
             m_saving->reloadDocumentInPlace();
     };
+    // Closed because a newer version took the package over, not because the person closed it: the program stays,
+    // with its launch window, as after a refused opening, where another document can be opened.
     m_saving->closeDocumentWindow = [this] {
-        if (m_document)
-            teardown(false);
+        if (!m_document)
+            return;
+        teardown(false);
+        cancelPendingTermination();
+        scheduleLaunchWindowOpen(10);
     };
     m_saving->showSavingDocument = [this] {
         if (m_window)
