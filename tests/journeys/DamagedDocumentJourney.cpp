@@ -55,10 +55,13 @@ TEST(DamagedDocumentJourney, AMissingRegisterTableIsCalledDamageAndTheRepairName
 
 namespace {
 
+// Where a conflict copy is damaged: its register pages (it still reads as a document, but no merge gets through it),
+// or its first pages, where its tables are named (it still starts as a database does, but reads as no document).
+enum class Damage { RegisterPages, FirstPages };
+
 // A file-synchronising service leaves a conflict copy of the package's database beside it, from another computer
-// (its own stamp), and the copy's register pages are then overwritten: it still reads as a document, but no merge
-// gets through it.
-QString placeDamagedConflictCopy(const QString& package, const QString& name)
+// (its own stamp), and the copy's pages are then overwritten.
+QString placeDamagedConflictCopy(const QString& package, const QString& name, Damage damage = Damage::RegisterPages)
 {
     const QString copy = package + QStringLiteral("/") + name;
     const QString staged = package + QStringLiteral("/../conflict-staging.db");
@@ -87,9 +90,15 @@ QString placeDamagedConflictCopy(const QString& package, const QString& name)
     QFile file(staged);
     if (pageSize <= 0 || roots.size() != 2 || !file.open(QIODevice::ReadWrite))
         return QString();
-    for (const int root : roots) {
-        file.seek(qint64(root - 1) * pageSize);
-        file.write(QByteArray(pageSize, char(0xA5)));
+    if (damage == Damage::FirstPages) {
+        // The file's own header (its first 100 bytes) stays.
+        file.seek(100);
+        file.write(QByteArray(2 * pageSize - 100, char(0xA5)));
+    } else {
+        for (const int root : roots) {
+            file.seek(qint64(root - 1) * pageSize);
+            file.write(QByteArray(pageSize, char(0xA5)));
+        }
     }
     file.close();
     // Put in place in one step, as the service does.
@@ -184,29 +193,6 @@ TEST(DamagedDocumentJourney, ADamagedConflictCopyFoundAtOpeningIsToldWithWhereIt
     EXPECT_EQ(j.db(household).value("SELECT COUNT(*) FROM entries").toInt(), 1);
 }
 
-namespace {
-
-// A conflict copy whose first pages (where its tables are named) are overwritten: it starts as a database does, but
-// does not read as a document at all.
-QString placeConflictCopyDamagedInItsFirstPages(const QString& package, const QString& name)
-{
-    const QString staged = package + QStringLiteral("/../conflict-staging.db");
-    QFile::remove(staged);
-    if (!QFile::copy(package + QStringLiteral("/Accounts.db"), staged))
-        return QString();
-    QFile file(staged);
-    if (!file.open(QIODevice::ReadWrite))
-        return QString();
-    // The file's own header (its first 100 bytes) stays: the copy still says it is a database.
-    file.seek(100);
-    file.write(QByteArray(8192 - 100, char(0xA5)));
-    file.close();
-    const QString copy = package + QStringLiteral("/") + name;
-    return QFile::rename(staged, copy) ? copy : QString();
-}
-
-} // namespace
-
 // A conflict copy damaged in its first pages, arriving while the document is open, was skipped by every save without
 // a word until the next opening. It is said at once, as the opening says it, set aside whole into the document's
 // backups, and not said again; the entries typed before and after are saved.
@@ -220,7 +206,7 @@ TEST(DamagedDocumentJourney, AConflictCopyDamagedInItsFirstPagesWhileOpenIsToldO
     j.session([&] {
         makeDocument(j, "Household", "Nationwide Current Account", "100");
         enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
-        const QString copy = placeConflictCopyDamagedInItsFirstPages(household, copyName);
+        const QString copy = placeDamagedConflictCopy(household, copyName, Damage::FirstPages);
         ASSERT_FALSE(copy.isEmpty());
         j.waitForWindow(statement);
         const QString shown = j.visibleTexts().join(" | ");
