@@ -54,6 +54,7 @@ std::optional<QString> LGRApplicationUserInterface::runSavePanel(const LGRDocume
     save.name = panel.suggestedName;
     save.extension = panel.extension.isEmpty() ? QStringLiteral("lwaccounts") : panel.extension;
     save.folder = startFolder ? startFolder() : QString();
+    save.accepts = panel.accepts;
     return LGRFilePanels::runSavePanel(save);
 }
 

@@ -234,9 +234,14 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
         if (!m_window || !m_window->content().reopenDocumentAfterMerge())
             m_saving->reloadDocumentInPlace();
     };
+    // Closed because a newer version took the package over, not because the person closed it: the program stays,
+    // with its launch window, as after a refused opening, where another document can be opened.
     m_saving->closeDocumentWindow = [this] {
-        if (m_document)
-            teardown(false);
+        if (!m_document)
+            return;
+        teardown(false);
+        cancelPendingTermination();
+        scheduleLaunchWindowOpen(10);
     };
     m_saving->showSavingDocument = [this] {
         if (m_window)
@@ -322,12 +327,22 @@ bool LGRDocumentController::passesOpeningChecks(const QString& path)
         return false;
     }
     if (!isWritable(path)) {
-        LGRDocumentAlert alert = alertWith(
-            tr("The document \"%1\" can't be opened because you don't have permission to make changes to it.")
-                .arg(displayNameOfPath(path)),
-            tr("1. Click the \"Go to\" button below.\n\n2. Open the item's properties in your file manager.\n\n"
-               "3. Be sure you have read & write permission."),
-            { tr("OK"), tr("Go to %1").arg(displayNameOfPath(path)) });
+        // No permission can be changed on a volume mounted read-only: the person is told where the document lies.
+        const bool readOnlyVolume = QKNSFileManagerAdditions::volumeOfItemAtPathIsReadOnly(path);
+        const QString name = displayNameOfPath(path);
+        LGRDocumentAlert alert = readOnlyVolume
+            ? alertWith(
+                tr("The document \"%1\" can't be opened because the disk or volume holding it is read-only.").arg(name),
+                tr("Nothing can be written there, so no change to the document could be saved. Copy the document to a "
+                   "folder you can change, such as your Documents folder, and open the copy, or make the volume "
+                   "writable and open the document again."),
+                { tr("OK"), tr("Go to %1").arg(name) })
+            : alertWith(
+                tr("The document \"%1\" can't be opened because you don't have permission to make changes to it.")
+                    .arg(name),
+                tr("1. Click the \"Go to\" button below.\n\n2. Open the item's properties in your file manager.\n\n"
+                   "3. Be sure you have read & write permission."),
+                { tr("OK"), tr("Go to %1").arg(name) });
         if (m_userInterface.runModalAlert(alert) == 1)
             revealInFileManager(path);
         return false;
@@ -685,10 +700,32 @@ void LGRDocumentController::runMovePanel(const QString& title)
     panel.prompt = tr("Move");
     panel.suggestedName = QFileInfo(m_document->fileURLPath()).fileName();
     panel.extension = QStringLiteral("lwaccounts");
+    // The document's own place (its own folder and name, or any other way to it) is said to be so before the panel
+    // would ask to replace the document with itself; the panel stays for another choice.
+    panel.accepts = [this](const QString& chosen) {
+        if (!m_document || !isDocumentPackage(chosen))
+            return true;
+        m_userInterface.runModalAlert(
+            alertWith(tr("The document \"%1\" is already in the folder \"%2\".")
+                          .arg(m_document->displayName(),
+                              QDir::toNativeSeparators(QFileInfo(m_document->fileURLPath()).absolutePath())),
+                tr("Choose another folder to move it to, or click Cancel to leave it where it is."), { tr("OK") }));
+        return false;
+    };
     const std::optional<QString> chosen = runLocationPanel(panel);
     m_confirmedLocation.clear();
     if (chosen)
         moveDocumentToPath(*chosen);
+}
+
+bool LGRDocumentController::isDocumentPackage(const QString& path) const
+{
+    if (!m_document)
+        return false;
+    const QString package = m_document->fileURLPath();
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()) == QDir::cleanPath(QFileInfo(package).absoluteFilePath())
+        || (QFileInfo::exists(path)
+            && QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(path, package));
 }
 
 bool LGRDocumentController::moveDocument()
@@ -732,23 +769,21 @@ bool LGRDocumentController::moveDocumentToPath(const QString& destination)
         return false;
     const QString source = m_document->fileURLPath();
     const QString target = QDir::cleanPath(QFileInfo(destination).absoluteFilePath());
+    // Already there (a rename to the name it has): nothing to move, and nothing to replace.
+    if (isDocumentPackage(target))
+        return true;
     QKErrors::removeAllErrors();
     const QKErrorItem scope = QKErrors::beginErrorScopeDetails(QStringLiteral("movingDocument"));
     bool moved = false;
     QKError error;
-    if (target == QDir::cleanPath(source)) {
-        error = QKError::withDomainCodeDescription(
-            QKOrlixErrorDomain, EINVAL, tr("The item can't be moved onto itself."), target);
-    } else {
-        if (m_saving)
-            m_saving->stopPresenting();
-        QKError coordination;
-        const bool coordinated = LGRFileCoordination::coordinateWritingItemAtPath(source, [&] {
-            moved = LGRDatabaseCopies::moveItemAtPathReplacingItemAtPath(source, target, &error);
-        }, &coordination);
-        if (!coordinated)
-            error = coordination;
-    }
+    if (m_saving)
+        m_saving->stopPresenting();
+    QKError coordination;
+    const bool coordinated = LGRFileCoordination::coordinateWritingItemAtPath(
+        source, [&] { moved = LGRDatabaseCopies::moveItemAtPathReplacingItemAtPath(source, target, &error); },
+        &coordination);
+    if (!coordinated)
+        error = coordination;
     if (moved) {
         m_document->setFileURLPath(target);
         LGRApplicationServices::updateLastAccountsFileBookmark(target);

@@ -87,8 +87,10 @@ public:
     // Move To...: saves first; a failed save shows its errors and offers no panel. Answers whether the panel ran.
     bool moveDocument();
     // Moves the open package to destination: an item there is moved aside and deleted only once the move succeeded
-    // (put back when it failed); the same file is refused. Errors are shown.
+    // (put back when it failed). The package's own place leaves it as it is. Errors are shown.
     bool moveDocumentToPath(const QString& destination);
+    // Whether the path is the open document's package, by its name or any other way to it (a link).
+    bool isDocumentPackage(const QString& path) const;
     // Rename...: the package takes the new name in its own folder (saved first). A name that is empty or holds a path
     // separator is refused with an error shown.
     bool renameDocumentTo(const QString& name);

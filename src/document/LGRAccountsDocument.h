@@ -108,6 +108,22 @@ public:
     static sqlite3* openDocumentDatabaseAtPath(const QString& path, bool readOnly, bool create = false);
     // Whether the file opens as a document database (it has our `general` table with a row).
     static bool fileIsDocumentDatabase(const QString& path);
+    // The version of the program that last wrote a document database ("3.0.2"); empty when it does not say or cannot
+    // be read. Asked quietly.
+    static QString appVersionOfDatabaseAtPath(const QString& path);
+    // The name people call another major version of the program by ("Ledgerwick 3") when that version wrote a
+    // database; empty when this major version did, or the database does not say which.
+    static QString otherMajorVersionName(const QString& appVersion);
+    // Whether a private copy of a conflict copy can be read as a document: it opens read-write (which settles a hot
+    // journal), passes the integrity check and keeps every required table of ours a table. Asked quietly: the reasons
+    // go to *reasons, not among the document's errors.
+    static bool conflictCopyIsReadable(const QString& path, QString* reasons);
+    // A conflict copy that can't be read (or that the merge refused) leaves the package for the document's backup
+    // folder, whole, with its journal; where it can't be moved it stays, left out. Either way it is noted for
+    // tellConflictCopiesSetAside.
+    void setConflictCopyAside(const QString& packagePath, const QString& copyPath, const QString& reason, bool refused);
+    // One alert for each conflict copy noted since the last telling: what it is, where it went and why.
+    void tellConflictCopiesSetAside();
 
     QString workingDatabasePath() const { return m_workingDatabasePath; }
     // An empty path makes a new unique one in the process's temporary folder.
@@ -398,8 +414,6 @@ private:
     bool mergeConflictCopies(const QString& packagePath, QStringList& absorbed, bool& writeBack, bool& refused);
     // Tells of each conflict copy the opening moved out of the package into the backups, where it is now, and offers
     // to show that folder.
-    void tellConflictCopiesSetAside();
-    static bool conflictCopyIsReadable(const QString& path, QString* reasons);
     bool settlePackageJournal(const QString& packagePath);
     bool refuseNewerDataVersion(const QString& databasePath, bool otherDevice);
     bool copyWorkingDatabaseToActualDatabase();

@@ -6,6 +6,7 @@
 #include "foundation/QKError.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKFileCopy.h"
+#include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKSQLite3.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QUuid>
-#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <unistd.h>
@@ -332,9 +332,7 @@ bool LGRAccountsDocument::packageIsWritable() const
         return true;
     // A read-only volume is named as such at every refusal, not only at the first; permissions would send the person
     // looking in the wrong place.
-    struct statvfs volume { };
-    const bool readOnlyVolume = ::statvfs(QFile::encodeName(m_packagePath).constData(), &volume) == 0
-        && (volume.f_flag & ST_RDONLY) != 0;
+    const bool readOnlyVolume = QKNSFileManagerAdditions::volumeOfItemAtPathIsReadOnly(m_packagePath);
     const QString details = QStringLiteral("%1:  %2").arg(tr("Accounts document"), m_packagePath);
     if (readOnlyVolume)
         QKErrors::addErrorNamedDetails(QStringLiteral("volumeIsReadOnly"), details);

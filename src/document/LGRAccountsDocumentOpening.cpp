@@ -99,21 +99,6 @@ int majorVersionOf(const QString& version)
     return parts.isEmpty() ? 0 : parts.first().toInt();
 }
 
-QString appVersionAtPath(const QString& path)
-{
-    sqlite3* db = LGRAccountsDocument::openDocumentDatabaseAtPath(path, true);
-    if (!db)
-        return QString();
-    QString version;
-    {
-        QKStatement select(db, "SELECT appVersion FROM general");
-        if (select.isValid() && select.step() == SQLITE_ROW && !select.columnIsNull(0))
-            version = select.columnText(0);
-    }
-    QKsqlite3_close(db);
-    return version;
-}
-
 bool removeFileAndJournal(const QString& path)
 {
     bool ok = !QFileInfo::exists(path) || QFile::remove(path);
@@ -260,14 +245,37 @@ QStringList LGRAccountsDocument::conflictCopiesInPackage(const QString& packageP
     return copies;
 }
 
+QString LGRAccountsDocument::appVersionOfDatabaseAtPath(const QString& path)
+{
+    QKDiscardedErrorScope quietly;
+    sqlite3* db = openDocumentDatabaseAtPath(path, true);
+    if (!db)
+        return QString();
+    QString version;
+    {
+        QKStatement select(db, "SELECT appVersion FROM general");
+        if (select.isValid() && select.step() == SQLITE_ROW && !select.columnIsNull(0))
+            version = select.columnText(0);
+    }
+    QKsqlite3_close(db);
+    return version;
+}
+
+QString LGRAccountsDocument::otherMajorVersionName(const QString& appVersion)
+{
+    const int databaseMajor = majorVersionOf(appVersion);
+    if (databaseMajor == 0 || databaseMajor == majorVersionOf(LWBundle::shortVersionString()))
+        return QString();
+    // Named as people call it: the name the program goes by, without its own number.
+    return QStringLiteral("%1 %2").arg(LWBundle::nameWithoutVersion()).arg(databaseMajor);
+}
+
 bool LGRAccountsDocument::refuseNewerDataVersion(const QString& databasePath, bool otherDevice)
 {
-    const int databaseMajor = majorVersionOf(appVersionAtPath(databasePath));
-    const int runningMajor = majorVersionOf(LWBundle::shortVersionString());
+    const QString other = otherMajorVersionName(appVersionOfDatabaseAtPath(databasePath));
     const QString application = LWBundle::bundleName();
-    const bool sameMajor = databaseMajor == runningMajor || databaseMajor == 0;
     LGRDocumentAlert alert;
-    if (sameMajor) {
+    if (other.isEmpty()) {
         alert.statement = otherDevice
             ? trOpening("The document \"%1\" has been modified by a newer version of %2 on another device and can't be "
                         "opened.")
@@ -278,19 +286,15 @@ bool LGRAccountsDocument::refuseNewerDataVersion(const QString& databasePath, bo
             = trOpening("Install the most recent version of %1, then try to open the document again.").arg(application);
         alert.buttons = { trOpening("OK"), trOpening("Update") };
     } else {
-        // Another major version is named as people call it: the name the program goes by, without its own number.
-        const QString other = LWBundle::nameWithoutVersion();
         alert.statement = otherDevice
-            ? trOpening("The document \"%1\" has been modified by %2 %3 on another device and can't be opened.")
-                  .arg(displayName(), other, QString::number(databaseMajor))
-            : trOpening("The document \"%1\" has been modified by %2 %3 and can't be opened.")
-                  .arg(displayName(), other, QString::number(databaseMajor));
-        alert.message
-            = trOpening("Upgrade to %1 %2, then try to open the document again.").arg(other).arg(databaseMajor);
+            ? trOpening("The document \"%1\" has been modified by %2 on another device and can't be opened.")
+                  .arg(displayName(), other)
+            : trOpening("The document \"%1\" has been modified by %2 and can't be opened.").arg(displayName(), other);
+        alert.message = trOpening("Upgrade to %1, then try to open the document again.").arg(other);
         alert.buttons = { trOpening("OK"), trOpening("Upgrade") };
     }
     if (runAlert(m_userInterface, alert) == 1 && m_userInterface) {
-        if (sameMajor)
+        if (other.isEmpty())
             m_userInterface->checkForUpdates();
         else
             m_userInterface->openURL(QString::fromLatin1(upgradeWebPageURL));
@@ -381,9 +385,7 @@ void LGRAccountsDocument::noteRecentDocument()
         note(m_packagePath);
 }
 
-// Whether a private copy of a conflict copy can be read as a document: it opens read-write (which settles a hot
-// journal), passes the integrity check afterwards and keeps every required table of ours a table (a view in its
-// place would stop any reading of it). Asked quietly: the reasons go to *reasons, not among the document's errors.
+// A view in place of a required table would stop any reading of it.
 bool LGRAccountsDocument::conflictCopyIsReadable(const QString& path, QString* reasons)
 {
     QKDiscardedErrorScope quietly;
@@ -411,6 +413,21 @@ bool LGRAccountsDocument::conflictCopyIsReadable(const QString& path, QString* r
     return readable;
 }
 
+void LGRAccountsDocument::setConflictCopyAside(
+    const QString& packagePath, const QString& copyPath, const QString& reason, bool refused)
+{
+    const QString folder = LGRBackups::makeDocumentBackupFolder(backupsFolderPath(), packagePath, m_documentID);
+    const QString kept = LGRBackups::moveFileAside(
+        copyPath, folder, refused ? QStringLiteral("Refused") : QStringLiteral("Unreadable"));
+    const QString journal = copyPath + QStringLiteral("-journal");
+    if (!kept.isEmpty() && QFileInfo(journal).isFile())
+        QKNSFileManagerAdditions::moreCompatibleMoveItemAtPathToPath(journal, kept + QStringLiteral("-journal"));
+    QKLog(QStringLiteral("Error:  the conflict copy %1 can't be %2 and has been left out of the document (%3).  %4")
+              .arg(copyPath, refused ? QStringLiteral("merged") : QStringLiteral("read"),
+                  kept.isEmpty() ? QStringLiteral("it stays where it is") : QStringLiteral("kept at ") + kept, reason));
+    m_setAsideConflictCopies.append({ kept, QFileInfo(copyPath).fileName(), !refused, reason });
+}
+
 bool LGRAccountsDocument::mergeConflictCopies(
     const QString& packagePath, QStringList& absorbed, bool& writeBack, bool& refused)
 {
@@ -423,22 +440,10 @@ bool LGRAccountsDocument::mergeConflictCopies(
         // goes to the document's backup folder, where nothing of it is lost, and the opening goes on without it.
         const auto setAside = [&](const QString& reason, bool refused = false) {
             removeFileAndJournal(temporary);
-            const QString folder = LGRBackups::makeDocumentBackupFolder(backupsFolderPath(), packagePath, m_documentID);
-            const QString kept = LGRBackups::moveFileAside(
-                copyPath, folder, refused ? QStringLiteral("Refused") : QStringLiteral("Unreadable"));
-            const QString journal = copyPath + QStringLiteral("-journal");
-            if (!kept.isEmpty() && QFileInfo(journal).isFile())
-                QKNSFileManagerAdditions::moreCompatibleMoveItemAtPathToPath(
-                    journal, kept + QStringLiteral("-journal"));
-            QKLog(QStringLiteral("Error:  the conflict copy %1 can't be %2 and has been left out of the document "
-                                 "(%3).  %4")
-                      .arg(copyPath, refused ? QStringLiteral("merged") : QStringLiteral("read"),
-                          kept.isEmpty() ? QStringLiteral("it stays where it is") : QStringLiteral("kept at ") + kept,
-                          reason));
             // The reasons were found on a private copy: they speak of the copy the person knows.
             QString said = reason.trimmed();
             said.replace(temporary, copyPath);
-            m_setAsideConflictCopies.append({ kept, QFileInfo(copyPath).fileName(), !refused, said });
+            setConflictCopyAside(packagePath, copyPath, said, refused);
         };
         QKError error;
         if (!QKNSFileManagerAdditions::copyItemAtPathToPath(copyPath, temporary, &error)) {

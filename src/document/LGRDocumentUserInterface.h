@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // An alert the document's storage shows: the interface fills in the panel, the storage only says what to ask.
@@ -21,6 +22,9 @@ struct LGRDocumentSavePanel {
     QString prompt; // the title of the button that accepts
     QString suggestedName; // "Accounts.lwaccounts"
     QString extension; // only packages with this extension are offered and accepted ("lwaccounts")
+    // Asked with the chosen path before any question about replacing what is there: false keeps the panel up (the
+    // check has said why). None accepts every path.
+    std::function<bool(const QString& path)> accepts;
 };
 
 // An open panel that asks for an existing document.

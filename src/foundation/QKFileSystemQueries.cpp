@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace QKNSFileManagerAdditions {
@@ -140,6 +141,32 @@ bool isAccessibleFileAtPathMode(const QString& path, int mode)
     if (path.isEmpty())
         return false;
     return ::access(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+ReadOnlyVolumeHook& readOnlyVolumeHook()
+{
+    static ReadOnlyVolumeHook hook;
+    return hook;
+}
+
+void setReadOnlyVolumeHook(ReadOnlyVolumeHook hook)
+{
+    readOnlyVolumeHook() = std::move(hook);
+}
+
+bool volumeOfItemAtPathIsReadOnly(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (const auto& hook = readOnlyVolumeHook())
+        if (const std::optional<bool> answer = hook(path))
+            return *answer;
+    // An item not made yet lies on the volume of the nearest folder that is there.
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!QFileInfo::exists(existing) && existing != QStringLiteral("/"))
+        existing = QFileInfo(existing).absolutePath();
+    struct statvfs volume { };
+    return ::statvfs(QFile::encodeName(existing).constData(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
 }
 
 bool isDirectoryAtPath(const QString& path)

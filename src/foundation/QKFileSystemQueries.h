@@ -41,6 +41,12 @@ QString fileSystemBSDDeviceOfItemAtPath(const QString& path);
 QString fileSystemFormatDescriptionOfItemAtPath(const QString& path);
 QString fileSystemFormatDescriptionOfItemAtURL(const QUrl& url);
 bool fileReferencedAtPathIsTheSameFileReferencedAtPath(const QString& path, const QString& otherPath);
+// Whether the volume holding the item (or its nearest existing folder) is mounted read-only (statvfs's ST_RDONLY):
+// nothing there can be written, whatever the permissions say. Tests may answer for the system: the hook gives a
+// path's answer, or none to let the system say.
+bool volumeOfItemAtPathIsReadOnly(const QString& path);
+using ReadOnlyVolumeHook = std::function<std::optional<bool>(const QString& path)>;
+void setReadOnlyVolumeHook(ReadOnlyVolumeHook hook);
 bool fileReferencedByURLIsTheSameFileReferencedByURL(const QUrl& url, const QUrl& otherURL);
 
 // Whether a file-system type keeps this system's own metadata, so that plain copies and renames are safe there:

@@ -266,6 +266,7 @@ void syncActualDatabaseWithWorkingDatabase(
     if (isNewerDataVersion(results.actualDatabaseTempFilePath)) {
         results.error = NewerDataVersion;
         results.errorFilePath = results.actualDatabaseTempFilePath;
+        results.errorAppVersion = LGRAccountsDocument::appVersionOfDatabaseAtPath(results.actualDatabaseTempFilePath);
         return;
     }
 
@@ -293,12 +294,25 @@ void syncActualDatabaseWithWorkingDatabase(
         // The copy is judged, not the file in the package: a journal beside the package's file (left there by the
         // service that made the copy) must neither be rolled into it nor keep it from being read.
         if (!LGRAccountsDocument::fileIsDocumentDatabase(copy)) {
+            // Damaged where its tables are named, it does not even read as a document: it is noted, to be set aside
+            // and said as the opening does. A sound database of another kind is simply no copy of this document.
+            QString reasons;
+            if (!LGRAccountsDocument::conflictCopyIsReadable(copy, &reasons)) {
+                const QString damage = damageOfDatabaseAtPath(copy);
+                QString cause = (damage.isEmpty() ? reasons : damage).trimmed();
+                cause.replace(copy, path);
+                QKLog(QStringLiteral("The conflict copy %1 can't be read: %2").arg(path, cause));
+                results.unreadableConflictCopies.append({ path, cause });
+            }
             QFile::remove(copy);
+            QFile::remove(copy + QStringLiteral("-journal"));
             continue;
         }
         if (isNewerDataVersion(copy)) {
             results.error = NewerConflictCopy;
-            results.errorFilePath = copy;
+            results.errorFilePath = path;
+            results.errorAppVersion = LGRAccountsDocument::appVersionOfDatabaseAtPath(copy);
+            QFile::remove(copy);
             return;
         }
         const std::optional<int> necessity = mergeIfNecessary(results, copy, gate);

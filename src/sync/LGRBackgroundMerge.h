@@ -33,8 +33,12 @@ struct LGRAccountsDocumentSyncResults {
     bool reopenDocument = false; // the working side received changes
     int32_t error = 0; // one of LGRBackgroundMerge's failure codes, 0 for none
     QString errorFilePath; // codes 2 and 3
+    QString errorAppVersion; // codes 2 and 3: the version of the program that wrote the newer database, when it says
     QString errorSourceFilePath, errorDestinationFilePath, errorDescription; // code 4
     QKErrorItems errors; // code 1: the worker's collected errors
+    // Conflict copies in the package that can't be read as a document (damaged in their first pages), left out of
+    // the merge: each copy's path in the package and the cause.
+    QList<QPair<QString, QString>> unreadableConflictCopies;
 };
 
 // The file side of a background merge: preparing scratch copies of the package database and the working copy,

@@ -76,6 +76,7 @@ struct SaveThreadedState {
     std::optional<LGRAccountsDocumentSyncResults> failedMerge; // a merge that ended with a failure code
     bool reopen = false;
     QKErrorItems errors;
+    QList<QPair<QString, QString>> unreadableConflictCopies; // as the merge found them
 };
 
 } // namespace
@@ -424,6 +425,7 @@ bool LGRDocumentSaving::save()
                     return;
                 gate->setSaveOrSyncID(results->saveOrSyncID);
                 LGRBackgroundMerge::syncActualDatabaseWithWorkingDatabase(*results, package, gate);
+                state->unreadableConflictCopies = results->unreadableConflictCopies;
                 if (results->error != 0 && results->error != LGRBackgroundMerge::MergeCancelled) {
                     state->failedMerge = *results;
                     LGRBackgroundMerge::removeTemporaryFiles(*results);
@@ -473,6 +475,7 @@ bool LGRDocumentSaving::save()
     }
     worker.join();
     stopShowing();
+    setAsideUnreadableConflictCopies(state->unreadableConflictCopies);
 
     if (state->installed) {
         m_document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();
@@ -628,6 +631,7 @@ bool LGRDocumentSaving::syncActualDatabaseWithWorkingDatabaseCompleted(const LGR
 {
     if (LGRLoggingMode >= LGRLogging::Some)
         QKLog(threadTrace("Installing the results of a background save"));
+    setAsideUnreadableConflictCopies(results.unreadableConflictCopies);
     if (results.error != 0) {
         LGRBackgroundMerge::removeTemporaryFiles(results);
         // The copy that blocked it has left the package: the merge runs again with the rest.
@@ -722,8 +726,7 @@ void LGRDocumentSaving::syncInBackground()
                     // The package's own database, not a copy waiting beside it: said as the merge says it.
                     if (!m_isClosingAbnormally)
                         askUserAboutDatabaseModifiedByNewerVersion(
-                            trSaving("The document \"%1\" has been modified by a newer version of %2 in "
-                                     "the background and can't be synced.  The document will be closed."));
+                            NewerDatabase::Package, LGRAccountsDocument::appVersionOfDatabaseAtPath(actual));
                     completed = true;
                     return;
                 }
@@ -878,14 +881,10 @@ bool LGRDocumentSaving::handleError(const LGRAccountsDocumentSyncResults& result
         break;
     }
     case LGRBackgroundMerge::NewerDataVersion:
-        askUserAboutDatabaseModifiedByNewerVersion(
-            trSaving("The document \"%1\" has been modified by a newer version of %2 in "
-                     "the background and can't be synced.  The document will be closed."));
+        askUserAboutDatabaseModifiedByNewerVersion(NewerDatabase::Package, results.errorAppVersion);
         break;
     case LGRBackgroundMerge::NewerConflictCopy:
-        askUserAboutDatabaseModifiedByNewerVersion(trSaving(
-            "A version of the document \"%1\" waiting to sync has been modified by a newer version of %2 and can't "
-            "be synced.  The document will be closed."));
+        askUserAboutDatabaseModifiedByNewerVersion(NewerDatabase::WaitingCopy, results.errorAppVersion);
         break;
     case LGRBackgroundMerge::MergeCancelled:
         // The newer run that replaced this one saves what it would have; there is nothing to show.
@@ -904,6 +903,32 @@ bool LGRDocumentSaving::handleError(const LGRAccountsDocumentSyncResults& result
         break;
     }
     return false;
+}
+
+void LGRDocumentSaving::setAsideUnreadableConflictCopies(const QList<QPair<QString, QString>>& copies)
+{
+    // Each is said once: set aside, it has left the package; one that could not be moved stays, and is not said again.
+    QList<QPair<QString, QString>> untold;
+    for (const auto& copy : copies)
+        if (!m_unreadableConflictCopiesTold.contains(copy.first) && QFileInfo(copy.first).isFile())
+            untold.append(copy);
+    if (untold.isEmpty())
+        return;
+    const QString package = m_document.fileURLPath();
+    QKError error;
+    const bool ran = LGRFileCoordination::coordinateWritingItemAtPath(
+        package,
+        [&] {
+            for (const auto& [path, cause] : untold) {
+                m_unreadableConflictCopiesTold.append(path);
+                m_document.setConflictCopyAside(package, path, cause, false);
+            }
+        },
+        &error);
+    if (!ran)
+        QKLog(QStringLiteral("The unreadable conflict copies of %1 stay where they are: %2")
+                  .arg(package, error.description()));
+    m_document.tellConflictCopiesSetAside();
 }
 
 bool LGRDocumentSaving::offerToMoveDamagedConflictCopy(const QString& copyPath, const QString& cause)
@@ -942,7 +967,7 @@ bool LGRDocumentSaving::offerToMoveDamagedConflictCopy(const QString& copyPath, 
     return true;
 }
 
-bool LGRDocumentSaving::askUserAboutDatabaseModifiedByNewerVersion(const QString& statement)
+bool LGRDocumentSaving::askUserAboutDatabaseModifiedByNewerVersion(NewerDatabase which, const QString& appVersion)
 {
     // Asked once: the document is closing already, and a merge or save that meets the newer database while the
     // question is up (its panel runs the event loop) must not put a second question over the first.
@@ -952,12 +977,33 @@ bool LGRDocumentSaving::askUserAboutDatabaseModifiedByNewerVersion(const QString
     // The package can't take the work typed since the last save: it goes into a document of its own beside it.
     const bool unsaved = workingCopyChangedSinceSaved();
     const QString beside = unsaved ? LGRUnsavedWork::setAsidePath(m_document.fileURLPath()) : QString();
+    // Named as the opening names it: a newer version of this one, or another major version by its own name.
+    const QString other = LGRAccountsDocument::otherMajorVersionName(appVersion);
+    const QString name = m_document.displayName();
     LGRDocumentAlert alert;
-    alert.statement = statement.arg(m_document.displayName(), application);
-    alert.message
-        = trSaving("Install the most recent version of %1, then try to open the document again.  You can save the "
-                   "current version of the document to another location by clicking the Save As... button.")
-              .arg(application);
+    if (which == NewerDatabase::Package)
+        alert.statement = other.isEmpty()
+            ? trSaving("The document \"%1\" has been modified by a newer version of %2 in the background and can't be "
+                       "synced.  The document will be closed.")
+                  .arg(name, application)
+            : trSaving("The document \"%1\" has been modified by %2 in the background and can't be synced.  The "
+                       "document will be closed.")
+                  .arg(name, other);
+    else
+        alert.statement = other.isEmpty()
+            ? trSaving("A version of the document \"%1\" waiting to sync has been modified by a newer version of %2 "
+                       "and can't be synced.  The document will be closed.")
+                  .arg(name, application)
+            : trSaving("A version of the document \"%1\" waiting to sync has been modified by %2 and can't be "
+                       "synced.  The document will be closed.")
+                  .arg(name, other);
+    alert.message = (other.isEmpty() ? trSaving("Install the most recent version of %1, then try to open the document "
+                                                "again.")
+                                           .arg(application)
+                                     : trSaving("Upgrade to %1, then try to open the document again.").arg(other))
+        + QStringLiteral("  ")
+        + trSaving("You can save the current version of the document to another location by clicking the Save As... "
+                   "button.");
     if (unsaved && !beside.isEmpty())
         alert.message += QStringLiteral("\n\n")
             + trSaving("If you click Close, the changes not saved yet are kept in a new document beside this one, "
@@ -1070,13 +1116,11 @@ LGRDocumentSaving::WritePrep LGRDocumentSaving::prepareWriteToPath(
     if (!LGRAccountsDocument::createAccountsPackageAtPath(packagePath))
         return WritePrep::Failed;
     m_document.setFileURLPath(packagePath);
-    const std::optional<int64_t> version
-        = LGRBackgroundMerge::dataVersionOfDatabaseAtPath(LGRAccountsDocument::packageDatabasePath(packagePath));
+    const QString packageDatabase = LGRAccountsDocument::packageDatabasePath(packagePath);
+    const std::optional<int64_t> version = LGRBackgroundMerge::dataVersionOfDatabaseAtPath(packageDatabase);
     if (version && *version > LGRDocumentSchema::dataVersion) {
         askUserAboutDatabaseModifiedByNewerVersion(
-            trSaving("The document \"%1\" has been modified by a newer version of %2 "
-                     "in the background and can't be synced.  The document will be "
-                     "closed."));
+            NewerDatabase::Package, LGRAccountsDocument::appVersionOfDatabaseAtPath(packageDatabase));
         return WritePrep::Failed;
     }
     const QString working = m_document.workingDatabasePath();

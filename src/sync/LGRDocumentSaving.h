@@ -153,7 +153,13 @@ private:
     // Shows why the run failed. True when the person removed the cause (a damaged conflict copy moved out of the
     // package), so the save may run again at once.
     bool handleError(const LGRAccountsDocumentSyncResults& results, bool asked = false);
-    bool askUserAboutDatabaseModifiedByNewerVersion(const QString& statement);
+    // Conflict copies the merge found unreadable leave the package for the document's backup folder, as the opening
+    // sets them aside, and the person is told of each once.
+    void setAsideUnreadableConflictCopies(const QList<QPair<QString, QString>>& copies);
+    // Which database a newer version wrote: the package's own, or a copy waiting beside it to be merged.
+    enum class NewerDatabase { Package, WaitingCopy };
+    // The alert naming the version that wrote it (appVersion, as the database says), then the document closes.
+    bool askUserAboutDatabaseModifiedByNewerVersion(NewerDatabase which, const QString& appVersion);
     // The work the package could not take, set aside as a document of its own beside it, else kept to be offered at
     // its next opening; the person is told when it can't go beside the package.
     void keepUnsavedWorkOfClosingDocument();
@@ -189,4 +195,5 @@ private:
     // The conflict copies whose alert was answered with Cancel: the background runs do not ask about them again;
     // a save the person asks for (Quit, Close) does.
     QStringList m_conflictCopiesDeclined;
+    QStringList m_unreadableConflictCopiesTold; // conflict copies said to be unreadable, set aside or not
 };

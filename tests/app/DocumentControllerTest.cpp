@@ -1,19 +1,21 @@
 #include "ShellFixture.h"
 
-#include "document/AccountsDocumentFixture.h"
-#include "app/sheets/LGRHelpOffer.h"
-#include "interface/views/QKAlert.h"
 #include "app/LGRLaunchWindow.h"
+#include "app/sheets/LGRHelpOffer.h"
+#include "document/AccountsDocumentFixture.h"
+#include "foundation/QKFileSystemQueries.h"
+#include "interface/views/QKAlert.h"
 #include "interface/views/VELMImageAndTextCell.h"
 #include "interface/views/VELMNSImageAdditions.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QListWidget>
-#include <QScrollBar>
-#include <QTemporaryDir>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextDocumentFragment>
 
 namespace shelltest {
@@ -211,11 +213,17 @@ TEST_F(DocumentCommands, MoveToReplacesWhatIsThereOnlyOnceTheMoveSucceeded)
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/marker")));
     EXPECT_TRUE(QFileInfo::exists(LGRAccountsDocument::packageDatabasePath(package)));
 
-    // The same place is refused.
+    // Its own place, by its path or through a link to its folder, leaves the document there with nothing to report
+    // (once the panel's answer went on to a move onto itself, and its errors were listed).
     shownErrors.clear();
-    EXPECT_FALSE(documentController().moveDocumentToPath(package));
-    EXPECT_TRUE(shownErrors.contains(QStringLiteral("unableToMoveFile")));
-    EXPECT_TRUE(QFileInfo::exists(LGRAccountsDocument::packageDatabasePath(package)));
+    const QString link = documents + QStringLiteral("/Link to Documents");
+    ASSERT_TRUE(QFile::link(QFileInfo(package).absolutePath(), link));
+    for (const QString& same : { package, link + QStringLiteral("/Household.lwaccounts") }) {
+        EXPECT_TRUE(documentController().moveDocumentToPath(same)) << same.toStdString();
+        EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(", ").toStdString();
+        EXPECT_EQ(document()->fileURLPath(), package);
+        EXPECT_TRUE(QFileInfo::exists(LGRAccountsDocument::packageDatabasePath(package)));
+    }
 
     // Move To... saves first, then moves over the existing item.
     ui.saveAnswers = { target };
@@ -577,15 +585,26 @@ TEST_F(OpeningChecks, ADocumentThatCannotBeChangedIsExplainedAndNotOpened)
     };
     const QList<Case> cases {
         { "Backups.backupdb/Latest",
-            QStringLiteral("The document \"Household.lwaccounts\" can't be opened because it's in a backup, where changes "
-                           "can't be made."),
+            QStringLiteral(
+                "The document \"Household.lwaccounts\" can't be opened because it's in a backup, where changes "
+                "can't be made."),
             { QStringLiteral("Close") } },
         { "Shared",
             QStringLiteral("The document \"Household.lwaccounts\" can't be opened because you don't have permission to "
                            "make changes to it."),
             { QStringLiteral("OK"), QStringLiteral("Go to Household.lwaccounts") } },
+        // On a volume mounted read-only no permission helps: the volume is named instead.
+        { "Card",
+            QStringLiteral(
+                "The document \"Household.lwaccounts\" can't be opened because the disk or volume holding it "
+                "is read-only."),
+            { QStringLiteral("OK"), QStringLiteral("Go to Household.lwaccounts") } },
     };
     documentController().pathIsWritable = [](const QString&) { return false; };
+    // The volume's answer for the card's folder alone, as statvfs gives it for a volume mounted read-only.
+    QKNSFileManagerAdditions::setReadOnlyVolumeHook(
+        [](const QString& path) -> std::optional<bool> { return path.contains(QStringLiteral("/Card/")); });
+    const auto unhook = qScopeGuard([] { QKNSFileManagerAdditions::setReadOnlyVolumeHook(nullptr); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         const QString folder = documents + QLatin1Char('/') + QLatin1String(c.folder);

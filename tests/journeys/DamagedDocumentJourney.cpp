@@ -4,6 +4,7 @@
 
 #include "journeys/JourneySteps.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -54,10 +55,13 @@ TEST(DamagedDocumentJourney, AMissingRegisterTableIsCalledDamageAndTheRepairName
 
 namespace {
 
+// Where a conflict copy is damaged: its register pages (it still reads as a document, but no merge gets through it),
+// or its first pages, where its tables are named (it still starts as a database does, but reads as no document).
+enum class Damage { RegisterPages, FirstPages };
+
 // A file-synchronising service leaves a conflict copy of the package's database beside it, from another computer
-// (its own stamp), and the copy's register pages are then overwritten: it still reads as a document, but no merge
-// gets through it.
-QString placeDamagedConflictCopy(const QString& package, const QString& name)
+// (its own stamp), and the copy's pages are then overwritten.
+QString placeDamagedConflictCopy(const QString& package, const QString& name, Damage damage = Damage::RegisterPages)
 {
     const QString copy = package + QStringLiteral("/") + name;
     const QString staged = package + QStringLiteral("/../conflict-staging.db");
@@ -86,9 +90,15 @@ QString placeDamagedConflictCopy(const QString& package, const QString& name)
     QFile file(staged);
     if (pageSize <= 0 || roots.size() != 2 || !file.open(QIODevice::ReadWrite))
         return QString();
-    for (const int root : roots) {
-        file.seek(qint64(root - 1) * pageSize);
-        file.write(QByteArray(pageSize, char(0xA5)));
+    if (damage == Damage::FirstPages) {
+        // The file's own header (its first 100 bytes) stays.
+        file.seek(100);
+        file.write(QByteArray(2 * pageSize - 100, char(0xA5)));
+    } else {
+        for (const int root : roots) {
+            file.seek(qint64(root - 1) * pageSize);
+            file.write(QByteArray(pageSize, char(0xA5)));
+        }
     }
     file.close();
     // Put in place in one step, as the service does.
@@ -181,4 +191,40 @@ TEST(DamagedDocumentJourney, ADamagedConflictCopyFoundAtOpeningIsToldWithWhereIt
     });
     EXPECT_FALSE(QFileInfo::exists(household + QStringLiteral("/") + copyName));
     EXPECT_EQ(j.db(household).value("SELECT COUNT(*) FROM entries").toInt(), 1);
+}
+
+// A conflict copy damaged in its first pages, arriving while the document is open, was skipped by every save without
+// a word until the next opening. It is said at once, as the opening says it, set aside whole into the document's
+// backups, and not said again; the entries typed before and after are saved.
+TEST(DamagedDocumentJourney, AConflictCopyDamagedInItsFirstPagesWhileOpenIsToldOnce)
+{
+    Journey j;
+    const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const QString copyName = QStringLiteral("Accounts (Work Laptop's conflicted copy 2026-12-17).db");
+    const QString statement
+        = QStringLiteral("A conflict copy inside the document \"Household\" is damaged and can't be read.");
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "100");
+        enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
+        const QString copy = placeDamagedConflictCopy(household, copyName, Damage::FirstPages);
+        ASSERT_FALSE(copy.isEmpty());
+        j.waitForWindow(statement);
+        const QString shown = j.visibleTexts().join(" | ");
+        EXPECT_TRUE(shown.contains(copyName)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("Temporary Items"))) << shown.toStdString();
+        const qsizetype where = shown.indexOf(QStringLiteral("It has been moved, whole, to \""));
+        ASSERT_GE(where, 0) << shown.toStdString();
+        const QString kept = shown.mid(where).section(QLatin1Char('"'), 1, 1);
+        EXPECT_TRUE(QFileInfo(kept).isFile()) << kept.toStdString();
+        j.press(Qt::Key_Return);
+        j.waitForWindowToClose(statement);
+        EXPECT_FALSE(QFileInfo::exists(copy));
+
+        // Saved again and again without another word: Quit ends the program at once.
+        enterEntry(j, "New Deposit...", { { "Amount:", "2400.00" }, { "From:", "Acme Payroll" } });
+        j.menu({ "Ledgerwick", "Quit Ledgerwick" });
+        j.waitForQuit();
+    });
+    EXPECT_EQ(j.db(household).value("SELECT COUNT(*) FROM entries").toInt(), 2);
+    EXPECT_EQ(QDir(household).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("Accounts.db") });
 }

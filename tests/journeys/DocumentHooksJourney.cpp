@@ -156,11 +156,12 @@ TEST(DocumentHooksJourney, TheNewerVersionAlertsSaveAsKeepsTheUnsavedEditsInANew
         j.button("Save As...");
         j.waitForWindowToClose(asked[0]);
         j.waitForWindowToClose(asked[1]);
-        // The panel's Return saves, and the document closes as the alert said, and with it the program.
+        // The panel's Return saves, and the document closes as the alert said; the program stays, with its launch
+        // window, where the copy can be opened.
         j.waitForWindow("Save As...");
         j.type(copy);
         j.press(Qt::Key_Return);
-        j.waitForQuit();
+        j.waitForWindow("New Accounts Document");
     });
     ASSERT_TRUE(QFileInfo::exists(copy));
     const Database kept = j.db(copy);

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <sys/mount.h>
 
 namespace journey {
 
@@ -397,6 +398,29 @@ int selectedRegisterRows(Journey& j)
                     return int(list->selectionModel()->selectedRows().size());
         return -1;
     });
+}
+
+bool mountVolume(const QString& folder)
+{
+    QDir().mkpath(folder);
+    return ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=4m") == 0;
+}
+
+bool mayMountVolumes(const QString& folder)
+{
+    if (!mountVolume(folder))
+        return false;
+    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    return true;
+}
+
+bool makeVolumeReadOnly(const QString& folder, bool readOnly)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (!readOnly)
+        return ::umount2(path.constData(), MNT_DETACH) == 0;
+    return ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0
+        && ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

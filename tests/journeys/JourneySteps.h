@@ -95,6 +95,14 @@ int selectedRegisterRows(Journey& j);
 
 // A file written with the bytes, its folders made first; a failure to write it fails the test.
 void writeFile(const QString& path, const QByteArray& bytes);
+// A small volume of its own (4 MB) mounted at the folder, made first; false where the machine lets the tests mount
+// none. Unmounted again with umount2 (MNT_DETACH).
+bool mountVolume(const QString& folder);
+// Whether the tests may mount volumes here: a volume mounted at the folder and taken away again.
+bool mayMountVolumes(const QString& folder);
+// Read-only from now on: a read-only view of the folder's volume laid over it (a volume cannot turn read-only while
+// the program keeps one of its files open for writing); taken away again, it is writable as before.
+bool makeVolumeReadOnly(const QString& folder, bool readOnly);
 // From here on in this session, the folders the program opens in the file manager are noted in the list, in order,
 // instead of being opened.
 std::shared_ptr<QList<QUrl>> catchOpenedFolders(Journey& j);

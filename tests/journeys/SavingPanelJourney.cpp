@@ -125,32 +125,6 @@ TEST(SavingPanelJourney, EachSaveAskedForDrawsTheSavingPanel)
 
 namespace {
 
-// A small volume of its own for the document, made and unmade by the steps (mounting needs the right to mount).
-bool mountVolume(const QString& folder)
-{
-    QDir().mkpath(folder);
-    return ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=4m") == 0;
-}
-
-// Read-only from now on: a read-only view of the volume laid over it (the volume itself cannot turn read-only while
-// the program keeps a file of it open for writing); taken away again, the volume is writable as before.
-bool makeVolumeReadOnly(const QString& folder, bool readOnly)
-{
-    const QByteArray path = QFile::encodeName(folder);
-    if (!readOnly)
-        return ::umount2(path.constData(), MNT_DETACH) == 0;
-    return ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0
-        && ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-}
-
-bool mayMountVolumes(const QString& folder)
-{
-    if (!mountVolume(folder))
-        return false;
-    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
-    return true;
-}
-
 // The error window's text once it says this, then the window closed with Return.
 QString errorsSaying(Journey& j, const QString& text)
 {

@@ -258,7 +258,7 @@ namespace {
 
 // A newer version of the program writes the package's database, or a conflict copy of it beside that, made whole
 // outside the package and renamed into it, as its save or a file-synchronising service puts them there.
-void writeNewerDatabase(const QString& package, const QString& name)
+void writeNewerDatabase(const QString& package, const QString& name, const char* appVersion = nullptr)
 {
     const QString database = package + QStringLiteral("/Accounts.db");
     const QString written = QFileInfo(package).absolutePath() + QStringLiteral("/.newer-version.db");
@@ -268,12 +268,25 @@ void writeNewerDatabase(const QString& package, const QString& name)
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(written).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     EXPECT_EQ(
         sqlite3_exec(db, "UPDATE general SET dataVersion = dataVersion + 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    if (appVersion) {
+        const QByteArray version
+            = QStringLiteral("UPDATE general SET appVersion = '%1'").arg(QLatin1String(appVersion)).toUtf8();
+        EXPECT_EQ(sqlite3_exec(db, version.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
     sqlite3_close(db);
     ASSERT_EQ(
         std::rename(QFile::encodeName(written).constData(), QFile::encodeName(package + "/" + name).constData()), 0);
 }
 
-class NewerVersionJourney : public ::testing::TestWithParam<const char*> { };
+// Which database the newer version writes, the version it says it is (none: this major version), and the statement
+// the alert opens with.
+struct NewerWriting {
+    const char* name;
+    const char* appVersion;
+    const char* statement;
+};
+
+class NewerVersionJourney : public ::testing::TestWithParam<NewerWriting> { };
 
 } // namespace
 
@@ -307,14 +320,17 @@ TEST(UnsavedWorkJourney, ADocumentOfTheNextMajorVersionNamesThatVersion)
         QStringLiteral("3.0.2"));
 }
 
-// A newer version writes into the open package while an entry is unsaved: the alert says what it wrote and where the
-// entry goes if the person closes, and Close puts it in a document of its own beside the package (once Close dropped
-// it, and the next start swept the working copy away). The newer version's database is left as it wrote it.
+// A newer version writes into the open package while an entry is unsaved: the alert says what it wrote, naming
+// another major version as the opening does ("Ledgerwick 3", once "a newer version of Ledgerwick 2" where the opening
+// said "Ledgerwick 3"), and where the entry goes if the person closes. Close puts it in a document of its own beside
+// the package (once Close dropped it, and the next start swept the working copy away) and leaves the program running
+// with its launch window (once it ended the program). The newer version's database is left as it wrote it.
 TEST_P(NewerVersionJourney, CloseKeepsTheUnsavedEntriesBesideThePackage)
 {
     Journey j;
     const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
     const QString beside = j.documents() + QStringLiteral("/Household (Unsaved Work).lwaccounts");
+    const NewerWriting writing = GetParam();
     j.session([&] {
         makeDocument(j, "Household", "Nationwide Current Account", "100");
         j.quit();
@@ -323,36 +339,44 @@ TEST_P(NewerVersionJourney, CloseKeepsTheUnsavedEntriesBesideThePackage)
         j.waitForWindow("Household");
         enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
         j.waitUntil([&] { return j.showsText("Severn Trent Water"); }, "the entry in the register");
-        writeNewerDatabase(household, QString::fromLatin1(GetParam()));
-        const auto asked = [&] { return j.visibleTexts().join(" ").contains("modified by a newer version"); };
+        writeNewerDatabase(household, QString::fromLatin1(writing.name), writing.appVersion);
+        const auto asked = [&] { return j.visibleTexts().join(" ").contains("can't be synced."); };
         j.waitUntil(asked, "the newer-version question");
         const QString shown = j.visibleTexts().join(" | ");
         // The package's own database is not a version waiting to sync (once it was said to be one).
-        const QString statement = QString::fromLatin1(GetParam()) == "Accounts.db"
-            ? QStringLiteral("The document \"Household\" has been modified by a newer version of Ledgerwick 2 in the "
-                             "background and can't be synced.")
-            : QStringLiteral("A version of the document \"Household\" waiting to sync has been modified by a newer "
-                             "version of Ledgerwick 2 and can't be synced.");
-        EXPECT_TRUE(shown.contains(statement)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(writing.statement))) << shown.toStdString();
+        EXPECT_EQ(shown.contains("Upgrade to Ledgerwick 3, then try to open the document again."),
+            writing.appVersion != nullptr)
+            << shown.toStdString();
         EXPECT_TRUE(shown.contains("If you click Close, the changes not saved yet are kept in a new document beside "
                                    "this one, \"Household (Unsaved Work)\"."))
             << shown.toStdString();
         j.press(Qt::Key_Escape);
         j.waitUntil([&] { return !asked(); }, "the newer-version question to close");
-        j.waitForQuit();
+        j.waitForWindow("New Accounts Document");
+        EXPECT_TRUE(j.running());
     });
     ASSERT_TRUE(QFileInfo::exists(beside)) << j.packages().join(", ").toStdString();
     const Database kept = j.db(beside);
     EXPECT_EQ(
         kept.value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(), QStringLiteral("Severn Trent Water"));
     EXPECT_EQ(kept.value("SELECT name FROM accounts").toString(), QStringLiteral("Nationwide Current Account"));
-    const Database newer(household + QStringLiteral("/") + QString::fromLatin1(GetParam()));
+    const Database newer(household + QStringLiteral("/") + QString::fromLatin1(writing.name));
     EXPECT_EQ(newer.value("SELECT COUNT(*) FROM entries").toInt(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, NewerVersionJourney, ::testing::Values("Accounts.db", "Accounts 2.db"),
-    [](const ::testing::TestParamInfo<const char*>& info) {
-        return std::string(info.index == 0 ? "PackageDatabase" : "ConflictCopy");
+INSTANTIATE_TEST_SUITE_P(Databases, NewerVersionJourney,
+    ::testing::Values(NewerWriting { "Accounts.db", nullptr,
+                          "The document \"Household\" has been modified by a newer version of Ledgerwick 2 in the "
+                          "background and can't be synced." },
+        NewerWriting { "Accounts 2.db", nullptr,
+            "A version of the document \"Household\" waiting to sync has been modified by a newer version of "
+            "Ledgerwick 2 and can't be synced." },
+        NewerWriting { "Accounts 2.db", "3.0.2",
+            "A version of the document \"Household\" waiting to sync has been modified by Ledgerwick 3 and can't be "
+            "synced." }),
+    [](const ::testing::TestParamInfo<NewerWriting>& info) {
+        return std::string(info.index == 0 ? "PackageDatabase" : info.index == 1 ? "ConflictCopy" : "NextMajorVersion");
     });
 
 // Killed with an entry unsaved, then the package is renamed into another folder before the next start: opening it

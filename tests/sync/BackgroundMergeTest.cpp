@@ -63,3 +63,46 @@ TEST_F(MergeFixture, PlacingResultsChecksTheRunAndNeverLeavesTheWorkingCopyMissi
     EXPECT_TRUE(Doc(working).rows("SELECT name FROM accounts").contains("Merged"));
     EXPECT_EQ(bytes(LGRAccountsDocument::packageDatabasePath(package)), bytes(working));
 }
+
+// Conflict copies that start as databases do but read as no document: one damaged in its first pages is named, with
+// its place in the package and the cause, and left out of the merge, which goes on; a sound database of another kind
+// is no copy of the document and is passed over without a word.
+TEST_F(MergeFixture, ACopyDamagedInItsFirstPagesIsNamedAndLeftOutOfTheMerge)
+{
+    const QString package = dir.filePath("Home.lwaccounts");
+    ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
+    const QString working = copyOfBase("working.db");
+    const QString damaged = QDir(package).filePath("Accounts (Laptop's conflicted copy).db");
+    ASSERT_TRUE(QFile::copy(base, damaged));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(100); // the header stays: it still says it is a database
+        file.write(QByteArray(8000, char(0xA5)));
+    }
+    const QString notes = QDir(package).filePath("Accounts notes.db");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(notes).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE notes (text TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    const auto gate = std::make_shared<LGRSaveSyncGate>();
+    std::optional<LGRAccountsDocumentSyncResults> results
+        = LGRBackgroundMerge::preSyncActualDatabaseWithWorkingDatabase(package, working, *gate);
+    ASSERT_TRUE(results.has_value());
+    LGRBackgroundMerge::syncActualDatabaseWithWorkingDatabase(*results, package, gate);
+    EXPECT_EQ(results->error, 0);
+    ASSERT_EQ(results->unreadableConflictCopies.size(), 1);
+    EXPECT_EQ(results->unreadableConflictCopies[0].first, damaged);
+    const QString cause = results->unreadableConflictCopies[0].second;
+    EXPECT_FALSE(cause.isEmpty());
+    EXPECT_FALSE(cause.contains(QStringLiteral("Temporary Items"))) << cause.toStdString();
+    for (const LGRConflictCopyRecord& folded : results->conflictVersions)
+        EXPECT_NE(folded.fileName, QFileInfo(damaged).fileName());
+    // Both stay where they are until the document sets the damaged one aside.
+    EXPECT_TRUE(QFile::exists(damaged));
+    EXPECT_TRUE(QFile::exists(notes));
+    LGRBackgroundMerge::removeTemporaryFiles(*results);
+}

@@ -58,6 +58,36 @@ bool confirmReplace(const QString& path, QWidget* parent)
     return alert.runModal() == 1;
 }
 
+// The package (a folder the panels choose whole) that a path lies inside, by the folders its name goes through or
+// by where they lead (a link into one); empty when it lies in none. The path itself may be a package.
+QString enclosingPackage(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString folder = QFileInfo(clean).absolutePath();
+    const QString resolved = QFileInfo(folder).canonicalFilePath();
+    for (const QString& way : { folder, resolved }) {
+        for (QString above = way; !above.isEmpty() && above != QStringLiteral("/");
+             above = QFileInfo(above).absolutePath()) {
+            if (isPackagePath(above))
+                return above;
+        }
+    }
+    return QString();
+}
+
+// Nothing is saved inside a package: what the name went through is said, and the panel stays.
+void refuseInsidePackage(const QString& path, const QString& package)
+{
+    QKAlert alert(QString(),
+        QCoreApplication::translate("LGRFilePanels", "\"%1\" can't be saved inside the document \"%2\".")
+            .arg(QFileInfo(path).fileName(), QFileInfo(package).completeBaseName()),
+        QCoreApplication::translate("LGRFilePanels",
+            "A document keeps only its own files. Choose a folder outside \"%1\", or a name without a folder in it.")
+            .arg(QFileInfo(package).fileName()),
+        QImage(), { QCoreApplication::translate("LGRFilePanels", "OK") });
+    alert.runModal();
+}
+
 } // namespace
 
 SavePanel saveAsPanel(const QString& suggestedPath)
@@ -316,8 +346,13 @@ std::optional<QString> runSavePanel(const SavePanel& panel, QWidget* parent)
         const QString extension = dialog.extension();
         if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0)
             path += QLatin1Char('.') + extension;
+        // The caller's own refusals first: they know the package they keep.
         if (panel.accepts && !panel.accepts(path))
             continue;
+        if (const QString package = enclosingPackage(path); !package.isEmpty()) {
+            refuseInsidePackage(path, package);
+            continue;
+        }
         if (QFileInfo::exists(path) && !confirmReplace(path, &dialog))
             continue;
         return QDir::cleanPath(path);
