@@ -269,6 +269,7 @@ public:
     {
     }
     int32_t runDateFormatAlert(const QStringList&) override { return 0; }
+    int32_t offerDateFormat(const QString&, const QStringList&, const QString&) override { return 0; }
     void showReviewAlert() override {}
     int32_t runModal(LGRImportPreviewController& preview) override
     {
