@@ -21,29 +21,12 @@ TEST(ImportDatesJourney, TheProgramsOwnExportIsReadBackOnItsDays)
     j.session(
         [&] {
             makeDocument(j, "Household", "Nationwide FlexAccount", "18450.75");
-            const struct {
-                const char* sheet;
-                const char* date;
-                const char* amount;
-                const char* party;
-            } entries[] = {
-                { "New Debit...", "01/11/2026", "1250.00", "Nationwide Building Society" },
-                { "New Deposit...", "12/11/2026", "3100.00", "Northern Rail Payroll" },
-                { "New Debit...", "13/11/2026", "61.20", "Thames Water" },
-                { "New Debit...", "27/11/2026", "143.75", "British Gas" },
-            };
-            for (const auto& e : entries) {
-                const bool deposit = QString::fromLatin1(e.sheet).contains("Deposit");
-                enterEntry(j, e.sheet,
-                    { { "Date:", e.date }, { "Amount:", e.amount }, { deposit ? "From:" : "To:", e.party } });
-                waitForSheetToClose(j, deposit ? "Deposit" : "Debit");
-            }
-            j.menu({ "File", "Export", "QIF File..." });
-            j.waitForWindow("Export QIF");
-            j.type(exported);
-            j.choose("Date format:", "d/M/yyyy");
-            j.button("Export");
-            j.waitUntil([&] { return QFileInfo::exists(exported); }, QStringLiteral("the exported file"));
+            enterEntries(j,
+                { { "New Debit...", "01/11/2026", "1250.00", "Nationwide Building Society" },
+                    { "New Deposit...", "12/11/2026", "3100.00", "Northern Rail Payroll" },
+                    { "New Debit...", "13/11/2026", "61.20", "Thames Water" },
+                    { "New Debit...", "27/11/2026", "143.75", "British Gas" } });
+            exportQIF(j, exported, "d/M/yyyy");
 
             addAccount(j, "Nationwide Savings");
             j.click("Nationwide Savings");
