@@ -81,7 +81,8 @@ int32_t LGRImportPreviewController::Import_Run()
     // well be read on the wrong days too ("1/11/2026" as 11 January), so nothing is shown until the file is read in a
     // format that fits it. The person may go back to the options with that format chosen.
     if (const auto fitting = result.constFind(K::dateFormatReadingEveryDate);
-        fitting != result.constEnd() && m_import->readsDatesByFormat()) {
+        fitting != result.constEnd() && m_import->readsDatesByFormat()
+        && LGRImportTextValues::isValidDateFormatCode(fitting->toInt())) {
         const int32_t code = fitting->toInt();
         const QStringList doubts = result.value(K::dateFormatDoubts).toStringList();
         result.clear();
