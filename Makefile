@@ -1,6 +1,6 @@
 # make run    install what is missing, build, start the application
 # make test   install what is missing, build, run every test
-# make bench  build and run the benchmarks
+# make bench  build and run the benchmarks (make test builds them too, lightly, without running them)
 # make screenshots  build every gallery program (lw_gallery_*) and write its windows as PNGs into $(BUILD)/screenshots,
 #                   on a 1280 x 800 screen, the smallest the windows are made for
 # make test-asan  build with clang under AddressSanitizer and UndefinedBehaviorSanitizer and run every test

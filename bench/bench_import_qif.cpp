@@ -55,6 +55,7 @@ public:
     int runQIFOptions(LGRQIFImportAccountsController&) override { return 1; }
     LGRAccountsDocument* openUntitledDocument(const QString&) override { return nullptr; }
     void displayErrors() override {}
+    int offerDateFormat(const QString&, const QStringList&, const QString&) override { return 0; }
     AccountIcons newAccountIcons() override { return {}; }
     void updateLastModifiedDate(LGRAccountsDocument&) override {}
 };

@@ -269,6 +269,7 @@ public:
     {
     }
     int32_t runDateFormatAlert(const QStringList&) override { return 0; }
+    int32_t offerDateFormat(const QString&, const QStringList&, const QString&) override { return 0; }
     void showReviewAlert() override {}
     int32_t runModal(LGRImportPreviewController& preview) override
     {
@@ -375,11 +376,14 @@ struct Fixture {
             benchdocument::exec(db, "BEGIN");
             benchdocument::fillRecords(db, shape);
             benchdocument::fillEntries(db, shape, 0, n * 9 / 10);
-            // Typed over the file's year, with check numbers no transaction has: the date-and-amount comparison walks
-            // them all and pairs none.
+            // Typed over the file's year, with check numbers no transaction has and amounts of ten thousand and
+            // more, which no transaction has either (a transaction without a number pairs with a numbered entry of
+            // its date and amount): the date-and-amount comparison looks among them all and pairs none. A split
+            // entry's first line takes its share of the change, so its lines still add up to it.
             benchdocument::exec(db,
                 "UPDATE entries SET date = 20240000 + (1 + number % 12) * 100 + 1 + number % 28, "
-                "checkNumber = 900000 + number");
+                "checkNumber = 900000 + number, amount = amount + (CASE WHEN amount < 0 THEN -10000 ELSE 10000 END)");
+            benchdocument::exec(db, "UPDATE splitlineitems SET amount = amount - 10000 WHERE description = 'Line 1'");
             benchdocument::exec(db, "COMMIT");
         }
         const QString earlierPath = dir.filePath(QStringLiteral("earlier.") + suffix);

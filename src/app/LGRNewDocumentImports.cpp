@@ -76,15 +76,11 @@ void LGRNewDocumentImportShell::displayErrors() { QKErrors::displayErrorsForPare
 int LGRNewDocumentImportShell::offerDateFormat(
     const QString& fileName, const QStringList& doubts, const QString& pattern)
 {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("LGRNewDocumentImportShell", text); };
-    QKAlert alert(QString(),
-        tr("The dates of \u201C%1\u201D don't fit the date format you chose, so no document was made.").arg(fileName),
-        doubts.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n")
-            + tr("The date format %1 reads every date of the file. Go back to the options with it chosen?").arg(pattern),
-        QImage(), { tr("Go Back"), tr("Cancel") });
-    alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
-    alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
-    return alert.runModal() == 0 ? 1 : 0;
+    return LGRImportOptionsControls::offerDateFormat(
+        QCoreApplication::translate("LGRNewDocumentImportShell",
+            "The dates of \u201C%1\u201D don't fit the date format you chose, so no document was made.")
+            .arg(fileName),
+        doubts, pattern);
 }
 
 void LGRNewDocumentImportShell::updateLastModifiedDate(LGRAccountsDocument& document)

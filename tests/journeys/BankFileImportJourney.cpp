@@ -52,13 +52,18 @@ TEST_P(BankFileImportJourney, BalanceRowsAndTheDamagedRowAreHeldBackAndTheRestKe
             j.choose("Decimal separator:", ".");
             j.choose("Thousands separator:", ",");
             j.button("OK");
-            // The dates name no day in the format offered; the alert names the one that reads them.
-            j.waitForWindow("Are you sure you've selected the right date format?");
-            EXPECT_TRUE(j.visibleTexts().join(" | ").contains("which yyyy/M/d reads"))
-                << j.visibleTexts().join(" | ").toStdString();
+            // The dates name no day in the format offered: nothing is shown, and the alert offers the one that reads
+            // them; Go Back shows the options with it chosen.
+            j.waitForWindow(
+                QStringLiteral("The dates of \u201Cnationwide-statement.csv\u201D don't fit the date format "
+                               "you chose, so nothing was imported."));
+            const QString offered = j.visibleTexts().join(" | ");
+            EXPECT_TRUE(offered.contains("which yyyy/M/d reads")) << offered.toStdString();
+            EXPECT_TRUE(offered.contains("The date format yyyy/M/d reads every date of the file."))
+                << offered.toStdString();
             j.button("Go Back");
             j.waitForWindow("Text Import Options");
-            j.choose("Date format:", "yyyy/M/d");
+            EXPECT_TRUE(j.showsText(QStringLiteral("yyyy/M/d"))) << j.visibleTexts().join(" | ").toStdString();
             j.button("OK");
             // The rows without an amount and the damaged row are named before the preview, and left out of it.
             j.waitForWindow("Some Entries hold values that can't be read as the file writes them.");

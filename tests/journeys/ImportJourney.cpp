@@ -186,28 +186,11 @@ TEST(ImportJourney, AFileIsReadOnTheDaysItSaysOrNotAtAll)
     j.session(
         [&] {
             makeDocument(j, "Household", "Bank of Ireland Current", "18450.75");
-            const struct {
-                const char* sheet;
-                QString date;
-                const char* amount;
-                const char* party;
-            } entries[] = {
-                { "New Debit...", typedDay(2026, 11, 1), "1250.00", "Dublin City Council" },
-                { "New Deposit...", typedDay(2026, 11, 25), "3100.00", "Acme Payroll" },
-                { "New Debit...", typedDay(2026, 12, 3), "61.20", "Electric Ireland" },
-            };
-            for (const auto& e : entries) {
-                const bool deposit = QString::fromLatin1(e.sheet).contains("Deposit");
-                enterEntry(j, e.sheet,
-                    { { "Date:", e.date }, { "Amount:", e.amount }, { deposit ? "From:" : "To:", e.party } });
-                waitForSheetToClose(j, deposit ? "Deposit" : "Debit");
-            }
-            j.menu({ "File", "Export", "QIF File..." });
-            j.waitForWindow("Export QIF");
-            j.type(exported);
-            j.choose("Date format:", "d/M/yyyy");
-            j.button("Export");
-            j.waitUntil([&] { return QFileInfo::exists(exported); }, QStringLiteral("the exported file"));
+            enterEntries(j,
+                { { "New Debit...", typedDay(2026, 11, 1), "1250.00", "Dublin City Council" },
+                    { "New Deposit...", typedDay(2026, 11, 25), "3100.00", "Acme Payroll" },
+                    { "New Debit...", typedDay(2026, 12, 3), "61.20", "Electric Ireland" } });
+            exportQIF(j, exported, "d/M/yyyy");
 
             // Read month first, as offered: no document, and Escape ends it.
             j.menu({ "File", "New", "New from QIF File..." });

@@ -123,6 +123,27 @@ void enterEntry(Journey& j, const QString& item, const QList<QPair<QString, QStr
     j.button("OK");
 }
 
+void enterEntries(Journey& j, const QList<TypedEntry>& entries)
+{
+    for (const TypedEntry& e : entries) {
+        const bool deposit = QString::fromLatin1(e.sheet).contains("Deposit");
+        enterEntry(j, QString::fromLatin1(e.sheet),
+            { { "Date:", e.date }, { "Amount:", QString::fromLatin1(e.amount) },
+                { deposit ? "From:" : "To:", QString::fromUtf8(e.party) } });
+        waitForSheetToClose(j, deposit ? "Deposit" : "Debit");
+    }
+}
+
+void exportQIF(Journey& j, const QString& path, const QString& dateFormat)
+{
+    j.menu({ "File", "Export", "QIF File..." });
+    j.waitForWindow("Export QIF");
+    j.type(path);
+    j.choose("Date format:", dateFormat);
+    j.button("Export");
+    j.waitUntil([&] { return QFileInfo::exists(path); }, QStringLiteral("the exported file"));
+}
+
 void enterCheck(Journey& j, const QString& number, const QList<QPair<QString, QString>>& fields)
 {
     j.menu({ "Entry", "New Debit..." });

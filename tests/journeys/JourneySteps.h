@@ -35,6 +35,16 @@ void addAccount(Journey& j, const QString& name, const QString& startingBalance 
 // An entry through an Entry menu item's sheet ("New Deposit...", "New Debit...", "New Transfer Out...", ...): each
 // field clicked beside its label and typed into, in the order given, then OK.
 void enterEntry(Journey& j, const QString& item, const QList<QPair<QString, QString>>& fields);
+// Debits and deposits through their sheets, each with its date, amount and payee typed in turn, the sheet waited out.
+struct TypedEntry {
+    const char* sheet; // "New Debit..." or "New Deposit..."
+    QString date;
+    const char* amount;
+    const char* party;
+};
+void enterEntries(Journey& j, const QList<TypedEntry>& entries);
+// File > Export > QIF File... into the path with the date format chosen; waits for the file.
+void exportQIF(Journey& j, const QString& path, const QString& dateFormat);
 // Entry > New Debit... as a check: the check box ticked (the next number is offered) and the number typed over it when
 // given, then the fields as enterEntry types them, then OK.
 void enterCheck(Journey& j, const QString& number, const QList<QPair<QString, QString>>& fields);

@@ -52,7 +52,10 @@ int32_t LGRImportOptionsController::Import_Run()
 {
     if (!m_preview || !m_import)
         return 1;
-    return m_preview->runPreview(*m_import, m_document, m_account);
+    const int32_t code = m_preview->runPreview(*m_import, m_document, m_account);
+    if (const std::optional<int32_t> format = m_preview->dateFormatToChoose(); code == 2 && format)
+        chooseDateFormat(*format);
+    return code;
 }
 
 void LGRImportOptionsController::saveAccountSettings()
@@ -174,6 +177,7 @@ void LGROFXImportController::startFresh()
 {
     m_import.reset();
     m_accountItems.clear();
+    m_statementsNotOffered.clear();
     m_reading = {};
     m_readingFailed = false;
 }
@@ -348,6 +352,13 @@ bool LGROFXImportController::accept(const QString& path, Reading reading)
                     "The file \"%1\" holds only a list of accounts, without a statement of their entries, so there "
                     "is nothing in it to import.  Download a statement of the account from your bank and import that.")
                     .arg(QFileInfo(path).fileName()));
+        // Statements the reading leaves out are said, not taken for a file without any.
+        else if (const QStringList notOffered = reader->statementsNotOffered(); !notOffered.isEmpty())
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
+                QCoreApplication::translate(
+                    "LGROFXImportController", "No statement of the file \"%1\" can be offered for import.")
+                        .arg(QFileInfo(path).fileName())
+                    + QLatin1Char('\n') + notOffered.join(QLatin1Char('\n')));
         return false;
     }
     // A statement must never open emptier than the file: transactions that cannot be placed, or a file holding only
@@ -383,6 +394,7 @@ bool LGROFXImportController::accept(const QString& path, Reading reading)
         return false;
     }
     m_accountItems = statementItems(accounts);
+    m_statementsNotOffered = reader->statementsNotOffered();
     reader->setSourceName(QFileInfo(path).fileName());
     m_import = std::move(reader);
     return true;

@@ -29,6 +29,9 @@ class LGRImportPreviewHook {
 public:
     virtual ~LGRImportPreviewHook() = default;
     virtual int32_t runPreview(LGRImport& reader, LGRAccountsDocument* document, LGRAccount* account) = 0;
+    // After a run that went back to the options because the chosen date format misread the file: the code of the
+    // format that reads every date, for the options to show chosen; none otherwise.
+    virtual std::optional<int32_t> dateFormatToChoose() const { return std::nullopt; }
 };
 
 // What every options controller of an import into an account shares: the target, the options window (a function
@@ -62,6 +65,8 @@ public:
 protected:
     // Writes the account's settings at once, so they stay stored even when the preview is cancelled.
     void saveAccountSettings();
+    // The options window shows the date format of the code next (a format the preview found to read every date).
+    virtual void chooseDateFormat(int32_t) { }
 
     std::unique_ptr<LGRImport> m_import;
 
@@ -114,6 +119,9 @@ public:
     // The account items of the options window: the file's account names, or "All Entries" alone.
     QStringList accountItems() const;
 
+protected:
+    void chooseDateFormat(int32_t code) override { m_options.dateFormat = code; }
+
 private:
     Options m_options;
     QStringList m_accountNames;
@@ -165,6 +173,8 @@ public:
     // One item a statement: its account number, and where two statements share one, what tells them apart (the
     // kind of account, the currency, the days covered).
     QStringList accountItems() const { return m_accountItems; }
+    // What the file holds that no item offers (LGROFXImport::statementsNotOffered), said beside the items.
+    QStringList statementsNotOffered() const { return m_statementsNotOffered; }
 
 private:
     // What the reading of a file gives, made on any thread: the reader (none for a file that is not well-formed
@@ -180,6 +190,7 @@ private:
 
     Options m_options;
     QStringList m_accountItems;
+    QStringList m_statementsNotOffered;
     std::future<Reading> m_reading;
     QString m_readingPath;
     bool m_readingFailed = false;
@@ -261,6 +272,9 @@ public:
     // The preview table: rows after the skipped ones; column 0 is the row's number among all rows.
     int32_t numberOfRows() const;
     QString objectValue(int32_t column, int32_t row) const;
+
+protected:
+    void chooseDateFormat(int32_t code) override { m_options.dateFormat = code; }
 
 private:
     bool readFile(const QString& path, int32_t dataFormat, uint64_t encoding, bool chosen);

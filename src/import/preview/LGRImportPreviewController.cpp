@@ -9,6 +9,7 @@
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKRounding.h"
 #include "import/readers/LGRImport.h"
+#include "import/readers/LGRImportTextValues.h"
 #include "model/LGRAccountEntrySplitLineItem.h"
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRCategory.h"
@@ -74,7 +75,26 @@ int32_t LGRImportPreviewController::Import_Run()
             m_interface->displayErrors();
         return 0;
     }
-    if (!Import_Init(m_import->parse()))
+    m_dateFormatToChoose.reset();
+    QVariantMap result = m_import->parse();
+    // Dates that name no day in the chosen format where another reads every one: the dates that could be read may
+    // well be read on the wrong days too ("1/11/2026" as 11 January), so nothing is shown until the file is read in a
+    // format that fits it. The person may go back to the options with that format chosen.
+    if (const auto fitting = result.constFind(K::dateFormatReadingEveryDate);
+        fitting != result.constEnd() && m_import->readsDatesByFormat()
+        && LGRImportTextValues::isValidDateFormatCode(fitting->toInt())) {
+        const int32_t code = fitting->toInt();
+        const QStringList doubts = result.value(K::dateFormatDoubts).toStringList();
+        result.clear();
+        if (m_interface
+            && m_interface->offerDateFormat(m_import->sourceName(), doubts, LGRImportTextValues::patternOfCode(code))
+                == 1) {
+            m_dateFormatToChoose = code;
+            return 2;
+        }
+        return 0;
+    }
+    if (!Import_Init(std::move(result)))
         return 0;
     // The date format first: going back to choose another mends what the alerts after it would name.
     if ((!m_dateFormatDoubts.isEmpty() || (m_import->readsDatesByFormat() && hasEarlyDates())) && m_interface

@@ -30,6 +30,10 @@ public:
     // "Are you sure you've selected the right date format?", saying the reader's doubts about the chosen format (none:
     // the earliest entry is dated before 1970): 0 Continue (after its count-down), 1 Go Back.
     virtual int32_t runDateFormatAlert(const QStringList& doubts) = 0;
+    // The file's dates name no day in the chosen date format where the pattern reads every one of them (the doubts
+    // say how), so nothing is shown or imported: 1 when the person goes back to the options with that format
+    // chosen, 0 when the import ends.
+    virtual int32_t offerDateFormat(const QString& fileName, const QStringList& doubts, const QString& pattern) = 0;
     // "Please review each Entry's Import checkbox."
     virtual void showReviewAlert() = 0;
     // Shows the built preview modally until Commit (1, after a successful Import_OK), Cancel (0) or Go Back (2).
@@ -124,6 +128,9 @@ public:
     QStringList readingNotes() const;
     // The reader's doubts about the chosen date format, asked about before the entries are shown.
     QStringList dateFormatDoubts() const { return m_dateFormatDoubts; }
+    // The date format code the person went back to the options to choose, when the chosen one misread the file's
+    // dates and that one reads them all; none otherwise.
+    std::optional<int32_t> dateFormatToChoose() const { return m_dateFormatToChoose; }
 
     // ---- Duplicates -------------------------------------------------------------------------------------------
     // Unmarks the candidates that the account already holds, by the reader's style and compare-to settings.
@@ -303,6 +310,7 @@ private:
     QHash<const LGRAccountEntry*, QStringList> m_notes;
     QStringList m_fileNotes;
     QStringList m_dateFormatDoubts;
+    std::optional<int32_t> m_dateFormatToChoose;
     // The digest a reader's earlier release gave an entry's record, where it differs: entries imported by that
     // release still match it.
     QHash<const LGRAccountEntry*, QByteArray> m_formerDigests;
@@ -331,9 +339,13 @@ public:
         preview.setImport(&reader);
         preview.setDocument(document);
         preview.setAccount(account);
-        return preview.Run();
+        const int32_t code = preview.Run();
+        m_dateFormatToChoose = preview.dateFormatToChoose();
+        return code;
     }
+    std::optional<int32_t> dateFormatToChoose() const override { return m_dateFormatToChoose; }
 
 private:
     LGRImportPreviewInterface* m_interface;
+    std::optional<int32_t> m_dateFormatToChoose;
 };

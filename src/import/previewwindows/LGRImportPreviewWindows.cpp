@@ -4,6 +4,7 @@
 #include "foundation/QKErrorController.h"
 #include "import/controllers/LGRImportOptionsController.h"
 #include "import/previewwindows/LGRImportPreviewWindow.h"
+#include "import/windows/LGRImportOptionsControls.h"
 #include "import/windows/LGRQIFImportOptionsWindow.h"
 #include "import/windows/LGRStatementImportOptionsWindows.h"
 #include "import/windows/LGRTextImportOptionsWindow.h"
@@ -44,6 +45,15 @@ int32_t LGRImportPreviewWindowInterface::runDateFormatAlert(const QStringList& d
     if (alertWillRun)
         alertWillRun(alert);
     return alert.runModal() == 1 ? 1 : 0;
+}
+
+int32_t LGRImportPreviewWindowInterface::offerDateFormat(
+    const QString& fileName, const QStringList& doubts, const QString& pattern)
+{
+    return LGRImportOptionsControls::offerDateFormat(
+        trPreview("The dates of \u201C%1\u201D don't fit the date format you chose, so nothing was imported.")
+            .arg(fileName),
+        doubts, pattern, alertWillRun);
 }
 
 void LGRImportPreviewWindowInterface::showReviewAlert()

@@ -20,6 +20,7 @@ public:
     ~LGRImportPreviewWindowInterface() override;
 
     int32_t runDateFormatAlert(const QStringList& doubts) override;
+    int32_t offerDateFormat(const QString& fileName, const QStringList& doubts, const QString& pattern) override;
     void showReviewAlert() override;
     int32_t runModal(LGRImportPreviewController& preview) override;
     void displayErrors() override;

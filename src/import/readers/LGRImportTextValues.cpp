@@ -226,9 +226,10 @@ bool LGRImportTextValues::readDate(QVariantMap& entry, const QString& text) cons
     return true;
 }
 
-void LGRImportTextValues::startDateCheck(bool datesInAChosenColumn)
+void LGRImportTextValues::startDateCheck(bool datesInAChosenColumn, bool orderDeclared)
 {
-    m_dateCheck = std::make_shared<LGRDateFormatCheck>(m_dateFormatString, m_dateFormat, datesInAChosenColumn);
+    m_dateCheck
+        = std::make_shared<LGRDateFormatCheck>(m_dateFormatString, m_dateFormat, datesInAChosenColumn, orderDeclared);
 }
 
 void LGRImportTextValues::addDateFormatDoubts(QVariantMap& result)
@@ -323,7 +324,7 @@ void LGRDateFormatCheck::add(const QString& text, int32_t dateNumber)
 {
     m_texts << text;
     const bool monthFirst = m_order == 0 || m_order == 1;
-    if (monthFirst && text.contains(u'.')
+    if (monthFirst && !m_orderDeclared && text.contains(u'.')
         && std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })) {
         // «03.11.25» and «3.11.2025» are day first wherever dates are written with full stops; «2025.11.03» is not.
         const QStringView trimmed = LGRImportSupport::trimSpacesAndTabs(text);

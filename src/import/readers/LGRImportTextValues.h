@@ -89,7 +89,9 @@ public:
     bool readDate(QVariantMap& entry, const QString& text) const;
     // From here to dateFormatDoubts, the dates read are gathered. `datesInAChosenColumn`: the person chose which of
     // the file's fields holds the dates (a delimited text's column), so a field of numbers may be the wrong one.
-    void startDateCheck(bool datesInAChosenColumn = false);
+    // `orderDeclared`: the file itself says its dates are written in the chosen format's order, so the way they
+    // are punctuated casts no doubt on it.
+    void startDateCheck(bool datesInAChosenColumn = false, bool orderDeclared = false);
     // Sentences saying how the chosen date format misfits the dates read since startDateCheck; the check ends.
     QStringList dateFormatDoubts();
     // The same, put into a reader's result under "dateFormatDoubts", with the code of the format that reads every
@@ -114,10 +116,11 @@ private:
 // chosen as the dates).
 class LGRDateFormatCheck {
 public:
-    LGRDateFormatCheck(QString pattern, int32_t order, bool datesInAChosenColumn)
+    LGRDateFormatCheck(QString pattern, int32_t order, bool datesInAChosenColumn, bool orderDeclared = false)
         : m_pattern(std::move(pattern))
         , m_order(order)
         , m_datesInAChosenColumn(datesInAChosenColumn)
+        , m_orderDeclared(orderDeclared)
     {
     }
     void add(const QString& text, int32_t dateNumber);
@@ -135,6 +138,7 @@ private:
     QString m_pattern;
     int32_t m_order;
     bool m_datesInAChosenColumn;
+    bool m_orderDeclared;
     qsizetype m_noDay = 0;
     int m_tried = 0;
     QString m_misfit; // the first date that names no day but does in another format, and that format

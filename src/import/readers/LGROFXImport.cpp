@@ -214,6 +214,19 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
     const qsizetype end = text->indexOf(u"</OFX>", start, Qt::CaseInsensitive);
     if (end < 0)
         return nullptr;
+    // Only the first message is read; what follows it is counted, so that statements in it are not lost unsaid.
+    {
+        const QStringView rest = QStringView(*text).mid(end + 6);
+        const auto occurrences = [&rest](std::initializer_list<QStringView> tags) {
+            qsizetype n = 0;
+            for (QStringView tag : tags)
+                n += rest.count(tag, Qt::CaseInsensitive);
+            return n;
+        };
+        reader->m_statementsAfterEnd = occurrences({ u"<STMTRS>", u"<CCSTMTRS>", u"<INVSTMTRS>", u"<LOANSTMTRS>" });
+        if (reader->m_statementsAfterEnd > 0)
+            reader->m_transactionsAfterEnd = occurrences({ u"<STMTTRN>", u"<LOANSTMTTRN>", u"<REINVEST>" });
+    }
     // The body is cut out of the text in place, and each repair lets go of the text before it: a statement of
     // half a million transactions is never held several times over.
     QString body = std::move(*text);
@@ -542,7 +555,77 @@ QVariantMap LGROFXImport::parse()
     QVariantList entries;
     for (const QVariant& account : list)
         entries << account.toMap().value(K::entries).toList();
-    return { { K::accounts, list }, { K::types, LGRImportSupport::entryTypesInEntries(entries) } };
+    QVariantMap result { { K::accounts, list }, { K::types, LGRImportSupport::entryTypesInEntries(entries) } };
+    // A statement chosen that holds no transaction is said to be empty, and so is what else the file holds: the
+    // preview never opens empty without a word.
+    if (const int32_t chosen = importAccount(); chosen >= 0 && chosen < list.size()) {
+        const QVariantMap account = list.at(chosen).toMap();
+        if (account.value(K::entries).toList().isEmpty())
+            LGRImportSupport::addReadingNote(result,
+                tr("The statement of the account \"%1\" holds no transactions, so there is nothing in it to import.")
+                    .arg(account.value(K::accountID).toString()));
+    }
+    for (const QString& sentence : statementsNotOffered())
+        LGRImportSupport::addReadingNote(result, sentence);
+    return result;
+}
+
+QStringList LGROFXImport::statementsNotOffered() const
+{
+    const auto transactions = [](qsizetype n) { return n == 1 ? tr("1 transaction") : tr("%1 transactions").arg(n); };
+    const auto statements
+        = [](qsizetype n) { return n == 1 ? tr("1 more statement") : tr("%1 more statements").arg(n); };
+    QStringList sentences;
+    // Statements beside the first in a reply: each is counted with its transactions.
+    qsizetype besides = 0;
+    qsizetype besidesTransactions = 0;
+    if (const LGROFXNode* root = this->root()) {
+        static const std::pair<QStringView, QStringView> sets[] = { { u"STMTTRNRS", u"STMTRS" },
+            { u"CCSTMTTRNRS", u"CCSTMTRS" }, { u"INVSTMTTRNRS", u"INVSTMTRS" }, { u"LOANSTMTTRNRS", u"LOANSTMTRS" } };
+        const auto countTransactions = [](const auto& self, const LGROFXNode* node) -> qsizetype {
+            qsizetype n = 0;
+            for (const auto& child : node->children) {
+                if (child->kind != LGROFXNode::Element)
+                    continue;
+                if (child->string == u"STMTTRN" || child->string == u"LOANSTMTTRN" || child->string == u"REINVEST")
+                    ++n;
+                else
+                    n += self(self, child.get());
+            }
+            return n;
+        };
+        for (const auto& messageSet : root->children) {
+            if (messageSet->kind != LGROFXNode::Element)
+                continue;
+            for (const auto& reply : messageSet->children) {
+                if (reply->kind != LGROFXNode::Element)
+                    continue;
+                for (const auto& [wrapper, statement] : sets) {
+                    if (reply->string != wrapper)
+                        continue;
+                    bool first = true;
+                    for (const auto& child : reply->children) {
+                        if (child->kind != LGROFXNode::Element || child->string != statement)
+                            continue;
+                        if (!first) {
+                            ++besides;
+                            besidesTransactions += countTransactions(countTransactions, child.get());
+                        }
+                        first = false;
+                    }
+                }
+            }
+        }
+    }
+    if (besides > 0)
+        sentences << tr("The file holds %1, with %2, beside the first statement of a reply. Only the first statement "
+                        "of each reply is read, so the rest isn't offered for import.")
+                         .arg(statements(besides), transactions(besidesTransactions));
+    if (m_statementsAfterEnd > 0)
+        sentences << tr("The file holds %1, with %2, after the end of its first OFX message. Only that first message "
+                        "is read, so the rest isn't offered for import.")
+                         .arg(statements(m_statementsAfterEnd), transactions(m_transactionsAfterEnd));
+    return sentences;
 }
 
 const LGROFXNode* LGROFXImport::root() const

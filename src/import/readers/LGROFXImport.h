@@ -33,6 +33,11 @@ public:
     // (the sign-up message set's ACCTINFORS), which holds no statement.
     bool holdsAccountList() const;
 
+    // What the file holds that no account of `accounts` offers, one sentence each: statements after the end of its
+    // first OFX message (only that one is read), and statements beside the first of a reply (each reply gives one
+    // account). Empty when every statement of the file is offered.
+    QStringList statementsNotOffered() const;
+
     // Status aggregates whose CODE is not 0, each with "parseErrorKeyPath" naming where it was found.
     QVariantList parseErrors() const { return m_parseErrors; }
 
@@ -83,6 +88,9 @@ private:
 
     std::unique_ptr<LGROFXNode> m_tree;
     QVariantList m_parseErrors;
+    // The statements and their transactions in the text after the first message's end, which is not read.
+    qsizetype m_statementsAfterEnd = 0;
+    qsizetype m_transactionsAfterEnd = 0;
     int32_t m_swapOptions_Name = ToDescription;
     int32_t m_swapOptions_Payee = ToToFrom;
     int32_t m_swapOptions_Memo = ToNotes;

@@ -815,7 +815,9 @@ QVariantMap LGRQIFImport::parse()
     timer.start();
     m_accounts.reset();
     m_entries.reset();
-    startDateCheck();
+    // A file that says it writes its dates month first («!Option:MDY») is taken at its word, whatever their marks.
+    const std::optional<int32_t> declared = declaredDateFormat(0);
+    startDateCheck(false, declared && *declared == dateFormatOrder());
     QVariantMap result;
     result[LGRImportKeys::accounts] = accounts();
     result[LGRImportKeys::entries] = entries();

@@ -481,11 +481,15 @@ QVariantMap LGRTextImport::parse()
     const QVariantList list = entries();
     QVariantMap result { { K::entries, list }, { K::types, LGRImportSupport::entryTypesInEntries(list) } };
     addDateFormatDoubts(result);
-    if (seemsSemicolonSeparated())
+    if (seemsSemicolonSeparated()) {
+        // A row read as one value starts with its date, which another format may read; no format reads the file
+        // until it is saved with other separators, so none is offered.
+        result.remove(K::dateFormatReadingEveryDate);
         LGRImportSupport::addReadingNote(result,
             QCoreApplication::translate("LGRTextImport",
                 "The file seems to separate its fields with semicolons, where only commas and tabs are read. Save it "
                 "with commas or tabs between its fields and import it again."));
+    }
     LGRImportSupport::logTimeToParse(timer);
     return result;
 }

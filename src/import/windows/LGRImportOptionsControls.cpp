@@ -4,6 +4,7 @@
 
 #include "foundation/QKStringEncodings.h"
 #include "import/readers/LGRImportTextValues.h"
+#include "interface/views/QKAlert.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -132,6 +133,20 @@ QDialogButtonBox* addOKCancel(QDialog* dialog, const std::function<void()>& ok)
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, ok);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
+}
+
+int offerDateFormat(const QString& heading, const QStringList& doubts, const QString& pattern,
+    const std::function<void(QKAlert&)>& willRun)
+{
+    QStringList message = doubts;
+    message
+        << tr("The date format %1 reads every date of the file. Go back to the options with it chosen?").arg(pattern);
+    QKAlert alert(QString(), heading, message.join(QStringLiteral("\n\n")), QImage(), { tr("Go Back"), tr("Cancel") });
+    alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
+    alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
+    if (willRun)
+        willRun(alert);
+    return alert.runModal() == 0 ? 1 : 0;
 }
 
 } // namespace LGRImportOptionsControls

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+class QKAlert;
 class QComboBox;
 class QDialog;
 class QDialogButtonBox;
@@ -52,5 +53,11 @@ void addDestinations(QFormLayout* form, QWidget* parent, QComboBox* (&boxes)[3],
 
 // OK and Cancel: OK calls `ok`, Cancel rejects the dialog.
 QDialogButtonBox* addOKCancel(QDialog* dialog, const std::function<void()>& ok);
+
+// Says that the file's dates don't fit the chosen date format (the heading says what was not done for it, the doubts
+// how they misfit) where the pattern reads every one of them, and offers to go back to the options with that format
+// chosen: Go Back (Return) answers 1, Cancel (Escape) 0. `willRun` sees the alert before it runs.
+int offerDateFormat(const QString& heading, const QStringList& doubts, const QString& pattern,
+    const std::function<void(QKAlert&)>& willRun = {});
 
 } // namespace LGRImportOptionsControls

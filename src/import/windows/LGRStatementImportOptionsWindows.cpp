@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -24,6 +25,10 @@ LGROFXImportOptionsWindow::LGROFXImportOptionsWindow(LGROFXImportController& con
     auto* form = new QFormLayout;
     m_account = new QComboBox(this);
     form->addRow(tr("Account:"), m_account);
+    m_notOffered = new QLabel(this);
+    m_notOffered->setWordWrap(true);
+    m_notOffered->hide();
+    form->addRow(m_notOffered);
     m_zero = addZeroAmounts(form, this);
     const char* names[] = { "Name goes to:", "Payee goes to:", "Memo goes to:", "Transaction type goes to:",
         "Reference number goes to:" };
@@ -83,6 +88,9 @@ void LGROFXImportOptionsWindow::showStatements()
                                            QSize(longest, m_account->fontMetrics().height()), m_account)
                                        .width());
     }
+    const QStringList notOffered = reading ? QStringList() : m_controller.statementsNotOffered();
+    m_notOffered->setText(notOffered.join(QLatin1Char('\n')));
+    m_notOffered->setVisible(!notOffered.isEmpty());
     m_account->setEnabled(!reading);
     m_okButton->setEnabled(!reading);
 }

@@ -10,6 +10,7 @@ class LGROFXImportController;
 class LGRQuickenImportController;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 
@@ -26,6 +27,8 @@ public:
     int32_t runModal() { return exec() == QDialog::Accepted ? 1 : 0; }
 
     QComboBox* accountButton() const { return m_account; }
+    // What the file holds that the pop-up does not offer; hidden when it offers every statement.
+    QLabel* notOfferedText() const { return m_notOffered; }
     QPushButton* okButton() const { return m_okButton; }
     // The file's statements are still being read.
     bool isReadingStatements() const;
@@ -45,6 +48,7 @@ private:
 
     LGROFXImportController& m_controller;
     QComboBox* m_account;
+    QLabel* m_notOffered;
     QPushButton* m_okButton;
     QTimer m_readingCheck;
     LGRImportOptionsControls::ZeroAmounts m_zero;

@@ -155,6 +155,156 @@ TEST_F(PreviewFileEdgesTest, DayFirstDatesAreAskedAboutBeforeThePreview)
         (QStringList { QStringLiteral("20251103"), QStringLiteral("20251104") }));
 }
 
+// A date format that reads some of a file's dates as no day, where another reads them all, stops the import before the
+// preview: the dates it does read may be on the wrong days ("12/11/2026" as 11 December). The program's own day-first
+// export read month first, and a bank's statement whose one day past the 12th gives it away. Cancel stores nothing;
+// Go Back shows the options again with the format that reads every date, and the entries land on their days.
+TEST_F(PreviewFileEdgesTest, AFormatThatMisreadsSomeDatesStopsBeforeThePreview)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        int32_t chosen;
+        int32_t offered;
+        QStringList stored;
+    };
+    const Case cases[] = {
+        { "export.qif",
+            "!Type:Bank\nD1/11/2026\nPCouncil Tax\nT-1250.00\n^\nD12/11/2026\nPPayroll\nT3100.00\n^\n"
+            "D13/11/2026\nPThames Water\nT-61.20\n^\nD27/11/2026\nPBritish Gas\nT-143.75\n^\n",
+            0, 12,
+            { QStringLiteral("20261101"), QStringLiteral("20261112"), QStringLiteral("20261113"),
+                QStringLiteral("20261127") } },
+        { "statement.csv",
+            "Date,Amount,Payee\n03/11/2026,-61.20,Tesco\n05/11/2026,-9.99,Spotify\n14/11/2026,-40.00,Shell\n", 10, 12,
+            { QStringLiteral("20261103"), QStringLiteral("20261105"), QStringLiteral("20261114") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openDocument();
+        const QString path = writeFile(QString::fromLatin1(c.name), c.file);
+        const auto chooseFormat = [](LGRImportOptionsController& controller, int32_t code) {
+            if (auto* qif = dynamic_cast<LGRQIFImportController*>(&controller))
+                qif->options().dateFormat = code;
+            else
+                static_cast<LGRTextImportController&>(controller).options().dateFormat = code;
+        };
+        const auto shownFormat = [](LGRImportOptionsController& controller) {
+            if (auto* qif = dynamic_cast<LGRQIFImportController*>(&controller))
+                return qif->options().dateFormat;
+            return static_cast<LGRTextImportController&>(controller).options().dateFormat;
+        };
+
+        // Cancel: no preview, nothing stored, and the old question is not asked.
+        ui = ScriptedInterface();
+        ASSERT_TRUE(
+            importFile(path, [&](LGRImportOptionsController& controller) { chooseFormat(controller, c.chosen); }));
+        ASSERT_EQ(ui.dateFormatOffers.size(), 1);
+        EXPECT_EQ(ui.dateFormatOffers.first().mid(0, 2),
+            (QStringList { QString::fromLatin1(c.name), LGRImportTextValues::patternOfCode(c.offered) }));
+        EXPECT_GT(ui.dateFormatOffers.first().size(), 2) << "the offer says how the chosen format misfits";
+        EXPECT_EQ(ui.dateFormatAlerts, 0);
+        EXPECT_EQ(ui.modalRuns, 0);
+        EXPECT_EQ(entryRows(), 0);
+
+        // Go Back: the options show the offered format, and OK imports on the file's days.
+        ui = ScriptedInterface();
+        ui.dateFormatOfferAnswers = { 1 };
+        QList<int32_t> shown;
+        ASSERT_TRUE(importFile(path, [&](LGRImportOptionsController& controller) {
+            if (shown.isEmpty())
+                chooseFormat(controller, c.chosen);
+            shown << shownFormat(controller);
+        }));
+        EXPECT_EQ(shown, (QList<int32_t> { c.chosen, c.offered }));
+        EXPECT_EQ(ui.dateFormatOffers.size(), 1);
+        EXPECT_EQ(ui.dateFormatAlerts, 0);
+        EXPECT_EQ(ui.modalRuns, 1);
+        EXPECT_EQ(select("SELECT date FROM entries ORDER BY date"), c.stored);
+    }
+}
+
+// A file that says its dates are month first ("!Option:MDY") is read so without a doubt, even with full stops between
+// the parts, as day-first dates are usually written.
+TEST_F(PreviewFileEdgesTest, AFileThatDeclaresMonthFirstIsNotDoubted)
+{
+    ASSERT_TRUE(importFile(writeFile(QStringLiteral("declared.qif"),
+        "!Option:MDY\n!Type:Bank\nD3.3.25\nPBakery\nT-8.40\n^\nD10.18.23\nPKiosk\nT-2.00\n^\n")));
+    EXPECT_EQ(ui.dateFormatAlerts, 0);
+    EXPECT_TRUE(ui.dateFormatOffers.isEmpty());
+    EXPECT_EQ(select("SELECT date FROM entries ORDER BY date"),
+        (QStringList { QStringLiteral("20231018"), QStringLiteral("20250303") }));
+}
+
+// What an OFX file holds that its reading leaves out is said, never an empty preview without a word: a second message
+// after the first's end (a bank's two downloads in one file) and a second statement in one reply. A chosen statement
+// without transactions is said to be empty; a file whose read part holds no statement is refused with the reason.
+TEST_F(PreviewFileEdgesTest, StatementsTheFileHoldsButDoesNotOfferAreSaid)
+{
+    const QByteArray empty = ofxStatement({});
+    const QByteArray full = ofxStatement({ { "20261103", "-61.20", "T1", "Tesco" },
+        { "20261105", "-9.99", "T2", "Spotify" }, { "20261114", "-40.00", "T3", "Shell" } });
+    QByteArray beside = full;
+    beside.insert(beside.indexOf("</STMTTRNRS>"),
+        full.mid(full.indexOf("<STMTRS>"), full.indexOf("</STMTTRNRS>") - full.indexOf("<STMTRS>"))
+            .replace("<ACCTID>42", "<ACCTID>77"));
+    const QString emptyStatement = QStringLiteral(
+        "The statement of the account \"42\" holds no transactions, so there is nothing in it to import.");
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QStringList notes;
+        QStringList stored;
+    };
+    const Case cases[] = {
+        { "two-messages.ofx", empty + full,
+            { emptyStatement,
+                QStringLiteral("The file holds 1 more statement, with 3 transactions, after the end of its first OFX "
+                               "message. Only that first message is read, so the rest isn't offered for import.") },
+            {} },
+        { "two-statements-in-a-reply.ofx", beside,
+            { QStringLiteral("The file holds 1 more statement, with 3 transactions, beside the first statement of a "
+                             "reply. Only the first statement of each reply is read, so the rest isn't offered for "
+                             "import.") },
+            { QStringLiteral("20261103"), QStringLiteral("20261105"), QStringLiteral("20261114") } },
+        { "one-statement.ofx", full, {},
+            { QStringLiteral("20261103"), QStringLiteral("20261105"), QStringLiteral("20261114") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openDocument();
+        ui = ScriptedInterface();
+        const QString path = writeFile(QString::fromLatin1(c.name), c.file);
+        LGROFXImportController options;
+        options.setAccount(account.get());
+        options.setDocument(document.get());
+        ASSERT_TRUE(options.ImportOptions_InitWithFile(path));
+        EXPECT_EQ(options.statementsNotOffered(), c.notes.mid(c.notes.value(0) == emptyStatement ? 1 : 0))
+            << "said beside the statements offered";
+        ASSERT_TRUE(importFile(path));
+        EXPECT_EQ(ui.readingNotes, c.notes) << "said before the preview";
+        EXPECT_EQ(ui.modalRuns, 1);
+        EXPECT_EQ(select("SELECT date FROM entries ORDER BY date"), c.stored);
+    }
+
+    // Nothing offered at all: the reason, not "no accounts".
+    QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+    QByteArray signOnOnly = empty;
+    signOnOnly.replace(
+        signOnOnly.indexOf("<BANKMSGSRSV1>"), signOnOnly.indexOf("</OFX>") - signOnOnly.indexOf("<BANKMSGSRSV1>"), "");
+    LGROFXImportController options;
+    options.setAccount(account.get());
+    options.setDocument(document.get());
+    EXPECT_FALSE(options.ImportOptions_InitWithFile(writeFile(QStringLiteral("sign-on.ofx"), signOnOnly + full)));
+    const QKErrorItems errors = QKErrorController::errorControllerForCurrentThread()->actualErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first()->details(),
+        QStringLiteral("No statement of the file \"sign-on.ofx\" can be offered for import.\nThe file holds 1 more "
+                       "statement, with 3 transactions, after the end of its first OFX message. Only that first "
+                       "message is read, so the rest isn't offered for import."));
+    QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+}
+
 // Text reaches the stored rows as the file writes it: split lines that miss their total stay (with a line for the
 // difference, said in a note), a quoted value keeps its line break, and a semicolon-separated file is said to be one.
 TEST_F(PreviewFileEdgesTest, TextIsKeptAsWritten)

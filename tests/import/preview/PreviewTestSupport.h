@@ -34,6 +34,11 @@ public:
         dateFormatDoubts << doubts;
         return dateFormatAnswers.isEmpty() ? dateFormatAnswer : dateFormatAnswers.takeFirst();
     }
+    int32_t offerDateFormat(const QString& fileName, const QStringList& doubts, const QString& pattern) override
+    {
+        dateFormatOffers << QStringList { fileName, pattern } + doubts;
+        return dateFormatOfferAnswers.isEmpty() ? 0 : dateFormatOfferAnswers.takeFirst();
+    }
     void showReviewAlert() override { ++reviewAlerts; }
     int32_t runModal(LGRImportPreviewController& preview) override
     {
@@ -57,6 +62,8 @@ public:
     std::function<int32_t(LGRImportPreviewController&)> modal;
     int32_t dateFormatAnswer = 0;
     QList<int32_t> dateFormatAnswers; // taken first, one per alert
+    QList<int32_t> dateFormatOfferAnswers; // one per offer of a format that reads every date; Cancel when none is left
+    QList<QStringList> dateFormatOffers; // each offer's file name, pattern and doubts
     int dateFormatAlerts = 0, reviewAlerts = 0, modalRuns = 0, errorDisplays = 0, lastModifiedUpdates = 0;
     QStringList dateFormatDoubts; // of every date-format alert, in turn
     QStringList unreadableSentences; // of every unreadable-values alert, in turn

@@ -164,6 +164,23 @@ TEST(QIFImportTest, TheDateOrderTheFileDeclares)
     }
 }
 
+// Dates written with full stops are doubted when read month first, unless the file says they are month first.
+TEST(QIFImportTest, ADeclaredMonthFirstOrderIsNotDoubtedForItsFullStops)
+{
+    const QString body = QStringLiteral("!Type:Bank\nD3.3.25\nT-8.40\n^\nD10.18.23\nT-2.00\n^\n");
+    for (const bool declared : { true, false }) {
+        LGRQIFImport reader(declared ? QStringLiteral("!Option:MDY\n") + body : body);
+        reader.setDateFormat(0);
+        const QVariantMap result = reader.parse();
+        EXPECT_EQ(result.contains(K::dateFormatDoubts), !declared) << declared;
+        EXPECT_FALSE(result.contains(K::dateFormatReadingEveryDate));
+        const QVariantList entries = result.value(K::entries).toList();
+        ASSERT_EQ(entries.size(), 2);
+        EXPECT_EQ(entries.at(0).toMap().value(K::date).toInt(), 20250303);
+        EXPECT_EQ(entries.at(1).toMap().value(K::date).toInt(), 20231018);
+    }
+}
+
 TEST(QIFImportTest, ListsWithoutAccounts)
 {
     struct Case {

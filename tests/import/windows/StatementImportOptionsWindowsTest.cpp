@@ -6,14 +6,15 @@
 #include "import/readers/ImportTestSupport.h"
 #include "model/LGRAccount.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
-#include <QCheckBox>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -37,6 +38,7 @@ TEST(StatementImportOptionsWindowsTest, OFXFieldsStayDistinctAndOKStoresThem)
     LGROFXImportOptionsWindow window(controller);
     window.populate();
     EXPECT_EQ(window.accountButton()->count(), 2);
+    EXPECT_TRUE(window.notOfferedText()->isHidden()) << "every statement is offered";
     EXPECT_EQ(window.fieldButton(0)->currentData().toInt(), 2) << "the name goes to the description";
 
     // The payee takes the description: the name moves to the first free field, the category.
@@ -60,6 +62,33 @@ TEST(StatementImportOptionsWindowsTest, OFXFieldsStayDistinctAndOKStoresThem)
 
     QTimer::singleShot(0, &window, &QDialog::reject);
     EXPECT_EQ(window.runModal(), 0);
+}
+
+// A second message after the first's end is not read: the window says so under the statements it offers.
+TEST(StatementImportOptionsWindowsTest, WhatTheFileHoldsBeyondTheStatementsOfferedIsSaid)
+{
+    QTemporaryDir dir;
+    QByteArray secondMessage = twoStatements;
+    secondMessage.replace("<ACCTID>111</BANKACCTFROM>",
+        "<ACCTID>333</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNAMT>-5"
+        "<DTPOSTED>20261103</STMTTRN></BANKTRANLIST>");
+    LGRAccount account;
+    LGROFXImportController controller;
+    controller.setAccount(&account);
+    controller.setBackgroundReadingBytes(0);
+    ASSERT_EQ(controller.ImportOptions_StartWithFile(
+                  writeFile(dir, QStringLiteral("twice.ofx"), twoStatements + "\r\n" + secondMessage)),
+        LGROFXImportController::Start::Reading);
+    LGROFXImportOptionsWindow window(controller);
+    window.populate();
+    window.show();
+    EXPECT_TRUE(window.notOfferedText()->isHidden()) << "nothing is said while the file is read";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isReadingStatements(); }, 5000));
+    EXPECT_EQ(window.accountButton()->count(), 2);
+    EXPECT_FALSE(window.notOfferedText()->isHidden());
+    EXPECT_EQ(window.notOfferedText()->text(),
+        QStringLiteral("The file holds 2 more statements, with 1 transaction, after the end of its first OFX message. "
+                       "Only that first message is read, so the rest isn't offered for import."));
 }
 
 // A file read in the background (every file here, the threshold set to nothing): the window takes the person's
