@@ -2,6 +2,7 @@
 
 #include "register/LGRRegisterRoom.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -35,6 +36,9 @@ public:
     // The window's events: a drag of the divider beside the drawer is the person's wish for its width.
     void windowEvent(QEvent* event);
     bool dividerIsDragged() const { return m_dividerDragged; }
+    // What the room rests on changed beside the lists' rows (a column hidden or shown): the divider's place is decided
+    // anew, as at a new start.
+    void renew();
 
     // While a view is set up in several steps (its columns shown one by one, its rows given, its selection put back),
     // the widths are decided once, when the last hold ends, rather than at each step.
@@ -54,6 +58,17 @@ private:
     QTreeView* registerList() const;
     // The columns of a list as the decision sees them (the one seam to the lists' column needs).
     LGRRegisterRoom::List columnsOf(const QTreeView* list, bool drawer) const;
+    // Keeps the register's steady needs, the divider's place rests on: each column's widest over the accounts shown
+    // (kept as rows come and go), taken afresh only when the window's width, the fonts, the date form, the drawer's
+    // names or the register's shown columns change.
+    void keepSteady();
+
+    // Each register column's widest, by its title, in the fonts and date form of m_measuredIn.
+    QHash<QString, LGRRegisterRoom::Column> m_widest;
+    QString m_measuredIn;
+    LGRRegisterRoom::List m_steady;
+    QString m_steadyFor;
+    bool m_steadyHasRows = false;
 
     LGRRegisterControls* m_controls;
     bool m_applying = false;
