@@ -207,7 +207,13 @@ LGRRegisterRoom::Inputs LGRRegisterLayout::inputs(int window, bool drawerOpen) c
     in.register_ = columnsOf(list, false);
     if (central && central->layout())
         in.register_.around += acrossMargins(central->layout()->contentsMargins());
-    in.steady = m_steady;
+    // The divider's place rests on the register's parts as they stood with its steady needs: another view's bar of
+    // buttons (the schedules') moves it no more than its rows do.
+    if (!m_steady.columns.isEmpty()) {
+        in.steady = m_steady;
+        in.registerParts = m_steadyParts;
+        in.registerPartsWhole = m_steadyPartsWhole;
+    }
     return in;
 }
 
@@ -247,49 +253,37 @@ void LGRRegisterLayout::keepSteady()
     QTreeView* list = registerList();
     if (!list || !list->model())
         return;
-    const LGRRegisterRoom::List now = inputs(m_controls->window()->width(), m_controls->accountsDrawerIsOpen()).register_;
-    // A column's widths in other fonts or another date form say nothing of its widths now.
-    const QString measuredIn = LGRAccountsDocumentController::regularTableFont().key() + QLatin1Char('|')
+    // The inputs as they stand now, not as kept.
+    LGRRegisterRoom::List kept = std::exchange(m_steady, {});
+    const LGRRegisterRoom::Inputs now = inputs(m_controls->window()->width(), m_controls->accountsDrawerIsOpen());
+    m_steady = std::move(kept);
+    // The register's own parts as its lists show them: another view (the schedules, with a bar of buttons of its own)
+    // keeps those of the register.
+    const bool registerShown = m_controls->shownList() == list || m_steadyPartsWhole == 0;
+    const int parts = registerShown ? now.registerParts : m_steadyParts;
+    const int partsWhole = registerShown ? now.registerPartsWhole : m_steadyPartsWhole;
+    // What the divider's place rests on: the window's width, the fonts and the date form the lists are measured in,
+    // the register's bar of buttons with their pictures, and the drawer's names.
+    QString placeFor = QString::number(m_controls->window()->width()) + QLatin1Char('|')
+        + QString::number(partsWhole) + QLatin1Char('|')
+        + QString::number(m_controls->accountsDrawerIsOpen()) + QLatin1Char('|')
+        + LGRAccountsDocumentController::regularTableFont().key() + QLatin1Char('|')
         + LGRAccountsDocumentController::accountsListFont().key() + QLatin1Char('|')
         + LGRSharedDateFormatter()->stringFromDateNumber(20881231);
-    if (measuredIn != m_measuredIn) {
-        m_measuredIn = measuredIn;
-        m_widest.clear();
-        m_steadyFor.clear();
-    }
-    LGRRegisterRoom::List steady = now;
-    const QAbstractItemModel* model = list->model();
-    for (int column = 0; column < steady.columns.size(); ++column) {
-        LGRRegisterRoom::Column& shown = steady.columns[column];
-        if (shown.hidden)
-            continue;
-        const QString key = model->headerData(column, Qt::Horizontal).toString() + QLatin1Char('|')
-            + QString::number(static_cast<int>(shown.kind));
-        LGRRegisterRoom::Column& widest = m_widest[key];
-        widest.whole = std::max(widest.whole, shown.whole);
-        widest.least = std::max(widest.least, shown.least);
-        widest.floor = std::max(widest.floor, shown.floor);
-        widest.readable = std::max(widest.readable, shown.readable);
-        shown.whole = widest.whole;
-        shown.least = widest.least;
-        shown.floor = widest.floor;
-        shown.readable = widest.readable;
-    }
-    // What the divider's place rests on beside the register's needs.
-    QString placeFor = QString::number(m_controls->window()->width()) + QLatin1Char('|')
-        + QString::number(m_controls->accountsDrawerIsOpen()) + QLatin1Char('|') + measuredIn;
     for (const LGRRegisterRoom::Column& column :
         columnsOf(m_controls->accountsDrawer_Accounts_Outline(), true).columns)
         if (column.kind == LGRRegisterRoom::Kind::name)
             placeFor += QLatin1Char('|') + QString::number(column.whole) + QLatin1Char('/')
                 + QString::number(column.least);
     // A register not yet given its rows (the window's first showing) is no measure: its first rows are.
-    const bool hasRows = model->rowCount() > 0;
-    if (placeFor != m_steadyFor || (hasRows && !m_steadyHasRows)) {
-        m_steadyFor = placeFor;
-        m_steady = steady;
-        m_steadyHasRows = hasRows;
-    }
+    const bool hasRows = list->model()->rowCount() > 0;
+    if (placeFor == m_steadyFor && (m_steadyHasRows || !hasRows))
+        return;
+    m_steadyFor = placeFor;
+    m_steadyHasRows = hasRows;
+    m_steady = now.register_;
+    m_steadyParts = parts;
+    m_steadyPartsWhole = partsWhole;
 }
 
 LGRRegisterLayout::Hold::Hold(LGRRegisterLayout* layout)

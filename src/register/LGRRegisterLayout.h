@@ -2,7 +2,6 @@
 
 #include "register/LGRRegisterRoom.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -58,15 +57,14 @@ private:
     QTreeView* registerList() const;
     // The columns of a list as the decision sees them (the one seam to the lists' column needs).
     LGRRegisterRoom::List columnsOf(const QTreeView* list, bool drawer) const;
-    // Keeps the register's steady needs, the divider's place rests on: each column's widest over the accounts shown
-    // (kept as rows come and go), taken afresh only when the window's width, the fonts, the date form, the drawer's
-    // names or the register's shown columns change.
+    // Keeps the register's needs the divider's place rests on, as they stand when the window's width, the fonts, the
+    // date form, the drawer's names or the register's shown columns change (or the register's first rows come), and
+    // not as rows come and go (another account, a search, another view, a new entry), so that the divider stays put.
     void keepSteady();
 
-    // Each register column's widest, by its title, in the fonts and date form of m_measuredIn.
-    QHash<QString, LGRRegisterRoom::Column> m_widest;
-    QString m_measuredIn;
     LGRRegisterRoom::List m_steady;
+    int m_steadyParts = 0;
+    int m_steadyPartsWhole = 0;
     QString m_steadyFor;
     bool m_steadyHasRows = false;
 

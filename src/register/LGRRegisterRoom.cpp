@@ -198,13 +198,15 @@ Answer decide(const Inputs& inputs)
         const QList<int> given = fill(asked, left);
         const int drawerShare = std::accumulate(given.begin(), given.begin() + drawer.columns.size(), 0);
         chosen = std::max(drawerNarrowest, drawerBase + drawerShare);
-        // The register's buttons keep their pictures, unless the drawer's names' first words need the room.
-        chosen = std::min(chosen, std::max(drawerFirstWords, room - partsWhole));
     } else {
         // The register scrolls sideways with its names at their first letters; the drawer keeps its figures and its
         // names' first words, and gives way to an ellipsis only where the register's own parts leave no room for them.
         chosen = std::max(drawerNarrowest, std::min(drawerFirstWords, room - inputs.registerParts));
     }
+    // The register's buttons keep their pictures before the drawer's names have more than an ellipsis, where the
+    // drawer at its narrowest leaves them the room.
+    if (room - partsWhole >= drawerNarrowest)
+        chosen = std::min(chosen, room - partsWhole);
     answer.drawerNarrowest = drawerNarrowest;
     // Dragged, the divider takes from the drawer's names down to an ellipsis of each, and from the register's names
     // down to their first letters, never the room of the register's own parts; where the register scrolls already,

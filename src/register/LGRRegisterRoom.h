@@ -69,8 +69,8 @@ struct Inputs {
     int drawerNameFloor = 0;
     // The least the register's own parts take (its bar of buttons, their titles alone).
     int registerParts = 0;
-    // What the register's own parts take with their buttons' pictures: the drawer leaves them that room where its
-    // names' first words do not need it (0: registerParts).
+    // What the register's own parts take with their buttons' pictures: a drawer the person did not drag leaves them
+    // that room where it can at its narrowest (0: registerParts).
     int registerPartsWhole = 0;
     List register_;
     List drawer;

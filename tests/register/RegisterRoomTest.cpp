@@ -412,8 +412,7 @@ Inputs randomInputs(std::mt19937& random)
 
 // Many windows, fonts, households and drags, seeded so that a fault found is found again: every answer keeps the order
 // of priority in both lists; the same inputs give the same answer; with steady needs the divider stays whatever rows
-// the register shows; a drawer the person did not drag leaves the register's buttons their pictures where its names'
-// first words allow.
+// the register shows; a drawer the person did not drag leaves the register's buttons their pictures wherever it can.
 TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
 {
     std::mt19937 random(83);
@@ -429,12 +428,9 @@ TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
             other.register_ = randomRegister(random, 10);
             ASSERT_EQ(LGRRegisterRoom::decide(other).drawer, out.drawer) << "round " << round;
         }
-        const int room = in.window - in.separator;
-        int drawerFirstWords = in.drawer.around;
-        for (const Column& column : in.drawer.columns)
-            drawerFirstWords += column.least > 0 ? column.least : column.whole;
-        if (in.drawerDragged <= 0 && out.drawer > std::max(drawerFirstWords, out.drawerNarrowest))
-            ASSERT_LE(out.drawer, room - in.registerPartsWhole) << "round " << round;
+        const int besidePictures = in.window - in.separator - std::max(in.registerParts, in.registerPartsWhole);
+        if (in.drawerDragged <= 0 && besidePictures >= out.drawerNarrowest)
+            ASSERT_LE(out.drawer, besidePictures) << "round " << round;
     }
 }
 
@@ -518,7 +514,7 @@ TEST(RegisterRoom, TheDividerStaysAsRowsComeAndGo)
         EXPECT_EQ(out.drawerColumns, first.drawerColumns) << payees;
         EXPECT_EQ(faults(in, out), "") << payees;
     }
-    // The buttons keep their pictures where the drawer's names keep their first words beside them.
+    // The buttons keep their pictures beside the drawer.
     in = household();
     in.window = 1600;
     in.registerPartsWhole = 1600 - 6 - 250;
