@@ -119,7 +119,7 @@ QList<int> fill(const QList<Asks>& asked, int budget)
 
 // The widths of the list's columns in a page `width` wide: each its base, then what it asks, stage by stage; what is
 // left goes to the rest column (or, in a list without one, its first name) unless the person dragged it. Short of
-// its base, the columns keep it and the list scrolls sideways.
+// its base, the columns keep it (a name the person dragged wider, that width) and the list scrolls sideways.
 QList<int> share(const List& list, int width, int drawerFloor)
 {
     QList<int> widths;
@@ -129,7 +129,14 @@ QList<int> share(const List& list, int width, int drawerFloor)
         asked.append(asksOf(column, drawerFloor));
     }
     int budget = width - baseOf(list, drawerFloor);
-    if (budget <= 0)
+    if (budget < 0) {
+        // A list that scrolls already gives a name the person dragged wider its width: it scrolls further.
+        for (qsizetype c = 0; c < list.columns.size(); ++c)
+            if (const Column& column = list.columns.at(c); !column.hidden && column.kind == Kind::name)
+                widths[c] = std::max(widths.at(c), column.dragged);
+        return widths;
+    }
+    if (budget == 0)
         return widths;
     const QList<int> given = fill(asked, budget);
     for (qsizetype i = 0; i < given.size(); ++i) {

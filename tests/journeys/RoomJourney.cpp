@@ -649,6 +649,20 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                 EXPECT_EQ(settledRoom(j, "the divider dragged").drawer, std::max(wasWide - 80, narrowest))
                     << "the divider dragged 80";
                 keepPicture(j, QStringLiteral("%1-zurich-divider-dragged").arg(font.name));
+                // And back 80 the other way: 80 wider.
+                const auto [back, narrowed] = j.gui([] {
+                    QMainWindow* window = registerWindow();
+                    QKDrawer* drawer = window->findChild<QKDrawer*>();
+                    const int extent
+                        = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
+                    return std::pair(
+                        QPoint(drawer->geometry().left() - extent + extent / 2, drawer->geometry().center().y()),
+                        drawer->width());
+                });
+                j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(registerWindow()); })),
+                    "the drawer's divider", back, back - QPoint(80, 0));
+                EXPECT_EQ(settledRoom(j, "the divider dragged back").drawer, narrowed + 80)
+                    << "the divider dragged 80 back";
                 EXPECT_EQ(j.gui([] { return faults(); }).filter("'s Balance").join("; ").toStdString(), "")
                     << "the divider dragged";
             }

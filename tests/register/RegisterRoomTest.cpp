@@ -99,6 +99,7 @@ std::string listFaults(const LGRRegisterRoom::List& list, const QList<int>& widt
     bool cut = false;
     bool fillsPage = false; // the list has a name that takes what is left
     int least = list.around;
+    int scrolled = list.around; // scrolling, a name the person dragged wider has its width
     for (qsizetype c = 0; c < list.columns.size(); ++c) {
         const Column& column = list.columns.at(c);
         const int width = widths.at(c);
@@ -110,6 +111,7 @@ std::string listFaults(const LGRRegisterRoom::List& list, const QList<int>& widt
         }
         const Marks marks = marksOf(column, drawerFloor);
         least += marks.floor;
+        scrolled += column.kind == Kind::name ? std::max(marks.floor, column.dragged) : marks.floor;
         if (width < marks.floor)
             found += where + " under its floor: " + std::to_string(width) + " of " + std::to_string(marks.floor) + "; ";
         if (column.kind == Kind::name && width < marks.least)
@@ -122,8 +124,8 @@ std::string listFaults(const LGRRegisterRoom::List& list, const QList<int>& widt
     const int total = list.around + sum(widths);
     if (page >= least && fillsPage && total != page)
         found += name + " is " + std::to_string(total) + " wide in a page of " + std::to_string(page) + "; ";
-    if (page < least && total != least)
-        found += name + " scrolls at " + std::to_string(total) + " rather than its least " + std::to_string(least) + "; ";
+    if (page < least && total != scrolled)
+        found += name + " scrolls at " + std::to_string(total) + " rather than " + std::to_string(scrolled) + "; ";
     for (qsizetype c = 0; c < list.columns.size(); ++c) {
         const Column& column = list.columns.at(c);
         if (column.hidden || column.kind == Kind::other)
@@ -315,6 +317,25 @@ TEST(RegisterRoom, DraggedAndHiddenColumnsTakeTheRoomTheyShow)
     EXPECT_EQ(out.registerColumns[reg::amount], 100);
     EXPECT_EQ(out.drawer + 6 + 30 + sum(out.registerColumns), 1200) << "the list scrolls";
     EXPECT_EQ(faults(in, out), "");
+}
+
+// In a register that scrolls sideways, a name's edge dragged 80 either way moves 80: narrower to make room for the
+// figures, wider to read it whole.
+TEST(RegisterRoom, ADragInAScrollingRegisterDoesWhatTheHandDoes)
+{
+    Inputs in = household();
+    in.window = 850;
+    in.steady = in.register_; // the divider's place stands as the columns are dragged
+    const Answer scrolling = LGRRegisterRoom::decide(in);
+    ASSERT_GT(30 + sum(scrolling.registerColumns), 850 - 6 - scrolling.drawer);
+    const int toFrom = scrolling.registerColumns[reg::toFrom];
+    for (const int by : { -40, 80 }) {
+        in.register_.columns[reg::toFrom].dragged = toFrom + by;
+        const Answer out = LGRRegisterRoom::decide(in);
+        EXPECT_EQ(out.registerColumns[reg::toFrom], toFrom + by) << by;
+        EXPECT_EQ(out.drawer, scrolling.drawer) << by;
+        EXPECT_EQ(faults(in, out), "") << by;
+    }
 }
 
 // The description gives way first, down to its readable width, before the other names are cut; it takes what is left
