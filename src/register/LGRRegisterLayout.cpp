@@ -1,11 +1,11 @@
 #include "register/LGRRegisterLayout.h"
 
+#include "foundation/LGRSharedDateFormatters.h"
+#include "foundation/QKDateFormatter.h"
 #include "interface/views/LGRColumnNeeds.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
-#include "foundation/LGRSharedDateFormatters.h"
-#include "foundation/QKDateFormatter.h"
 #include "preferences/LGRPreferences.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
@@ -122,7 +122,8 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
     const QFontMetrics boldMetrics(bold);
     const int eightLetters = registerLettersKept * boldMetrics.averageCharWidth() + registerCellMargins;
     // An ellipsis after a name's first letters, what a name of the register gives way to before it scrolls.
-    const int firstLetters = boldMetrics.horizontalAdvance(QString(registerLettersLeast, QLatin1Char('n')) + QChar(0x2026))
+    const int firstLetters
+        = boldMetrics.horizontalAdvance(QString(registerLettersLeast, QLatin1Char('n')) + QChar(0x2026))
         + registerCellMargins;
     const int fewestLetters = LGRColumnWidths::fewestLetters * QFontMetrics(font).averageCharWidth();
     const int mark = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list) + registerCellMargins;
@@ -143,8 +144,8 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
                                                                      : LGRRegisterRoom::Kind::figure;
             // What its rows show, with its title whole or at its first letters.
             shown.whole = std::max({ need.rows, need.title, header->minimumSectionSize() });
-            shown.least = std::max({ need.rows, std::min(need.title, shortTitleWidth(header, column)),
-                header->minimumSectionSize() });
+            shown.least = std::max(
+                { need.rows, std::min(need.title, shortTitleWidth(header, column)), header->minimumSectionSize() });
             break;
         case LGRColumnWidths::Holds::rest:
             shown.rest = true;
@@ -201,8 +202,8 @@ LGRRegisterRoom::Inputs LGRRegisterLayout::inputs(int window, bool drawerOpen) c
     in.registerParts = central && shown ? central->minimumSizeHint().width() : 0;
     // The bar of buttons with their pictures: its own width beside the page's margins.
     if (central && shown && central->layout() && central->layout()->count() > 0)
-        in.registerPartsWhole = central->layout()->itemAt(0)->sizeHint().width()
-            + acrossMargins(central->layout()->contentsMargins());
+        in.registerPartsWhole
+            = central->layout()->itemAt(0)->sizeHint().width() + acrossMargins(central->layout()->contentsMargins());
     QTreeView* list = registerList();
     in.register_ = columnsOf(list, false);
     if (central && central->layout())
@@ -264,17 +265,15 @@ void LGRRegisterLayout::keepSteady()
     const int partsWhole = registerShown ? now.registerPartsWhole : m_steadyPartsWhole;
     // What the divider's place rests on: the window's width, the fonts and the date form the lists are measured in,
     // the register's bar of buttons with their pictures, and the drawer's names.
-    QString placeFor = QString::number(m_controls->window()->width()) + QLatin1Char('|')
-        + QString::number(partsWhole) + QLatin1Char('|')
-        + QString::number(m_controls->accountsDrawerIsOpen()) + QLatin1Char('|')
+    QString placeFor = QString::number(m_controls->window()->width()) + QLatin1Char('|') + QString::number(partsWhole)
+        + QLatin1Char('|') + QString::number(m_controls->accountsDrawerIsOpen()) + QLatin1Char('|')
         + LGRAccountsDocumentController::regularTableFont().key() + QLatin1Char('|')
         + LGRAccountsDocumentController::accountsListFont().key() + QLatin1Char('|')
         + LGRSharedDateFormatter()->stringFromDateNumber(20881231);
-    for (const LGRRegisterRoom::Column& column :
-        columnsOf(m_controls->accountsDrawer_Accounts_Outline(), true).columns)
+    for (const LGRRegisterRoom::Column& column : columnsOf(m_controls->accountsDrawer_Accounts_Outline(), true).columns)
         if (column.kind == LGRRegisterRoom::Kind::name)
-            placeFor += QLatin1Char('|') + QString::number(column.whole) + QLatin1Char('/')
-                + QString::number(column.least);
+            placeFor
+                += QLatin1Char('|') + QString::number(column.whole) + QLatin1Char('/') + QString::number(column.least);
     // A register not yet given its rows (the window's first showing) is no measure: its first rows are.
     const bool hasRows = list->model()->rowCount() > 0;
     if (placeFor == m_steadyFor && (m_steadyHasRows || !hasRows))

@@ -13,8 +13,10 @@ class QTreeView;
 // The one owner of the register window's room. It gathers what the room depends on (the window's width, the lists'
 // column needs in the fonts in use, the widths the person dragged: columns and the drawer's divider), decides the
 // drawer's width and every column's width of the register's list and of the drawer's in one pass
-// (LGRRegisterRoom::decide), and gives them: the lists' column sharing takes the widths it is given. It keeps nothing
-// of earlier accounts, views or fonts, so the same inputs give the same widths whatever road led there.
+// (LGRRegisterRoom::decide), and gives them: the lists' column sharing takes the widths it is given. Of earlier
+// accounts and views it keeps only the register's needs the divider's place was decided from, so that rows coming
+// and going move no divider; the same window, fonts, date form, names and shown columns give the same widths as a
+// new start would.
 class LGRRegisterLayout : public QObject {
     Q_OBJECT
 public:

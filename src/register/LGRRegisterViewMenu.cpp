@@ -7,11 +7,11 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
-#include "register/LGRRegisterControls.h"
-#include "register/LGRRegisterLayout.h"
 #include "register/LGRMenuValidation.h"
 #include "register/LGRMenuValidator.h"
 #include "register/LGRRegisterColumn.h"
+#include "register/LGRRegisterControls.h"
+#include "register/LGRRegisterLayout.h"
 #include "register/LGRRegisterMode.h"
 #include "register/LGRRegisterSearch.h"
 

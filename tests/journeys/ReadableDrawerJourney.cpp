@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace journey;
 
@@ -230,7 +231,7 @@ bool registerAtItsPictures()
     QLayout* parts = window && window->centralWidget() ? window->centralWidget()->layout() : nullptr;
     return parts && parts->count() > 0
         && window->centralWidget()->width() <= parts->itemAt(0)->sizeHint().width() + parts->contentsMargins().left()
-                + parts->contentsMargins().right() + 4;
+            + parts->contentsMargins().right() + 4;
 }
 
 // Whether the register beside the drawer is as narrow as it goes: its own parts at their least, or its list's names
@@ -267,41 +268,40 @@ bool registerAtItsLeast()
     return false;
 }
 
-// Whether a name column of the register is narrower than its widest name: the drawer's names then share the room
-// with it, each cut alike, rather than show whole.
-bool registerNamesCut()
+// Whether a name column of the register shown is narrower than what its need says (less 2): the drawer's names then
+// share the room with it alike.
+bool registerNameUnder(const std::function<int(const LGRColumnNeed&)>& width)
 {
     QMainWindow* window = shownRegisterWindow();
-    for (auto* list : window ? window->findChildren<LGRAccountEntryOutlineView*>() : QList<LGRAccountEntryOutlineView*>())
+    for (auto* list :
+        window ? window->findChildren<LGRAccountEntryOutlineView*>() : QList<LGRAccountEntryOutlineView*>())
         if (const LGRColumnNeeds* needs = list->isVisible() ? LGRColumnNeeds::of(list) : nullptr)
             for (int c = 0; c < list->header()->count(); ++c) {
                 const LGRColumnNeed need = needs->need(c);
                 if (!list->header()->isSectionHidden(c)
                     && (need.holds == LGRColumnWidths::Holds::name || need.holds == LGRColumnWidths::Holds::rest)
-                    && list->header()->sectionSize(c) < need.widest - 2)
+                    && list->header()->sectionSize(c) < width(need) - 2)
                     return true;
             }
     return false;
 }
 
-// Whether a name column of the register is narrower than its first word: the drawer's names then give way below theirs
-// alike.
+// Whether a name column of the register is narrower than its widest name: the drawer's names then are cut alike
+// rather than show whole.
+bool registerNamesCut()
+{
+    return registerNameUnder([](const LGRColumnNeed& need) { return need.widest; });
+}
+
+// Whether a name column of the register is narrower than its first word (about eight letters at most): the drawer's
+// names then give way below theirs alike.
 bool registerNamesUnderFirstWords()
 {
-    QMainWindow* window = shownRegisterWindow();
     QFont bold = LGRAccountsDocumentController::regularTableFont();
     bold.setBold(true);
     const int eightLetters = 8 * QFontMetrics(bold).averageCharWidth() + 10;
-    for (auto* list : window ? window->findChildren<LGRAccountEntryOutlineView*>() : QList<LGRAccountEntryOutlineView*>())
-        if (const LGRColumnNeeds* needs = list->isVisible() ? LGRColumnNeeds::of(list) : nullptr)
-            for (int c = 0; c < list->header()->count(); ++c) {
-                const LGRColumnNeed need = needs->need(c);
-                if (!list->header()->isSectionHidden(c)
-                    && (need.holds == LGRColumnWidths::Holds::name || need.holds == LGRColumnWidths::Holds::rest)
-                    && list->header()->sectionSize(c) < std::min(need.firstWord, eightLetters) - 2)
-                    return true;
-            }
-    return false;
+    return registerNameUnder(
+        [eightLetters](const LGRColumnNeed& need) { return std::min(need.firstWord, eightLetters); });
 }
 
 // Whether the drawer's names may show less than their first words as the room stands: beside a register at its own

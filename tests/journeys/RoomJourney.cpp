@@ -26,8 +26,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
@@ -303,7 +303,8 @@ QStringList faults()
             // A name keeps its first word up to about eight average letters of the bold face.
             QFont bold = font;
             bold.setBold(true);
-            const int eightLetters = 8 * QFontMetrics(bold).averageCharWidth() + 10 + (isDrawer ? pictureBeside(view) : 0);
+            const int eightLetters
+                = 8 * QFontMetrics(bold).averageCharWidth() + 10 + (isDrawer ? pictureBeside(view) : 0);
             if (isName(title) && widestWord > 0 && shown.widths.at(column) > std::max(widestWord, eightLetters) + 6)
                 pastFirstWord << QStringLiteral("%1 %2 wide").arg(title).arg(shown.widths.at(column));
             // A column wider than its texts and its title (the description its fourteen letters at least).
@@ -337,8 +338,8 @@ QStringList faults()
     QLayout* parts = window->centralWidget()->layout();
     const bool drawerHeld = drawerPane->width() <= drawerPane->minimumWidth() + 2
         || window->centralWidget()->width() <= window->centralWidget()->minimumSizeHint().width() + 2
-        || window->centralWidget()->width() <= parts->itemAt(0)->sizeHint().width()
-                + parts->contentsMargins().left() + parts->contentsMargins().right() + 2;
+        || window->centralWidget()->width() <= parts->itemAt(0)->sizeHint().width() + parts->contentsMargins().left()
+                + parts->contentsMargins().right() + 2;
     if (!underFirstWord.isEmpty() && !pastFirstWord.isEmpty() && !dividerDragged && !drawerHeld)
         found << "a name under its first word (" + underFirstWord.join(", ") + ") beside names with more ("
                 + pastFirstWord.join(", ") + ")";
@@ -544,7 +545,8 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             enterEntry(j, "New Debit...",
                 { { "Amount:", "1845.00" }, { "To:", "Elektrizitaetswerk der Stadt Zuerich" },
                     { "Category:", "Nebenkosten:Strom" } });
-            j.waitUntil([&] { return j.showsText("Elektrizitaetswerk der Stadt Zuerich"); }, "the bill in the register");
+            j.waitUntil(
+                [&] { return j.showsText("Elektrizitaetswerk der Stadt Zuerich"); }, "the bill in the register");
             enterEntry(j, "New Deposit...",
                 { { "Amount:", "7850.00" }, { "From:", "Arbeitgeber Stiftung Zuerich" },
                     { "Description:", "Lohn November" } });
@@ -639,7 +641,8 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                 QMainWindow* window = registerWindow();
                 QKDrawer* drawer = window->findChild<QKDrawer*>();
                 const int extent = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
-                return std::tuple(QPoint(drawer->geometry().left() - extent + extent / 2, drawer->geometry().center().y()),
+                return std::tuple(
+                    QPoint(drawer->geometry().left() - extent + extent / 2, drawer->geometry().center().y()),
                     drawer->width(), drawer->minimumWidth());
             });
             EXPECT_GT(wasWide, narrowest) << "no room to drag the divider";
@@ -673,15 +676,16 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                 for (int c = 0; c < header->count(); ++c)
                     if (header->model()->headerData(c, Qt::Horizontal).toString() == "To/From")
                         return std::tuple(QPointer<QWidget>(header->viewport()),
-                            QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2),
+                            QPoint(
+                                header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2),
                             header->sectionSize(c));
                 return std::tuple(QPointer<QWidget>(), QPoint(), 0);
             });
             j.dragControl(header, "the To/From edge", edge, edge - QPoint(80, 0));
             settledRoom(j, "To/From dragged");
-            EXPECT_EQ(j.gui([] { return registerColumn("To/From"); }),
-                std::max(toFrom - 80, j.gui([] { return registerList()->header()->minimumSectionSize(); })))
-                << "To/From dragged 80 narrower";
+            EXPECT_EQ(j.gui([] { return registerColumn("To/From"); }), std::max(toFrom - 80, j.gui([] {
+                return registerList()->header()->minimumSectionSize();
+            }))) << "To/From dragged 80 narrower";
             keepPicture(j, QStringLiteral("%1-zurich-to-from-dragged").arg(font.name));
         },
         launch);

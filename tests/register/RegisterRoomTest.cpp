@@ -89,8 +89,8 @@ Marks marksOf(const Column& column, int drawerFloor)
 // word while a figure's title or another name has more, a name cut while another (not the description, which gives way
 // first down to its readable width) or a figure's title has room past its whole, the list not filling its page while a
 // name is cut, or scrolling while its least fits.
-std::string listFaults(const LGRRegisterRoom::List& list, const QList<int>& widths, int page, int drawerFloor,
-    const std::string& name)
+std::string listFaults(
+    const LGRRegisterRoom::List& list, const QList<int>& widths, int page, int drawerFloor, const std::string& name)
 {
     std::string found;
     if (widths.size() != list.columns.size())
@@ -142,7 +142,8 @@ std::string listFaults(const LGRRegisterRoom::List& list, const QList<int>& widt
         if (cut && column.kind == Kind::name && !column.rest && column.dragged <= 0 && width > marks.whole)
             found += where + " has room past its whole beside a cut name; ";
         if (cut && column.rest && column.dragged <= 0
-            && width > std::max(marks.least, column.readable > 0 ? std::min(column.readable, marks.whole) : marks.whole))
+            && width
+                > std::max(marks.least, column.readable > 0 ? std::min(column.readable, marks.whole) : marks.whole))
             found += where + " (the description) has room past its readable width beside a cut name; ";
     }
     return found;
