@@ -652,7 +652,8 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                 EXPECT_EQ(settledRoom(j, "the divider dragged").drawer, std::max(wasWide - 80, narrowest))
                     << "the divider dragged 80";
                 keepPicture(j, QStringLiteral("%1-zurich-divider-dragged").arg(font.name));
-                // And back 80 the other way: 80 wider.
+                // And back 80 the other way: 80 wider, or as far as the register's names at their first letters
+                // (or its bar of buttons at its least) let it go.
                 const auto [back, narrowed] = j.gui([] {
                     QMainWindow* window = registerWindow();
                     QKDrawer* drawer = window->findChild<QKDrawer*>();
@@ -664,8 +665,22 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                 });
                 j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(registerWindow()); })),
                     "the drawer's divider", back, back - QPoint(80, 0));
-                EXPECT_EQ(settledRoom(j, "the divider dragged back").drawer, narrowed + 80)
-                    << "the divider dragged 80 back";
+                const int widened = settledRoom(j, "the divider dragged back").drawer;
+                if (widened != narrowed + 80) {
+                    EXPECT_GT(widened, narrowed) << "the divider dragged back";
+                    EXPECT_LT(widened, narrowed + 80) << "the divider dragged back";
+                    EXPECT_TRUE(j.gui([] {
+                        QMainWindow* window = registerWindow();
+                        const QFont font = LGRAccountsDocumentController::regularTableFont();
+                        if (window->centralWidget()->width() <= window->centralWidget()->minimumSizeHint().width() + 2)
+                            return true;
+                        for (const QString& title : { "To/From", "Description", "Category" })
+                            if (registerColumn(title) > firstLettersWidth(font) + 4)
+                                return false;
+                        return true;
+                    })) << "the divider stopped at "
+                        << widened << " short of the register's stop";
+                }
                 EXPECT_EQ(j.gui([] { return faults(); }).filter("'s Balance").join("; ").toStdString(), "")
                     << "the divider dragged";
             }
