@@ -523,6 +523,13 @@ int registerColumn(const QString& title)
     return 0;
 }
 
+// The rows the register shows (its names may be cut too short to be found by their text).
+int registerRows()
+{
+    QTreeView* list = registerList();
+    return list && list->model() ? list->model()->rowCount() : -1;
+}
+
 // A household in Zurich with long names and long dates: the divider stays where it is as the person moves about the
 // register (another account, a search typed and cleared, the schedules and back, a new entry), the buttons beside it
 // keep their places and pictures; hiding a column or changing the date form shares the room anew at once, with every
@@ -545,12 +552,11 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             enterEntry(j, "New Debit...",
                 { { "Amount:", "1845.00" }, { "To:", "Elektrizitaetswerk der Stadt Zuerich" },
                     { "Category:", "Nebenkosten:Strom" } });
-            j.waitUntil(
-                [&] { return j.showsText("Elektrizitaetswerk der Stadt Zuerich"); }, "the bill in the register");
+            j.waitUntil([&] { return j.gui([] { return registerRows(); }) == 1; }, "the bill in the register");
             enterEntry(j, "New Deposit...",
                 { { "Amount:", "7850.00" }, { "From:", "Arbeitgeber Stiftung Zuerich" },
                     { "Description:", "Lohn November" } });
-            j.waitUntil([&] { return j.showsText("Arbeitgeber Stiftung Zuerich"); }, "the wages in the register");
+            j.waitUntil([&] { return j.gui([] { return registerRows(); }) == 2; }, "the wages in the register");
             if (font.size != 12)
                 chooseFontSize(j, font.size);
             showDrawer(j);
@@ -598,13 +604,13 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             });
             j.clickControl(search, "the search field");
             j.type("Arbeit");
-            j.waitUntil([&] { return !j.showsText("Elektrizitaetswerk der Stadt Zuerich"); }, "the search");
+            j.waitUntil([&] { return j.gui([] { return registerRows(); }) == 1; }, "the search");
             EXPECT_EQ(settledAim(j, "a search"), opened) << "a search";
             j.clickControl(search, "the search field");
             j.press(Qt::Key_End);
             for (int letter = 0; letter < 6; ++letter)
                 j.press(Qt::Key_Backspace);
-            j.waitUntil([&] { return j.showsText("Elektrizitaetswerk der Stadt Zuerich"); }, "the search cleared");
+            j.waitUntil([&] { return j.gui([] { return registerRows(); }) == 2; }, "the search cleared");
             EXPECT_EQ(settledAim(j, "the search cleared"), opened) << "the search cleared";
             // The schedules have a bar of buttons of their own; the divider stays.
             j.click("Schedules");
@@ -613,7 +619,7 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             EXPECT_EQ(settledAim(j, "the entries again"), opened) << "the entries again";
             enterEntry(j, "New Debit...",
                 { { "Amount:", "120.00" }, { "To:", "Migros Genossenschaft" }, { "Category:", "Lebensmittel" } });
-            j.waitUntil([&] { return j.showsText("Migros Genossenschaft"); }, "the new entry");
+            j.waitUntil([&] { return j.gui([] { return registerRows(); }) == 3; }, "the new entry");
             EXPECT_EQ(settledAim(j, "a new entry"), opened) << "a new entry";
 
             // A column hidden: its room goes to the others at once, none left as a strip beside Balance.
