@@ -46,7 +46,7 @@
 
 namespace {
 
-// A drawer not yet sized by the person shows this many average letters of its longest name.
+// A drawer with no accounts yet keeps room for a name of this many average letters.
 constexpr int accountNameLettersShown = 16;
 
 // A label that, narrower than its text, draws it cut with an ellipsis rather than cut at its edge.
@@ -501,10 +501,9 @@ int LGRRegisterControls::besideAccountNames() const
 
 int LGRRegisterControls::accountNameWholeWidth() const
 {
-    // As a selected row draws them (bold, after the picture's box, within the cell's margins): the longest name up to
-    // about sixteen average letters.
+    // As a selected row draws them (bold, after the picture's box, within the cell's margins): the longest name whole.
     const LGRColumnNeeds* needs = LGRColumnNeeds::of(m_accountsOutline);
-    int name = needs ? needs->need(0).sixteenLetters : 0;
+    int name = needs ? needs->need(0).rows : 0;
     // A drawer with no accounts yet (a new document's, while its first account is asked for) keeps their room.
     if (name == 0) {
         QFont bold = LGRAccountsDocumentController::accountsListFont();

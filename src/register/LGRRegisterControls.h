@@ -145,7 +145,7 @@ private:
     // The width a name of the drawer keeps before its list scrolls sideways: its picture and its first word (about
     // eight letters at most) with an ellipsis; 0 with no names.
     int accountNameKeptWidth() const;
-    // The width the drawer's longest name asks, up to about sixteen average letters, as a selected row draws it.
+    // The width the drawer's longest name asks whole, as a selected row draws it.
     int accountNameWholeWidth() const;
     void buildDrawer();
     // What a row of the drawer draws beside an account's name: the picture's box and the cell's margins.

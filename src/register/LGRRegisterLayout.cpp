@@ -1,5 +1,7 @@
 #include "register/LGRRegisterLayout.h"
 
+#include "foundation/LGRSharedDateFormatters.h"
+#include "foundation/QKDateFormatter.h"
 #include "interface/views/LGRColumnNeeds.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
@@ -26,6 +28,8 @@ namespace {
 
 // A name keeps its first word, and no more than about this many average letters of it, before its list scrolls.
 constexpr int registerLettersKept = 8;
+// Short of room, a name of the register gives way to an ellipsis after about this many letters before it scrolls.
+constexpr int registerLettersLeast = 3;
 // The register's description keeps about this many average letters before the other names give way.
 constexpr int restLettersReadable = 14;
 // The room a list cell leaves around its text.
@@ -64,6 +68,22 @@ int titleWidth(const QHeaderView* header, int column)
     return title.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(title) + 2 * margin + 2;
 }
 
+// A title cut to its first letters and an ellipsis, as the header draws it where its column is narrower (with the
+// sort mark beside the title of the column sorted by).
+int shortTitleWidth(const QHeaderView* header, int column)
+{
+    const QString title = header->model() ? header->model()->headerData(column, Qt::Horizontal).toString() : QString();
+    if (title.isEmpty())
+        return 0;
+    QFont font = header->font();
+    font.setBold(true);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int mark = header->isSortIndicatorShown() && header->sortIndicatorSection() == column
+        ? header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin
+        : 0;
+    return QFontMetrics(font).horizontalAdvance(title.left(2) + QChar(0x2026)) + 2 * margin + mark + 2;
+}
+
 } // namespace
 
 LGRRegisterLayout::LGRRegisterLayout(LGRRegisterControls* controls)
@@ -99,7 +119,12 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
                               : LGRAccountsDocumentController::regularTableFont();
     QFont bold = font;
     bold.setBold(true); // as a selected row draws a name
-    const int eightLetters = registerLettersKept * QFontMetrics(bold).averageCharWidth() + registerCellMargins;
+    const QFontMetrics boldMetrics(bold);
+    const int eightLetters = registerLettersKept * boldMetrics.averageCharWidth() + registerCellMargins;
+    // An ellipsis after a name's first letters, what a name of the register gives way to before it scrolls.
+    const int firstLetters
+        = boldMetrics.horizontalAdvance(QString(registerLettersLeast, QLatin1Char('n')) + QChar(0x2026))
+        + registerCellMargins;
     const int fewestLetters = LGRColumnWidths::fewestLetters * QFontMetrics(font).averageCharWidth();
     const int mark = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list) + registerCellMargins;
     for (int column = 0; column < header->count(); ++column) {
@@ -117,9 +142,10 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
         case LGRColumnWidths::Holds::figure:
             shown.kind = need.holds == LGRColumnWidths::Holds::value ? LGRRegisterRoom::Kind::value
                                                                      : LGRRegisterRoom::Kind::figure;
-            shown.whole = std::max(need.widest, need.samples);
-            // Dragged narrower, no narrower than what it shows.
-            shown.least = std::max(need.rows, need.title);
+            // What its rows show, with its title whole or at its first letters.
+            shown.whole = std::max({ need.rows, need.title, header->minimumSectionSize() });
+            shown.least = std::max(
+                { need.rows, std::min(need.title, shortTitleWidth(header, column)), header->minimumSectionSize() });
             break;
         case LGRColumnWidths::Holds::rest:
             shown.rest = true;
@@ -128,13 +154,14 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
             [[fallthrough]];
         case LGRColumnWidths::Holds::name:
             shown.kind = LGRRegisterRoom::Kind::name;
-            // The drawer's names ask about sixteen letters at most; the register's, their widest.
-            shown.whole = drawer ? m_controls->accountNameWholeWidth() : need.widest;
+            // Its widest name whole, as a selected row draws it.
+            shown.whole = drawer ? std::max(m_controls->accountNameWholeWidth(), need.title) : need.widest;
             // Its first word, and no more than about eight average letters of it; a column with no name yet (its
             // title alone) a few letters, never less than the header lets a column be.
             shown.least
                 = std::max({ std::min(need.firstWord, (drawer ? m_controls->besideAccountNames() : 0) + eightLetters),
                     std::min(shown.whole, fewestLetters), header->minimumSectionSize() });
+            shown.floor = std::max(std::min(shown.least, firstLetters), header->minimumSectionSize());
             break;
         }
         room.columns.append(shown);
@@ -173,10 +200,21 @@ LGRRegisterRoom::Inputs LGRRegisterLayout::inputs(int window, bool drawerOpen) c
         + acrossMargins(m_controls->m_drawerContent->layout()->contentsMargins());
     QWidget* central = main->centralWidget();
     in.registerParts = central && shown ? central->minimumSizeHint().width() : 0;
+    // The bar of buttons with their pictures: its own width beside the page's margins.
+    if (central && shown && central->layout() && central->layout()->count() > 0)
+        in.registerPartsWhole
+            = central->layout()->itemAt(0)->sizeHint().width() + acrossMargins(central->layout()->contentsMargins());
     QTreeView* list = registerList();
     in.register_ = columnsOf(list, false);
     if (central && central->layout())
         in.register_.around += acrossMargins(central->layout()->contentsMargins());
+    // The divider's place rests on the register's parts as they stood with its steady needs: another view's bar of
+    // buttons (the schedules') moves it no more than its rows do.
+    if (!m_steady.columns.isEmpty()) {
+        in.steady = m_steady;
+        in.registerParts = m_steadyParts;
+        in.registerPartsWhole = m_steadyPartsWhole;
+    }
     return in;
 }
 
@@ -203,6 +241,48 @@ bool LGRRegisterLayout::fitWouldChange(const QHeaderView* header) const
         column.dragged = -1;
     const LGRRegisterRoom::Answer fitted = LGRRegisterRoom::decide(in);
     return drawer ? now.drawerColumns != fitted.drawerColumns : now.registerColumns != fitted.registerColumns;
+}
+
+void LGRRegisterLayout::renew()
+{
+    m_steadyFor.clear();
+    apply();
+}
+
+void LGRRegisterLayout::keepSteady()
+{
+    QTreeView* list = registerList();
+    if (!list || !list->model())
+        return;
+    // The inputs as they stand now, not as kept.
+    LGRRegisterRoom::List kept = std::exchange(m_steady, {});
+    const LGRRegisterRoom::Inputs now = inputs(m_controls->window()->width(), m_controls->accountsDrawerIsOpen());
+    m_steady = std::move(kept);
+    // The register's own parts as its lists show them: another view (the schedules, with a bar of buttons of its own)
+    // keeps those of the register.
+    const bool registerShown = m_controls->shownList() == list || m_steadyPartsWhole == 0;
+    const int parts = registerShown ? now.registerParts : m_steadyParts;
+    const int partsWhole = registerShown ? now.registerPartsWhole : m_steadyPartsWhole;
+    // What the divider's place rests on: the window's width, the fonts and the date form the lists are measured in,
+    // the register's bar of buttons with their pictures, and the drawer's names.
+    QString placeFor = QString::number(m_controls->window()->width()) + QLatin1Char('|') + QString::number(partsWhole)
+        + QLatin1Char('|') + QString::number(m_controls->accountsDrawerIsOpen()) + QLatin1Char('|')
+        + LGRAccountsDocumentController::regularTableFont().key() + QLatin1Char('|')
+        + LGRAccountsDocumentController::accountsListFont().key() + QLatin1Char('|')
+        + LGRSharedDateFormatter()->stringFromDateNumber(20881231);
+    for (const LGRRegisterRoom::Column& column : columnsOf(m_controls->accountsDrawer_Accounts_Outline(), true).columns)
+        if (column.kind == LGRRegisterRoom::Kind::name)
+            placeFor
+                += QLatin1Char('|') + QString::number(column.whole) + QLatin1Char('/') + QString::number(column.least);
+    // A register not yet given its rows (the window's first showing) is no measure: its first rows are.
+    const bool hasRows = list->model()->rowCount() > 0;
+    if (placeFor == m_steadyFor && (m_steadyHasRows || !hasRows))
+        return;
+    m_steadyFor = placeFor;
+    m_steadyHasRows = hasRows;
+    m_steady = now.register_;
+    m_steadyParts = parts;
+    m_steadyPartsWhole = partsWhole;
 }
 
 LGRRegisterLayout::Hold::Hold(LGRRegisterLayout* layout)
@@ -234,6 +314,7 @@ void LGRRegisterLayout::apply()
     if (!m_controls->window()->isVisible())
         return;
     m_applying = true;
+    keepSteady();
     // Giving widths lays the lists out again, which asks once more; the answer settles at once, as it depends only on
     // what it is given.
     for (int round = 0; round < 3; ++round) {

@@ -13,8 +13,10 @@ class QTreeView;
 // The one owner of the register window's room. It gathers what the room depends on (the window's width, the lists'
 // column needs in the fonts in use, the widths the person dragged: columns and the drawer's divider), decides the
 // drawer's width and every column's width of the register's list and of the drawer's in one pass
-// (LGRRegisterRoom::decide), and gives them: the lists' column sharing takes the widths it is given. It keeps nothing
-// of earlier accounts, views or fonts, so the same inputs give the same widths whatever road led there.
+// (LGRRegisterRoom::decide), and gives them: the lists' column sharing takes the widths it is given. Of earlier
+// accounts and views it keeps only the register's needs the divider's place was decided from, so that rows coming
+// and going move no divider; the same window, fonts, date form, names and shown columns give the same widths as a
+// new start would.
 class LGRRegisterLayout : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +37,9 @@ public:
     // The window's events: a drag of the divider beside the drawer is the person's wish for its width.
     void windowEvent(QEvent* event);
     bool dividerIsDragged() const { return m_dividerDragged; }
+    // What the room rests on changed beside the lists' rows (a column hidden or shown): the divider's place is decided
+    // anew, as at a new start.
+    void renew();
 
     // While a view is set up in several steps (its columns shown one by one, its rows given, its selection put back),
     // the widths are decided once, when the last hold ends, rather than at each step.
@@ -54,6 +59,16 @@ private:
     QTreeView* registerList() const;
     // The columns of a list as the decision sees them (the one seam to the lists' column needs).
     LGRRegisterRoom::List columnsOf(const QTreeView* list, bool drawer) const;
+    // Keeps the register's needs the divider's place rests on, as they stand when the window's width, the fonts, the
+    // date form, the drawer's names or the register's shown columns change (or the register's first rows come), and
+    // not as rows come and go (another account, a search, another view, a new entry), so that the divider stays put.
+    void keepSteady();
+
+    LGRRegisterRoom::List m_steady;
+    int m_steadyParts = 0;
+    int m_steadyPartsWhole = 0;
+    QString m_steadyFor;
+    bool m_steadyHasRows = false;
 
     LGRRegisterControls* m_controls;
     bool m_applying = false;

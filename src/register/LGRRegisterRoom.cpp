@@ -12,14 +12,23 @@ using LGRRegisterRoom::Column;
 using LGRRegisterRoom::Kind;
 using LGRRegisterRoom::List;
 
-bool isName(const Column& column)
-{
-    return !column.hidden && column.kind == Kind::name;
-}
+// The register's names keep their own floors; the drawer's give way to the drawer's.
+constexpr int ownFloors = -1;
 
 bool isDragged(const Column& column)
 {
     return column.dragged > 0;
+}
+
+bool isFigure(const Column& column)
+{
+    return column.kind == Kind::value || column.kind == Kind::figure;
+}
+
+// What a figure or value shows: its widest text with its title at its first letters.
+int shownOf(const Column& column)
+{
+    return column.least > 0 ? std::min(column.least, column.whole) : column.whole;
 }
 
 // A name's least: its first word, or less where the person dragged it narrower.
@@ -29,9 +38,16 @@ int leastOf(const Column& column)
     return isDragged(column) ? std::min(least, column.dragged) : least;
 }
 
-// The width a column has whatever the room: a figure or value its widest text (where the person dragged it, no
-// narrower than what it shows), a mark its width; 0 for a name, which shares.
-int fixedWidth(const Column& column)
+// A name's floor: an ellipsis of its first letters (the drawer's floor for the drawer's names), never above its least.
+int floorOf(const Column& column, int drawerFloor)
+{
+    const int own = drawerFloor >= 0 ? drawerFloor : (column.floor > 0 ? column.floor : column.least);
+    return std::clamp(own, 0, leastOf(column));
+}
+
+// The width a column has at the least: a figure or value what it shows (where the person dragged it, that width, no
+// narrower than what it shows), a mark its width, a name its floor.
+int baseOf(const Column& column, int drawerFloor)
 {
     if (column.hidden)
         return 0;
@@ -40,54 +56,57 @@ int fixedWidth(const Column& column)
         return isDragged(column) ? column.dragged : column.whole;
     case Kind::value:
     case Kind::figure:
-        if (isDragged(column))
-            return std::max(column.dragged, column.least > 0 ? std::min(column.least, column.whole) : column.whole);
-        return column.whole;
+        return isDragged(column) ? std::max(column.dragged, shownOf(column)) : shownOf(column);
     case Kind::name:
-        return 0;
+        return floorOf(column, drawerFloor);
     }
     return 0;
 }
 
-// What the list takes besides its names: its page's margins and every column of fixed width.
-int fixedOf(const List& list)
+int baseOf(const List& list, int drawerFloor)
 {
     return std::accumulate(list.columns.begin(), list.columns.end(), list.around,
-        [](int sum, const Column& column) { return sum + fixedWidth(column); });
+        [drawerFloor](int sum, const Column& column) { return sum + baseOf(column, drawerFloor); });
 }
 
-int namesLeast(const List& list)
-{
-    int sum = 0;
-    for (const Column& column : list.columns)
-        if (isName(column))
-            sum += leastOf(column);
-    return sum;
-}
+// The room a column asks above its base, in the order it is given.
+enum Stage { firstWords, draggedNames, titles, wholeNames, restWhole, stages };
+using Asks = std::array<int, stages>;
 
-// The room a name asks above its least, in the order it is given: first a dragged name's width; then every other
-// name's widest, the rest column's only up to its readable width; last the rest column's widest.
-constexpr int stages = 3;
-std::array<int, stages> asks(const Column& column, bool restGivesWayFirst)
+Asks asksOf(const Column& column, int drawerFloor)
 {
-    const int least = leastOf(column);
-    const int whole = std::max(0, column.whole);
-    if (isDragged(column))
-        return { std::max(0, column.dragged - least), 0, 0 };
-    if (column.rest && restGivesWayFirst) {
-        const int readable = column.readable > 0 ? std::clamp(column.readable, least, whole) : whole;
-        return { 0, readable - least, whole - readable };
+    Asks asks {};
+    if (column.hidden)
+        return asks;
+    if (isFigure(column)) {
+        if (!isDragged(column))
+            asks[titles] = std::max(0, column.whole - shownOf(column));
+        return asks;
     }
-    return { 0, whole - least, 0 };
+    if (column.kind != Kind::name)
+        return asks;
+    const int least = leastOf(column);
+    const int whole = std::max(least, column.whole);
+    asks[firstWords] = least - floorOf(column, drawerFloor);
+    if (isDragged(column)) {
+        asks[draggedNames] = std::max(0, column.dragged - least);
+    } else if (column.rest) {
+        const int readable = column.readable > 0 ? std::clamp(column.readable, least, whole) : whole;
+        asks[wholeNames] = readable - least;
+        asks[restWhole] = whole - readable;
+    } else {
+        asks[wholeNames] = whole - least;
+    }
+    return asks;
 }
 
-// Each name's width above its least, sharing the budget stage by stage, the most lacking cut first in each.
-QList<int> fill(const QList<std::array<int, stages>>& asked, int budget)
+// Each part's width above its base, sharing the budget stage by stage, the most lacking cut first in each.
+QList<int> fill(const QList<Asks>& asked, int budget)
 {
     QList<int> given(asked.size(), 0);
     for (int stage = 0; stage < stages && budget > 0; ++stage) {
         QList<int> extras;
-        for (const auto& ask : asked)
+        for (const Asks& ask : asked)
             extras.append(ask.at(stage));
         const QList<int> shares = LGRColumnWidths::capWidest(extras, budget);
         for (qsizetype i = 0; i < shares.size(); ++i) {
@@ -98,54 +117,48 @@ QList<int> fill(const QList<std::array<int, stages>>& asked, int budget)
     return given;
 }
 
-// The widths of the list's columns with its names sharing `names`: each its least, then what it asks (fill); what is
-// left to the rest column unless the person dragged it. Short of their least, the names give way down to `floor` when
-// the list has one (the drawer), else keep their least and the list scrolls sideways.
-QList<int> share(const List& list, int names, int floor)
+// The widths of the list's columns in a page `width` wide: each its base, then what it asks, stage by stage; what is
+// left goes to the rest column (or, in a list without one, its first name) unless the person dragged it. Short of
+// its base, the columns keep it (a name the person dragged wider, that width) and the list scrolls sideways.
+QList<int> share(const List& list, int width, int drawerFloor)
 {
     QList<int> widths;
-    QList<qsizetype> shared;
+    QList<Asks> asked;
+    for (const Column& column : list.columns) {
+        widths.append(baseOf(column, drawerFloor));
+        asked.append(asksOf(column, drawerFloor));
+    }
+    int budget = width - baseOf(list, drawerFloor);
+    if (budget < 0) {
+        // A list that scrolls already gives a name the person dragged wider its width: it scrolls further.
+        for (qsizetype c = 0; c < list.columns.size(); ++c)
+            if (const Column& column = list.columns.at(c); !column.hidden && column.kind == Kind::name)
+                widths[c] = std::max(widths.at(c), column.dragged);
+        return widths;
+    }
+    if (budget == 0)
+        return widths;
+    const QList<int> given = fill(asked, budget);
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        widths[i] += given.at(i);
+        budget -= given.at(i);
+    }
+    if (budget <= 0)
+        return widths;
+    qsizetype takes = -1;
     for (qsizetype c = 0; c < list.columns.size(); ++c) {
-        widths.append(fixedWidth(list.columns.at(c)));
-        if (isName(list.columns.at(c)))
-            shared.append(c);
-    }
-    if (shared.isEmpty())
-        return widths;
-    const int least = namesLeast(list);
-    if (names >= least) {
-        QList<std::array<int, stages>> asked;
-        for (const qsizetype c : shared)
-            asked.append(asks(list.columns.at(c), true));
-        const QList<int> given = fill(asked, names - least);
-        int left = names - least;
-        for (qsizetype i = 0; i < shared.size(); ++i) {
-            widths[shared.at(i)] = leastOf(list.columns.at(shared.at(i))) + given.at(i);
-            left -= given.at(i);
+        const Column& column = list.columns.at(c);
+        if (column.hidden || column.kind != Kind::name || isDragged(column))
+            continue;
+        if (column.rest) {
+            takes = c;
+            break;
         }
-        // Every name whole: the rest column takes what is left, unless the person gave it a width of its own.
-        for (const qsizetype c : shared)
-            if (list.columns.at(c).rest && !isDragged(list.columns.at(c))) {
-                widths[c] += left;
-                break;
-            }
-        return widths;
+        if (takes < 0)
+            takes = c;
     }
-    if (floor < 0) {
-        for (const qsizetype c : shared)
-            widths[c] = leastOf(list.columns.at(c));
-        return widths;
-    }
-    int floors = 0;
-    QList<int> extras;
-    for (const qsizetype c : shared) {
-        const int own = std::min(floor, leastOf(list.columns.at(c)));
-        floors += own;
-        extras.append(leastOf(list.columns.at(c)) - own);
-    }
-    const QList<int> shares = LGRColumnWidths::capWidest(extras, names - floors);
-    for (qsizetype i = 0; i < shared.size(); ++i)
-        widths[shared.at(i)] = leastOf(list.columns.at(shared.at(i))) - extras.at(i) + shares.at(i);
+    if (takes >= 0)
+        widths[takes] += budget;
     return widths;
 }
 
@@ -156,62 +169,62 @@ namespace LGRRegisterRoom {
 Answer decide(const Inputs& inputs)
 {
     Answer answer;
-    const List& register_ = inputs.register_;
     const List& drawer = inputs.drawer;
-    const int registerFixed = fixedOf(register_);
-    const int registerLeast = std::max(inputs.registerParts, registerFixed + namesLeast(register_));
     if (!inputs.drawerOpen) {
-        answer.registerColumns = share(register_, inputs.window - registerFixed, -1);
+        answer.registerColumns = share(inputs.register_, inputs.window, ownFloors);
         answer.drawerColumns = QList<int>(drawer.columns.size(), 0);
         return answer;
     }
+    const int drawerFloor = std::max(0, inputs.drawerNameFloor);
+    // The divider's place rests on the register's steady needs; its columns are shared by its own.
+    const List& steady = inputs.steady.columns.isEmpty() ? inputs.register_ : inputs.steady;
     const int room = inputs.window - inputs.separator;
-    const int drawerFixed = fixedOf(drawer);
-    // The drawer at its narrowest keeps its balances and Total, its names at an ellipsis; at its least readable, its
-    // names' first words.
-    int floors = 0;
+    // The drawer at its narrowest keeps its balances and Total, its names at an ellipsis; with its names' first words,
+    // what it keeps where the register's own parts leave room.
+    const int drawerBase = baseOf(drawer, drawerFloor);
+    const int drawerNarrowest = std::max(inputs.drawerParts, drawerBase);
+    int drawerFirstWords = drawerBase;
     for (const Column& column : drawer.columns)
-        if (isName(column))
-            floors += std::min(inputs.drawerNameFloor, leastOf(column));
-    const int drawerNarrowest = std::max(inputs.drawerParts, drawerFixed + floors);
-    const int drawerLeast = std::max(inputs.drawerParts, drawerFixed + namesLeast(drawer));
+        drawerFirstWords += asksOf(column, drawerFloor)[firstWords];
+    drawerFirstWords = std::max(inputs.drawerParts, drawerFirstWords);
+    // The register at its least before it scrolls: its figures whole, its names at their first letters.
+    const int registerLeast = std::max(inputs.registerParts, baseOf(steady, ownFloors));
+    const int partsWhole = std::max(inputs.registerParts, inputs.registerPartsWhole);
 
-    // Every figure of both lists and every name's first word fit, beside the register's own parts.
-    const int left = room - registerFixed - drawerFixed - namesLeast(register_) - namesLeast(drawer);
-    const bool leastFits = left >= 0 && room - drawerLeast >= inputs.registerParts;
+    const int left = room - baseOf(steady, ownFloors) - drawerBase;
+    const bool fits = left >= 0 && room - drawerNarrowest >= inputs.registerParts;
     // The drawer's width of its own choice.
     int chosen = 0;
-    if (leastFits) {
-        // Every name of both lists at its least: the rest shared by what each asks, the most lacking cut first.
-        QList<std::array<int, stages>> asked;
-        for (const List* list : { &drawer, &register_ })
-            for (const Column& column : list->columns)
-                if (isName(column))
-                    asked.append(asks(column, list == &register_));
-        const QList<int> given = fill(asked, left);
-        int drawerShare = 0;
-        qsizetype i = 0;
+    if (fits) {
+        // Both lists share what is left above their least, stage by stage, the most lacking cut first.
+        QList<Asks> asked;
         for (const Column& column : drawer.columns)
-            if (isName(column))
-                drawerShare += given.at(i++);
-        chosen = std::max(drawerLeast, drawerFixed + namesLeast(drawer) + drawerShare);
+            asked.append(asksOf(column, drawerFloor));
+        for (const Column& column : steady.columns)
+            asked.append(asksOf(column, ownFloors));
+        const QList<int> given = fill(asked, left);
+        const int drawerShare = std::accumulate(given.begin(), given.begin() + drawer.columns.size(), 0);
+        chosen = std::max(drawerNarrowest, drawerBase + drawerShare);
     } else {
-        // The register scrolls sideways with its names at their least; the drawer keeps its figures and its names'
-        // first words, and gives way to an ellipsis only where the register's own parts leave no room for them.
-        chosen = std::max(drawerNarrowest, std::min(drawerLeast, room - inputs.registerParts));
+        // The register scrolls sideways with its names at their first letters; the drawer keeps its figures and its
+        // names' first words, and gives way to an ellipsis only where the register's own parts leave no room for them.
+        chosen = std::max(drawerNarrowest, std::min(drawerFirstWords, room - inputs.registerParts));
     }
+    // The register's buttons keep their pictures before the drawer's names have more than an ellipsis, where the
+    // drawer at its narrowest leaves them the room.
+    if (room - partsWhole >= drawerNarrowest)
+        chosen = std::min(chosen, room - partsWhole);
     answer.drawerNarrowest = drawerNarrowest;
-    // Dragged, the divider takes from the drawer's names: down to their first words while every first word fits; where
-    // they do not, down to an ellipsis, the person's choice to see more of the register. It takes from the register's
-    // names down to their least, and never the room of the register's own parts; where the register scrolls already,
+    // Dragged, the divider takes from the drawer's names down to an ellipsis of each, and from the register's names
+    // down to their first letters, never the room of the register's own parts; where the register scrolls already,
     // the drawer goes no wider than it chose.
-    answer.drawerLeast = leastFits ? drawerLeast : drawerNarrowest;
+    answer.drawerLeast = drawerNarrowest;
     answer.drawerMost
         = std::max(drawerNarrowest, std::min(room - inputs.registerParts, std::max(chosen, room - registerLeast)));
-    answer.drawer = inputs.drawerDragged > 0 ? std::clamp(inputs.drawerDragged, answer.drawerLeast, answer.drawerMost)
-                                             : std::clamp(chosen, answer.drawerLeast, answer.drawerMost);
-    answer.registerColumns = share(register_, room - answer.drawer - registerFixed, -1);
-    answer.drawerColumns = share(drawer, answer.drawer - drawerFixed, inputs.drawerNameFloor);
+    answer.drawer
+        = std::clamp(inputs.drawerDragged > 0 ? inputs.drawerDragged : chosen, answer.drawerLeast, answer.drawerMost);
+    answer.registerColumns = share(inputs.register_, room - answer.drawer, ownFloors);
+    answer.drawerColumns = share(drawer, answer.drawer, drawerFloor);
     return answer;
 }
 

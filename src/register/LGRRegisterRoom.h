@@ -7,18 +7,19 @@
 // dragged widths give the same widths whatever came before.
 //
 // The order in which room is given:
-// 1. every figure and value of both lists whole (amounts, balances, the drawer's balances and Total, dates);
-// 2. each name its least readable width (its widest name's first word);
-// 3. what is left to the names by what each still lacks of its widest name, the most lacking cut first, so that no name
+// 1. every figure and value of both lists whole (amounts, balances, the drawer's balances and Total, dates), their
+//    titles at their first letters at least; each name an ellipsis of its first letters;
+// 2. each name its first word;
+// 3. a width the person dragged a name to;
+// 4. the titles of the figures and values whole;
+// 5. what is left to the names by what each still lacks of its widest name, the most lacking cut first, so that no name
 //    has room while another is cut (the register's rest column, the description, gives way first down to a readable
 //    width, and takes what is left once every name is whole);
-// 4. only when 1 and 2 do not fit does a list scroll sideways: the register does, its names at their least; the drawer
-//    keeps its balances and its names' first words (its names give way to an ellipsis only where the register's own
-//    parts, its bar of buttons, leave no room for their first words);
-// 5. a width the person dragged (the drawer's divider, a column) stands within those bounds: the divider takes from
-//    names, never from figures (the drawer's names below their first words only where 1 and 2 do not fit, so that the
-//    register scrolls less); a dragged name has its width before the other names have theirs, and gives way to its
-//    least only after them; a figure or value is dragged no narrower than what it shows.
+// 6. only when 1 does not fit does the register scroll sideways, its names at their first letters;
+// 7. the drawer's width (the divider's place) is decided from the register's steady needs, those that do not change as
+//    the person moves between accounts, so that rows coming and going re-share the register's own columns only; a
+//    width the person dragged the divider to stands between its stops: from the drawer's balances and an ellipsis of
+//    each name to the register's names at their first letters, never into the room of the register's own parts.
 namespace LGRRegisterRoom {
 
 enum class Kind {
@@ -33,8 +34,8 @@ struct Column {
     // A figure's or value's widest text, with the texts it keeps room for; a name's widest (the drawer's as far as it
     // asks); a mark's width.
     int whole = 0;
-    // A name's least readable width (its widest first word); what a figure or value shows now, the least it is dragged
-    // to (0: its whole).
+    // A name's least readable width (its widest first word); what a figure or value shows with its title cut to its
+    // first letters, the least it is given or dragged to (0: its whole).
     int least = 0;
     // The width the person dragged it to; -1 when none.
     int dragged = -1;
@@ -43,6 +44,9 @@ struct Column {
     bool rest = false;
     // The rest column's width before the other names are whole: it gives way first, down to this (0: its whole).
     int readable = 0;
+    // A name's ellipsis of its first letters, what it gives way to before its list scrolls (0: its least); the drawer's
+    // names give way to the drawer's own floor.
+    int floor = 0;
 };
 
 struct List {
@@ -63,19 +67,25 @@ struct Inputs {
     int drawerParts = 0;
     // The least a name of the drawer gives way to (an ellipsis) when the person drags the drawer narrower.
     int drawerNameFloor = 0;
-    // The least the register's own parts take (its bar of buttons).
+    // The least the register's own parts take (its bar of buttons, their titles alone).
     int registerParts = 0;
+    // What the register's own parts take with their buttons' pictures: a drawer the person did not drag leaves them
+    // that room where it can at its narrowest (0: registerParts).
+    int registerPartsWhole = 0;
     List register_;
     List drawer;
+    // The register's columns as the divider's place is decided from: needs that do not change as the person moves
+    // between accounts (none: the register's own).
+    List steady;
 };
 
 struct Answer {
     int drawer = 0; // 0 when closed
     QList<int> registerColumns; // per column, 0 for a hidden one
     QList<int> drawerColumns;
-    // The least and the most the drawer's divider can be dragged to: from its names' first words (its balances and an
-    // ellipsis of each name where every first word does not fit) to the register's names at their least (no wider
-    // than the drawer's own width where the register scrolls already), never into the register's own parts.
+    // The least and the most the drawer's divider can be dragged to: from its balances and an ellipsis of each name to
+    // the register's names at their first letters (no wider than the drawer's own width where the register scrolls
+    // already), never into the register's own parts.
     int drawerLeast = 0;
     int drawerMost = 0;
     // The narrowest the drawer goes in any window: its balances, its Total and an ellipsis of each name. Its

@@ -7,10 +7,11 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
-#include "register/LGRRegisterControls.h"
 #include "register/LGRMenuValidation.h"
 #include "register/LGRMenuValidator.h"
 #include "register/LGRRegisterColumn.h"
+#include "register/LGRRegisterControls.h"
+#include "register/LGRRegisterLayout.h"
 #include "register/LGRRegisterMode.h"
 #include "register/LGRRegisterSearch.h"
 
@@ -181,6 +182,9 @@ void LGRRegisterViewMenu::viewMenu_Columns(int tag)
     } else if (tag == 101) {
         ViewMenu_ResetColumns();
     }
+    // The room is shared anew with the columns as they stand now, the divider's place too.
+    if (LGRRegisterControls* controls = m_controller.controls())
+        controls->layout()->renew();
     m_controller.setAccountPreferencesChanged(true);
 }
 

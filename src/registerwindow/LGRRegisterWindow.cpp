@@ -13,6 +13,7 @@
 #include "foundation/QKErrorController.h"
 #include "interface/controls/LGRButtonImages.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/views/LGRColumnNeeds.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/QKNSWindowAdditions.h"
 #include "interface/views/VELMListKeys.h"
@@ -31,6 +32,7 @@
 #include "register/LGRDocumentLock.h"
 #include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterEntrySheets.h"
+#include "register/LGRRegisterLayout.h"
 #include "register/LGRRegisterMode.h"
 #include "register/accounts/LGRAccountCommands.h"
 #include "register/accounts/LGRAllAccountsRegister.h"
@@ -301,8 +303,15 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         QStringLiteral("LGRLanguageAndRegionSettingsDidChangeNotification"), nullptr, [this](const LWNotification&) {
             if (!m_controller || m_closed)
                 return;
-            for (QAbstractItemView* list : registerLists())
+            // The lists' columns are measured again in the new formats, and the room shared anew as at a new start.
+            for (QAbstractItemView* list : registerLists()) {
+                if (LGRColumnNeeds* needs = LGRColumnNeeds::of(list))
+                    needs->remeasure();
                 list->viewport()->update();
+            }
+            if (LGRColumnNeeds* needs = LGRColumnNeeds::of(m_controls->accountsDrawer_Accounts_Outline()))
+                needs->remeasure();
+            m_controls->layout()->renew();
         });
     // Leaving the application for another one stops speaking; coming back is noticed by the lists.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

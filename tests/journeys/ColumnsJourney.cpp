@@ -324,7 +324,7 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
 
 // A name column dragged wide takes its room from the other names, never from the figures: Amount and Balance stay in
 // the list, also when the window is made narrow and when the document opens on a smaller screen. The Date column
-// narrows to its dates.
+// stands at its dates.
 TEST(ColumnsJourney, AWidenedNameTakesFromTheOtherNamesAndTheFiguresStayInView)
 {
     Journey j;
@@ -356,7 +356,7 @@ TEST(ColumnsJourney, AWidenedNameTakesFromTheOtherNamesAndTheFiguresStayInView)
             dragDivider(j, "Description", 400);
             EXPECT_EQ(figuresOutOfView(j), QString()) << "after Description was dragged wide";
 
-            // Date narrowed to its dates: narrower than it opened, no narrower than its widest date drawn bold.
+            // Date at its dates, dragged narrower: no narrower than its widest date drawn bold.
             const int date = columnWidth(j, "Date");
             const int narrowed = dragDivider(j, "Date", -200);
             const int dates = j.gui([] {
@@ -368,7 +368,8 @@ TEST(ColumnsJourney, AWidenedNameTakesFromTheOtherNamesAndTheFiguresStayInView)
                             texts << list->rowIndex(row, c).data().toString();
                 return LGRColumnWidths::widthForTexts(LGRAccountsDocumentController::regularTableFont(), texts);
             });
-            EXPECT_LT(narrowed, date) << "the Date column narrowed";
+            EXPECT_LE(date, dates + 16) << "the Date column opens at the dates it shows, not the widest possible";
+            EXPECT_LE(narrowed, date) << "the Date column dragged narrower";
             EXPECT_GE(narrowed, dates) << "a date cut";
 
             // The window narrowed by its edge: the widened names give way, the figures stay.

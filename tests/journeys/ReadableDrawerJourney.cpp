@@ -1,10 +1,10 @@
 // A household's accounts drawer under a window manager, as the person reads it: at the width it opens with, each
-// account's name keeps its first words beside its picture, every balance and the Total show whole (sign, currency
-// and every digit), in the region's own grouping and at the font size the person chose, and the register beside it
-// keeps its Amount and Balance whole in its list (or, where they and its names' first words do not fit, scrolls
-// sideways to them). The drawer takes no more than about a third of the window and never
-// widens it; a width the person dragged stands through a window made narrow and Quit (the narrow window's width is
-// never stored over it).
+// account's name keeps its first words beside its picture (less only where the register's own names, its buttons'
+// pictures or its bar of buttons take the room), every balance and the Total show whole (sign, currency and every
+// digit), in the region's own grouping and at the font size the person chose, and the register beside it keeps its
+// Amount and Balance whole in its list (or, where they and its names' first letters do not fit, scrolls sideways to
+// them). The drawer takes no more than about a third of the window and never widens it; a width the person dragged
+// stands through a window made narrow and Quit (the narrow window's width is never stored over it).
 
 #include "journeys/JourneySteps.h"
 
@@ -24,6 +24,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QRegularExpression>
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace journey;
 
@@ -195,9 +197,9 @@ QString registerFiguresOutOfView()
     return figuresOutOfView(list);
 }
 
-// The width the drawer asks for its names at first: the longest to about sixteen average letters (or whole when
-// shorter) as a selected row draws it, beside the balances whole.
-int sixteenLetterDrawerWidth()
+// The width the drawer asks for its names at first: the longest whole, as a selected row draws it, beside the balances
+// whole.
+int wholeNameDrawerWidth()
 {
     VELMOutlineView* list = drawerList();
     QKDrawer* drawer = openDrawer();
@@ -208,7 +210,7 @@ int sixteenLetterDrawerWidth()
     const QFontMetrics metrics(bold);
     int names = 0;
     for (const QString& account : accounts)
-        names = std::max(names, std::min(metrics.horizontalAdvance(" " + account), 16 * metrics.averageCharWidth()));
+        names = std::max(names, metrics.horizontalAdvance(" " + account));
     return besideName(list) + names + list->header()->sectionSize(1) + drawer->width() - list->viewport()->width();
 }
 
@@ -219,6 +221,17 @@ bool registerAtItsParts()
     QMainWindow* window = shownRegisterWindow();
     return window && window->centralWidget()
         && window->centralWidget()->width() <= window->centralWidget()->minimumSizeHint().width() + 4;
+}
+
+// Whether the register beside the drawer is as narrow as its bar of buttons with their pictures: the drawer's names
+// give way below their first words to keep the pictures.
+bool registerAtItsPictures()
+{
+    QMainWindow* window = shownRegisterWindow();
+    QLayout* parts = window && window->centralWidget() ? window->centralWidget()->layout() : nullptr;
+    return parts && parts->count() > 0
+        && window->centralWidget()->width() <= parts->itemAt(0)->sizeHint().width() + parts->contentsMargins().left()
+            + parts->contentsMargins().right() + 4;
 }
 
 // Whether the register beside the drawer is as narrow as it goes: its own parts at their least, or its list's names
@@ -255,21 +268,47 @@ bool registerAtItsLeast()
     return false;
 }
 
-// Whether a name column of the register is narrower than its widest name: the drawer's names then share the room
-// with it, each cut alike, rather than keep their sixteen letters.
-bool registerNamesCut()
+// Whether a name column of the register shown is narrower than what its need says (less 2): the drawer's names then
+// share the room with it alike.
+bool registerNameUnder(const std::function<int(const LGRColumnNeed&)>& width)
 {
     QMainWindow* window = shownRegisterWindow();
-    for (auto* list : window ? window->findChildren<LGRAccountEntryOutlineView*>() : QList<LGRAccountEntryOutlineView*>())
+    for (auto* list :
+        window ? window->findChildren<LGRAccountEntryOutlineView*>() : QList<LGRAccountEntryOutlineView*>())
         if (const LGRColumnNeeds* needs = list->isVisible() ? LGRColumnNeeds::of(list) : nullptr)
             for (int c = 0; c < list->header()->count(); ++c) {
                 const LGRColumnNeed need = needs->need(c);
                 if (!list->header()->isSectionHidden(c)
                     && (need.holds == LGRColumnWidths::Holds::name || need.holds == LGRColumnWidths::Holds::rest)
-                    && list->header()->sectionSize(c) < need.widest - 2)
+                    && list->header()->sectionSize(c) < width(need) - 2)
                     return true;
             }
     return false;
+}
+
+// Whether a name column of the register is narrower than its widest name: the drawer's names then are cut alike
+// rather than show whole.
+bool registerNamesCut()
+{
+    return registerNameUnder([](const LGRColumnNeed& need) { return need.widest; });
+}
+
+// Whether a name column of the register is narrower than its first word (about eight letters at most): the drawer's
+// names then give way below theirs alike.
+bool registerNamesUnderFirstWords()
+{
+    QFont bold = LGRAccountsDocumentController::regularTableFont();
+    bold.setBold(true);
+    const int eightLetters = 8 * QFontMetrics(bold).averageCharWidth() + 10;
+    return registerNameUnder(
+        [eightLetters](const LGRColumnNeed& need) { return std::min(need.firstWord, eightLetters); });
+}
+
+// Whether the drawer's names may show less than their first words as the room stands: beside a register at its own
+// parts or its buttons' pictures, or whose own names show less than theirs.
+bool namesGiveWayAlike()
+{
+    return registerAtItsParts() || registerAtItsPictures() || registerNamesUnderFirstWords();
 }
 
 // The drawer's width at which the names keep their first letters (as unreadable counts them) beside the balances.
@@ -296,7 +335,7 @@ bool squeezedBelowFirstWords()
 // parts leave no room for them; squeezed below them, its list scrolls sideways to its balances.
 QString unreadableAsShown()
 {
-    return unreadable(registerAtItsParts() ? 0 : 8, squeezedBelowFirstWords()).join("; ");
+    return unreadable(namesGiveWayAlike() ? 0 : 8, squeezedBelowFirstWords() || namesGiveWayAlike()).join("; ");
 }
 
 float storedDrawerWidth(Journey& j)
@@ -374,18 +413,18 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
             settle(j, "the drawer opened");
             // Opened wide enough for the names' first words beside the balances, unless the register's own parts
             // leave no room for them (where the register scrolls sideways to its figures, the drawer keeps them).
-            const bool squeezed = j.gui([] { return registerAtItsLeast(); });
-            const int letters = j.gui([] { return registerAtItsParts(); }) ? 0 : 8;
+            const bool squeezed = j.gui([] { return registerAtItsLeast() || namesGiveWayAlike(); });
+            const int letters = j.gui([] { return namesGiveWayAlike(); }) ? 0 : 8;
             EXPECT_EQ(j.gui([=] { return unreadable(letters, squeezed); }).join("; ").toStdString(), "")
                 << "as the drawer opens";
             EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "as the drawer opens";
             EXPECT_LT(storedDrawerWidth(j), 0.0f) << "a width stored with no drag";
             EXPECT_EQ(windowFrame(j), before) << "the drawer widened the window";
-            // As wide as its names ask, to about sixteen letters, unless a third of the window holds it back, the
-            // register beside it is as narrow as its figures let it be, or the register's names are cut as well.
-            if (!j.gui([] { return registerAtItsLeast() || registerNamesCut(); }))
+            // As wide as its names ask whole, unless a third of the window holds it back, the register beside it is
+            // as narrow as its figures or its buttons' pictures let it be, or the register's names are cut as well.
+            if (!j.gui([] { return registerAtItsLeast() || registerNamesCut() || registerAtItsPictures(); }))
                 EXPECT_GE(
-                    drawerWidth(j), std::min(j.gui([] { return sixteenLetterDrawerWidth(); }), before.width() / 3) - 4)
+                    drawerWidth(j), std::min(j.gui([] { return wholeNameDrawerWidth(); }), before.width() / 3) - 4)
                     << "the drawer narrower than its names ask";
             EXPECT_LE(drawerWidth(j), std::max(before.width() / 3 + 4, j.gui([] {
                 return openDrawer()->minimumWidth();

@@ -7,6 +7,8 @@
 
 #include "journeys/JourneySteps.h"
 
+#include "interface/controls/LGRPictureButton.h"
+#include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
 #include "preferences/LGRPreferences.h"
@@ -22,7 +24,10 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
@@ -228,10 +233,18 @@ QStringList figuresOutOfReach(QTreeView* list)
     return found;
 }
 
+// An ellipsis after a name's first letters, the least a name of the register gives way to before it scrolls.
+int firstLettersWidth(const QFont& font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(QStringLiteral("nnn") + QChar(0x2026)) + 10;
+}
+
 // What breaks the order of priority in both lists as shown: a figure cut or out of view (the register's may be
-// scrolled to only while its names are at their least, and its scroll bar reaches them), the Total cut, a name under
-// its first word (the register's while it does not scroll; the drawer's while the register's own parts leave it room
-// and the person has not dragged the divider), and a name column with room to spare beside a cut name.
+// scrolled to only while its names are at their first letters, and its scroll bar reaches them), the Total cut, a
+// name under its first word while another name has more than its own, and a column with room to spare past what it
+// shows (its texts and its title; the description its fourteen letters) beside a cut name.
 QStringList faults()
 {
     QStringList found;
@@ -241,13 +254,8 @@ QStringList faults()
     if (!window || !drawer || !list)
         return { "no register window with its drawer and a list" };
     int cutNames = 0;
-    const bool registerAtItsParts
-        = window->centralWidget()->width() <= window->centralWidget()->minimumSizeHint().width() + 2;
-    const bool dividerDragged = LGRPreferences::sharedPreferences()->accountsDrawerWidth() > 0;
-    // A drawer's name asks about sixteen average letters at most beside its picture.
-    QFont accountsBold = LGRAccountsDocumentController::accountsListFont();
-    accountsBold.setBold(true);
-    const int sixteen = 16 * QFontMetrics(accountsBold).averageCharWidth() + pictureBeside(drawer) + 4;
+    QStringList underFirstWord;
+    QStringList pastFirstWord;
     QStringList roomy;
     for (const auto& [view, font] :
         { std::pair<QTreeView*, QFont> { list, LGRAccountsDocumentController::regularTableFont() },
@@ -259,11 +267,12 @@ QStringList faults()
             if (shown.widths.at(column) == 0)
                 continue; // a hidden column
             int widest = 0;
+            int widestWord = 0;
             bool cut = false;
             for (const QList<Cell>& row : shown.rows) {
                 const Cell& cell = row.value(column);
-                if (cell.text.isEmpty()
-                    || (isDrawer && !accounts.contains(row.value(0).text) && row.value(0).text != fifth))
+                // The drawer's row that shows or hides the hidden accounts spans the list and has no balance.
+                if (cell.text.isEmpty() || (isDrawer && row.value(1).text.isEmpty()))
                     continue;
                 // A drawer's name is drawn after its account's picture.
                 const int beside = isDrawer && column == 0 ? pictureBeside(view) : 0;
@@ -277,34 +286,63 @@ QStringList faults()
                                      .arg(cell.rect.width())
                                      .arg(need)
                                      .arg(inView ? "" : " (out of view)");
-                } else if (isName(title) && cell.rect.width() < (isDrawer ? std::min(need, sixteen) : need) - 2) {
-                    cut = true;
+                } else if (isName(title)) {
                     const int least = firstWordWidth(font, cell.text, view) + beside;
-                    // Below its first word only where its list has no more room: the register scrolling, or the
-                    // drawer beside a register at its own parts' least; or where the person dragged the divider.
-                    if (cell.rect.width() < least - 2
-                        && !(isDrawer ? registerAtItsParts || dividerDragged : shown.scrolls))
-                        found << QStringLiteral("the name \"%1\" shows %2 of its first word's %3")
-                                     .arg(cell.text)
-                                     .arg(cell.rect.width())
-                                     .arg(least);
+                    widestWord = std::max(widestWord, least);
+                    if (cell.rect.width() < need - 2)
+                        cut = true;
+                    // A register that scrolls has its names at their first letters.
+                    if (cell.rect.width() < least - 2 && (isDrawer || !shown.scrolls))
+                        underFirstWord << QStringLiteral("\"%1\" shows %2 of its first word's %3")
+                                              .arg(cell.text)
+                                              .arg(cell.rect.width())
+                                              .arg(least);
                 }
             }
             cutNames += cut ? 1 : 0;
-            // A name column (the description and the drawer's names take what is left) wider than its widest.
-            if (isName(title) && !isDrawer && widest > 0 && shown.widths.at(column) > widest + 12)
-                roomy << QStringLiteral("%1 %2 wide for %3").arg(title).arg(shown.widths.at(column)).arg(widest);
+            // A name keeps its first word up to about eight average letters of the bold face.
+            QFont bold = font;
+            bold.setBold(true);
+            const int eightLetters
+                = 8 * QFontMetrics(bold).averageCharWidth() + 10 + (isDrawer ? pictureBeside(view) : 0);
+            if (isName(title) && widestWord > 0 && shown.widths.at(column) > std::max(widestWord, eightLetters) + 6)
+                pastFirstWord << QStringLiteral("%1 %2 wide").arg(title).arg(shown.widths.at(column));
+            // A column wider than its texts and its title (the description its fourteen letters at least).
+            const int titleWidth = isDrawer ? 0
+                                            : QFontMetrics(view->header()->font()).horizontalAdvance(title)
+                    + 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view->header()) + 24;
+            int shows = std::max(widest, titleWidth);
+            if (title == "Description")
+                shows = std::max(shows, 14 * QFontMetrics(font).averageCharWidth());
+            if ((isName(title) || isFigure(title) || title == "Description") && widest > 0
+                && shown.widths.at(column) > shows + 12)
+                roomy << QStringLiteral("%1%2 %3 wide for %4")
+                             .arg(isDrawer ? "the drawer's " : "", title)
+                             .arg(shown.widths.at(column))
+                             .arg(shows);
         }
-        // The register scrolls only when its names are at their least.
+        // The register scrolls only when its names are at their first letters.
         if (!isDrawer && shown.scrolls)
             for (int column = 0; column < shown.titles.size(); ++column)
-                if (isName(shown.titles.at(column))
-                    && shown.widths.at(column) > 14 * view->fontMetrics().averageCharWidth())
+                if (isName(shown.titles.at(column)) && shown.widths.at(column) > firstLettersWidth(font) + 4)
                     found << QStringLiteral("the register scrolls while %1 is %2 wide")
                                  .arg(shown.titles.at(column))
                                  .arg(shown.widths.at(column));
     }
     found << figuresOutOfReach(list);
+    // A name under its first word only while no other name has more than its own; where the person dragged the
+    // divider, the drawer's names give way at the person's wish; a drawer at its narrowest (its Total and buttons) or
+    // beside the register's buttons at their least or with their pictures has no more room to give.
+    const bool dividerDragged = LGRPreferences::sharedPreferences()->accountsDrawerWidth() > 0;
+    QKDrawer* drawerPane = window->findChild<QKDrawer*>();
+    QLayout* parts = window->centralWidget()->layout();
+    const bool drawerHeld = drawerPane->width() <= drawerPane->minimumWidth() + 2
+        || window->centralWidget()->width() <= window->centralWidget()->minimumSizeHint().width() + 2
+        || window->centralWidget()->width() <= parts->itemAt(0)->sizeHint().width() + parts->contentsMargins().left()
+                + parts->contentsMargins().right() + 2;
+    if (!underFirstWord.isEmpty() && !pastFirstWord.isEmpty() && !dividerDragged && !drawerHeld)
+        found << "a name under its first word (" + underFirstWord.join(", ") + ") beside names with more ("
+                + pastFirstWord.join(", ") + ")";
     if (cutNames > 0 && !roomy.isEmpty())
         found << "room to spare beside a cut name: " + roomy.join(", ");
     // The Total: the figure after its label, whole inside the drawer.
@@ -435,6 +473,243 @@ TEST_P(RoomJourney, EveryRoadGivesTheSameRoomWithEveryFigureWhole)
         EXPECT_EQ(widths.str(), kept.readAll().toStdString()) << "a relaunch";
         expectReadable(j, QStringLiteral("%1-relaunched").arg(font.name));
     });
+}
+
+// The buttons beside and beneath the divider as a person aims at them: where each is, and whether it shows its picture.
+struct Aim {
+    int drawer = 0;
+    QList<QRect> buttons;
+    QList<bool> pictures;
+    bool operator==(const Aim&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Aim& aim)
+{
+    out << "drawer " << aim.drawer << ", buttons";
+    for (qsizetype b = 0; b < aim.buttons.size(); ++b)
+        out << ' ' << aim.buttons.at(b).x() << '+' << aim.buttons.at(b).width() << (aim.pictures.at(b) ? "" : "t");
+    return out;
+}
+
+Aim aimShown()
+{
+    Aim aim;
+    QMainWindow* window = registerWindow();
+    if (!window)
+        return aim;
+    aim.drawer = window->findChild<QKDrawer*>()->width();
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (!button->isVisible())
+            continue;
+        aim.buttons << QRect(button->mapTo(window, QPoint()), button->size());
+        const auto* pictured = qobject_cast<LGRPictureButton*>(button);
+        aim.pictures << (pictured && !pictured->icon().isNull() ? !pictured->showsTitleOnly() : true);
+    }
+    return aim;
+}
+
+Aim settledAim(Journey& j, const QString& what)
+{
+    settledRoom(j, what);
+    return j.gui([] { return aimShown(); });
+}
+
+// The width of the register's column with this title, 0 when it is not shown.
+int registerColumn(const QString& title)
+{
+    QTreeView* list = registerList();
+    for (int c = 0; list && c < list->header()->count(); ++c)
+        if (list->model()->headerData(c, Qt::Horizontal).toString() == title && !list->header()->isSectionHidden(c))
+            return list->header()->sectionSize(c);
+    return 0;
+}
+
+// The rows the register shows (its names may be cut too short to be found by their text).
+int registerRows()
+{
+    QTreeView* list = registerList();
+    return list && list->model() ? list->model()->rowCount() : -1;
+}
+
+// A household in Zurich with long names and long dates: the divider stays where it is as the person moves about the
+// register (another account, a search typed and cleared, the schedules and back, a new entry), the buttons beside it
+// keep their places and pictures; hiding a column or changing the date form shares the room anew at once, with every
+// figure whole; the divider and a column's edge follow the hand.
+TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
+{
+    if (!underWindowManager())
+        GTEST_SKIP() << "frames are the window manager's: run under scripts/with-window-manager";
+    const Font font = GetParam();
+    Journey j;
+    Launch launch;
+    launch.environment = regionEnvironment(j, QStringLiteral("de_CH.UTF-8"), { QStringLiteral("de_CH.UTF-8") });
+    j.session(
+        [&] {
+            makeDocument(j, "Haushalt", "ZKB Privatkonto Gemeinsam", "12450.00");
+            addAccount(j, "PostFinance Sparkonto", "38200.00");
+            addAccount(j, fifth, "-2870.00");
+            addAccount(j, "Hypothek Zuercher Kantonalbank", "-412650.00");
+            showAccount(j, "Haushalt", "ZKB Privatkonto Gemeinsam");
+            enterEntry(j, "New Debit...",
+                { { "Amount:", "1845.00" }, { "To:", "Elektrizitaetswerk der Stadt Zuerich" },
+                    { "Category:", "Nebenkosten:Strom" } });
+            j.waitUntil([&] { return j.gui([] { return registerRows(); }) == 1; }, "the bill in the register");
+            enterEntry(j, "New Deposit...",
+                { { "Amount:", "7850.00" }, { "From:", "Arbeitgeber Stiftung Zuerich" },
+                    { "Description:", "Lohn November" } });
+            j.waitUntil([&] { return j.gui([] { return registerRows(); }) == 2; }, "the wages in the register");
+            if (font.size != 12)
+                chooseFontSize(j, font.size);
+            showDrawer(j);
+            j.waitUntil([&] { return j.showsText("PostFinance Sparkonto"); }, "the accounts drawer");
+
+            // The long date form: the Date column takes the long dates at once.
+            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+            j.waitForWindow("Preferences");
+            j.click("Date");
+            j.click("Long");
+            j.button("OK");
+            j.waitForWindowToClose("Preferences");
+            settledRoom(j, "the long date form");
+            const auto [date, dates] = j.gui([] {
+                QTreeView* list = registerList();
+                QStringList texts;
+                for (int c = 0; c < list->header()->count(); ++c)
+                    if (list->model()->headerData(c, Qt::Horizontal).toString() == "Date")
+                        for (int row = 0; row < list->model()->rowCount(); ++row)
+                            texts << list->model()->index(row, c).data().toString();
+                return std::pair(registerColumn("Date"),
+                    LGRColumnWidths::widthForTexts(LGRAccountsDocumentController::regularTableFont(), texts));
+            });
+            EXPECT_GE(date, dates) << "a long date cut";
+            EXPECT_LE(date, dates + 16) << "the Date column wider than its long dates";
+            expectReadable(j, QStringLiteral("%1-zurich-long-dates").arg(font.name));
+            // On a laptop's screen and larger, the window as it opens: every figure in view without scrolling.
+            const QSize screen = j.gui([] { return QGuiApplication::primaryScreen()->size(); });
+            if (screen.width() >= 1366)
+                EXPECT_FALSE(j.gui([] { return registerList()->horizontalScrollBar()->maximum() > 0; }))
+                    << "the register scrolls sideways";
+
+            const Aim opened = settledAim(j, "the drawer opened");
+            if (screen.width() >= 1280)
+                EXPECT_FALSE(opened.pictures.contains(false)) << "a button without its picture: " << opened;
+            showAccount(j, "Haushalt", "PostFinance Sparkonto");
+            EXPECT_EQ(settledAim(j, "another account"), opened) << "another account";
+            showAccount(j, "Haushalt", "ZKB Privatkonto Gemeinsam");
+            EXPECT_EQ(settledAim(j, "the account again"), opened) << "the account again";
+            const QPointer<QWidget> search = j.gui([] {
+                for (auto* field : registerWindow()->findChildren<QLineEdit*>())
+                    if (field->isVisible() && field->placeholderText() == "Search")
+                        return QPointer<QWidget>(field);
+                return QPointer<QWidget>();
+            });
+            j.clickControl(search, "the search field");
+            j.type("Arbeit");
+            j.waitUntil([&] { return j.gui([] { return registerRows(); }) == 1; }, "the search");
+            EXPECT_EQ(settledAim(j, "a search"), opened) << "a search";
+            j.clickControl(search, "the search field");
+            j.press(Qt::Key_End);
+            for (int letter = 0; letter < 6; ++letter)
+                j.press(Qt::Key_Backspace);
+            j.waitUntil([&] { return j.gui([] { return registerRows(); }) == 2; }, "the search cleared");
+            EXPECT_EQ(settledAim(j, "the search cleared"), opened) << "the search cleared";
+            // The schedules have a bar of buttons of their own; the divider stays.
+            j.click("Schedules");
+            EXPECT_EQ(settledAim(j, "the schedules").drawer, opened.drawer) << "the schedules";
+            j.click("Entries");
+            EXPECT_EQ(settledAim(j, "the entries again"), opened) << "the entries again";
+            enterEntry(j, "New Debit...",
+                { { "Amount:", "120.00" }, { "To:", "Migros Genossenschaft" }, { "Category:", "Lebensmittel" } });
+            j.waitUntil([&] { return j.gui([] { return registerRows(); }) == 3; }, "the new entry");
+            EXPECT_EQ(settledAim(j, "a new entry"), opened) << "a new entry";
+
+            // A column hidden: its room goes to the others at once, none left as a strip beside Balance.
+            const int balance = j.gui([] { return registerColumn("Balance"); });
+            j.menu({ "View", "Columns", "Type" });
+            j.waitUntil([&] { return j.gui([] { return registerColumn("Type") == 0; }); }, "Type hidden");
+            settledRoom(j, "Type hidden");
+            EXPECT_TRUE(j.gui([] {
+                QTreeView* list = registerList();
+                return list->header()->length() >= list->viewport()->width();
+            })) << "a strip beside Balance";
+            EXPECT_EQ(j.gui([] { return registerColumn("Balance"); }), balance);
+            expectReadable(j, QStringLiteral("%1-zurich-type-hidden").arg(font.name));
+            j.menu({ "View", "Columns", "Type" });
+            settledRoom(j, "Type shown again");
+            expectReadable(j, QStringLiteral("%1-zurich-type-shown").arg(font.name));
+
+            // Maximised, the divider dragged 80 towards the drawer: the drawer is 80 narrower, down to its balances and
+            // Total.
+            j.gui([] { registerWindow()->showMaximized(); });
+            j.waitUntil([&] { return j.gui([] { return registerWindow()->isMaximized(); }); }, "maximised");
+            settledRoom(j, "maximised");
+            expectReadable(j, QStringLiteral("%1-zurich-maximised").arg(font.name));
+            const auto [from, wasWide, narrowest] = j.gui([] {
+                QMainWindow* window = registerWindow();
+                QKDrawer* drawer = window->findChild<QKDrawer*>();
+                const int extent = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
+                return std::tuple(
+                    QPoint(drawer->geometry().left() - extent + extent / 2, drawer->geometry().center().y()),
+                    drawer->width(), drawer->minimumWidth());
+            });
+            EXPECT_GT(wasWide, narrowest) << "no room to drag the divider";
+            if (wasWide > narrowest) {
+                j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(registerWindow()); })),
+                    "the drawer's divider", from, from + QPoint(80, 0));
+                EXPECT_EQ(settledRoom(j, "the divider dragged").drawer, std::max(wasWide - 80, narrowest))
+                    << "the divider dragged 80";
+                keepPicture(j, QStringLiteral("%1-zurich-divider-dragged").arg(font.name));
+                // And back 80 the other way: 80 wider, or as far as the register's names at their first letters
+                // (or its bar of buttons at its least) let it go.
+                const auto [back, narrowed] = j.gui([] {
+                    QMainWindow* window = registerWindow();
+                    QKDrawer* drawer = window->findChild<QKDrawer*>();
+                    const int extent
+                        = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
+                    return std::pair(
+                        QPoint(drawer->geometry().left() - extent + extent / 2, drawer->geometry().center().y()),
+                        drawer->width());
+                });
+                j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(registerWindow()); })),
+                    "the drawer's divider", back, back - QPoint(80, 0));
+                const int widened = settledRoom(j, "the divider dragged back").drawer;
+                if (widened != narrowed + 80) {
+                    EXPECT_GT(widened, narrowed) << "the divider dragged back";
+                    EXPECT_LT(widened, narrowed + 80) << "the divider dragged back";
+                    EXPECT_TRUE(j.gui([] {
+                        QMainWindow* window = registerWindow();
+                        const QFont font = LGRAccountsDocumentController::regularTableFont();
+                        if (window->centralWidget()->width() <= window->centralWidget()->minimumSizeHint().width() + 2)
+                            return true;
+                        for (const QString& title : { "To/From", "Description", "Category" })
+                            if (registerColumn(title) > firstLettersWidth(font) + 4)
+                                return false;
+                        return true;
+                    })) << "the divider stopped at "
+                        << widened << " short of the register's stop";
+                }
+                EXPECT_EQ(j.gui([] { return faults(); }).filter("'s Balance").join("; ").toStdString(), "")
+                    << "the divider dragged";
+            }
+
+            // To/From's edge dragged 80 narrower: 80 narrower, as far as its first letters.
+            const auto [header, edge, toFrom] = j.gui([] {
+                QHeaderView* header = registerList()->header();
+                for (int c = 0; c < header->count(); ++c)
+                    if (header->model()->headerData(c, Qt::Horizontal).toString() == "To/From")
+                        return std::tuple(QPointer<QWidget>(header->viewport()),
+                            QPoint(
+                                header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2),
+                            header->sectionSize(c));
+                return std::tuple(QPointer<QWidget>(), QPoint(), 0);
+            });
+            j.dragControl(header, "the To/From edge", edge, edge - QPoint(80, 0));
+            settledRoom(j, "To/From dragged");
+            EXPECT_EQ(j.gui([] { return registerColumn("To/From"); }), std::max(toFrom - 80, j.gui([] {
+                return registerList()->header()->minimumSectionSize();
+            }))) << "To/From dragged 80 narrower";
+            keepPicture(j, QStringLiteral("%1-zurich-to-from-dragged").arg(font.name));
+        },
+        launch);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
 
 using LGRRegisterRoom::Answer;
 using LGRRegisterRoom::Column;
@@ -50,64 +51,118 @@ int sum(const QList<int>& widths)
     return std::accumulate(widths.begin(), widths.end(), 0);
 }
 
-// What of the answer breaks the order of priority: a figure cut; a name under its least while the lists have room for
-// every least; a register's name under its least (it scrolls instead); a drawer's name under its least while the
-// register's own parts leave room for it and the divider was not dragged; a name with room past its whole beside one
-// cut (the rest column excepted); the lists not filling the window while a name is cut (one the person dragged
-// narrower is not).
+// The widths a column is given in their order, told apart from the decision: its floor (a figure's or value's text with
+// its title cut, a name's ellipsis), a name's first word, its title whole, its widest.
+struct Marks {
+    int floor = 0;
+    int least = 0;
+    int whole = 0;
+};
+
+Marks marksOf(const Column& column, int drawerFloor)
+{
+    const bool dragged = column.dragged > 0;
+    switch (column.kind) {
+    case Kind::other: {
+        const int width = dragged ? column.dragged : column.whole;
+        return { width, width, width };
+    }
+    case Kind::value:
+    case Kind::figure: {
+        const int shown = column.least > 0 ? std::min(column.least, column.whole) : column.whole;
+        if (dragged) {
+            const int width = std::max(column.dragged, shown);
+            return { width, width, width };
+        }
+        return { shown, shown, column.whole };
+    }
+    case Kind::name: {
+        const int least = dragged ? std::min(column.least, column.dragged) : column.least;
+        const int floor = std::min(drawerFloor >= 0 ? drawerFloor : (column.floor > 0 ? column.floor : least), least);
+        return { floor, least, dragged ? std::max(least, column.dragged) : std::max(least, column.whole) };
+    }
+    }
+    return {};
+}
+
+// What of one list's widths breaks the order of priority: a figure cut, a name under its floor, a name under its first
+// word while a figure's title or another name has more, a name cut while another (not the description, which gives way
+// first down to its readable width) or a figure's title has room past its whole, the list not filling its page while a
+// name is cut, or scrolling while its least fits.
+std::string listFaults(
+    const LGRRegisterRoom::List& list, const QList<int>& widths, int page, int drawerFloor, const std::string& name)
+{
+    std::string found;
+    if (widths.size() != list.columns.size())
+        return name + " has " + std::to_string(widths.size()) + " widths; ";
+    bool underLeast = false;
+    bool cut = false;
+    bool fillsPage = false; // the list has a name that takes what is left
+    int least = list.around;
+    int scrolled = list.around; // scrolling, a name the person dragged wider has its width
+    for (qsizetype c = 0; c < list.columns.size(); ++c) {
+        const Column& column = list.columns.at(c);
+        const int width = widths.at(c);
+        const std::string where = name + " column " + std::to_string(c);
+        if (column.hidden) {
+            if (width != 0)
+                found += where + " hidden but " + std::to_string(width) + " wide; ";
+            continue;
+        }
+        const Marks marks = marksOf(column, drawerFloor);
+        least += marks.floor;
+        scrolled += column.kind == Kind::name ? std::max(marks.floor, column.dragged) : marks.floor;
+        if (width < marks.floor)
+            found += where + " under its floor: " + std::to_string(width) + " of " + std::to_string(marks.floor) + "; ";
+        if (column.kind == Kind::name && width < marks.least)
+            underLeast = true;
+        if (column.kind == Kind::name && column.dragged <= 0 && !column.rest && width < marks.whole)
+            cut = true;
+        if (column.kind == Kind::name && column.dragged <= 0)
+            fillsPage = true;
+    }
+    const int total = list.around + sum(widths);
+    if (page >= least && fillsPage && total != page)
+        found += name + " is " + std::to_string(total) + " wide in a page of " + std::to_string(page) + "; ";
+    if (page < least && total != scrolled)
+        found += name + " scrolls at " + std::to_string(total) + " rather than " + std::to_string(scrolled) + "; ";
+    for (qsizetype c = 0; c < list.columns.size(); ++c) {
+        const Column& column = list.columns.at(c);
+        if (column.hidden || column.kind == Kind::other)
+            continue;
+        const Marks marks = marksOf(column, drawerFloor);
+        const int width = widths.at(c);
+        const std::string where = name + " column " + std::to_string(c);
+        if (underLeast && width > marks.least && column.dragged <= 0 && marks.least < marks.whole)
+            found += where + " has more than its least beside a name under its first word; ";
+        if (underLeast && column.kind != Kind::name && width > marks.floor)
+            found += where + " keeps its title whole beside a name under its first word; ";
+        if (cut && column.kind != Kind::name && width > marks.whole)
+            found += where + " has room past its whole beside a cut name; ";
+        if (cut && column.kind == Kind::name && !column.rest && column.dragged <= 0 && width > marks.whole)
+            found += where + " has room past its whole beside a cut name; ";
+        if (cut && column.rest && column.dragged <= 0
+            && width
+                > std::max(marks.least, column.readable > 0 ? std::min(column.readable, marks.whole) : marks.whole))
+            found += where + " (the description) has room past its readable width beside a cut name; ";
+    }
+    return found;
+}
+
+// What of the answer breaks the order of priority, in either list, or the divider's bounds.
 std::string faults(const Inputs& in, const Answer& out)
 {
     std::string found;
-    const int drawerLeast = [&] {
-        int total = in.drawer.around;
-        for (const Column& column : in.drawer.columns)
-            if (!column.hidden)
-                total += column.kind == Kind::name ? column.least : column.whole;
-        return std::max(total, in.drawerParts);
-    }();
-    const bool drawerLeastFits = in.drawerDragged <= 0 && in.window - in.separator - in.registerParts >= drawerLeast;
-    const int fixedAndLeast = [&] {
-        int total = in.register_.around + in.drawer.around + in.separator;
-        for (const auto* list : { &in.register_, &in.drawer })
-            for (const Column& column : list->columns)
-                if (!column.hidden)
-                    total += column.kind == Kind::name ? column.least : column.whole;
-        return total;
-    }();
-    const bool leastFits = fixedAndLeast <= in.window && in.window - in.separator - in.registerParts >= in.drawerParts;
-    bool cut = false;
-    bool roomy = false;
-    for (const auto& [list, widths, name] : { std::tuple { &in.register_, &out.registerColumns, "register" },
-             std::tuple { &in.drawer, &out.drawerColumns, "drawer" } }) {
-        for (qsizetype c = 0; c < list->columns.size(); ++c) {
-            const Column& column = list->columns.at(c);
-            const int width = widths->at(c);
-            const std::string where = std::string(name) + " column " + std::to_string(c);
-            if (column.hidden && width != 0)
-                found += where + " hidden but " + std::to_string(width) + " wide; ";
-            if (column.hidden)
-                continue;
-            // Dragged narrower, a figure or value keeps what it shows.
-            const int figure = column.dragged > 0 && column.least > 0 ? column.least : column.whole;
-            if (column.kind != Kind::name && width < figure)
-                found += where + " cut: " + std::to_string(width) + " of " + std::to_string(figure) + "; ";
-            const bool keepsLeast = leastFits || (list == &in.register_ && column.dragged <= 0)
-                || (list == &in.drawer && drawerLeastFits);
-            if (column.kind == Kind::name && keepsLeast && width < column.least)
-                found += where + " under its least: " + std::to_string(width) + "; ";
-            if (column.kind == Kind::name && column.dragged <= 0 && width < column.whole)
-                cut = true;
-            if (column.kind == Kind::name && !column.rest && column.dragged <= 0 && width > column.whole)
-                roomy = true;
-        }
-    }
-    if (cut && roomy)
-        found += "a name has room to spare beside a cut one; ";
-    if (cut && leastFits && sum(out.registerColumns) + in.register_.around + out.drawer + in.separator != in.window)
-        found += "the register leaves room unused beside a cut name; ";
+    const int room = in.window - in.separator;
+    if (!in.drawerOpen)
+        return listFaults(in.register_, out.registerColumns, in.window, -1, "register");
+    found += listFaults(in.register_, out.registerColumns, room - out.drawer, -1, "register");
+    found += listFaults(in.drawer, out.drawerColumns, out.drawer, std::max(0, in.drawerNameFloor), "drawer");
     if (out.drawer < out.drawerLeast || out.drawer > out.drawerMost)
         found += "the drawer outside its bounds; ";
-    if (out.drawer > std::max(out.drawerLeast, in.window - in.separator - in.registerParts))
+    if (out.drawer < out.drawerNarrowest)
+        found += "the drawer narrower than its narrowest; ";
+    if (out.drawer > std::max(out.drawerNarrowest, room - in.registerParts))
         found += "the drawer takes the room of the register's own parts; ";
     return found;
 }
@@ -153,17 +208,22 @@ TEST(RegisterRoom, RoomIsGivenInItsOrder)
     EXPECT_EQ(out.registerColumns[reg::category], 75 + 82);
     EXPECT_EQ(out.drawer + 6 + 30 + sum(out.registerColumns), 1251);
 
-    // Too narrow for every name's first word beside every figure, by a little or by much: the register keeps its names
-    // at their least and scrolls sideways; the drawer keeps its balances and its names' first words.
-    for (const int window : { 900, 850 }) {
-        in.window = window;
-        out = LGRRegisterRoom::decide(in);
-        EXPECT_EQ(out.drawer, 20 + 90 + 120) << window;
-        EXPECT_EQ(out.drawerColumns, QList<int>({ 90, 120 })) << window;
-        EXPECT_EQ(out.registerColumns.mid(reg::toFrom, 3), QList<int>({ 70, 80, 75 })) << window;
-        EXPECT_EQ(out.registerColumns.mid(reg::amount), QList<int>({ 100, 110 })) << window;
-        EXPECT_GT(30 + sum(out.registerColumns), window - 6 - out.drawer) << window;
-    }
+    // Too narrow for every name's first word beside every figure: the names give way to their floors (the drawer's to
+    // an ellipsis) before a figure leaves the view.
+    in.window = 900;
+    out = LGRRegisterRoom::decide(in);
+    EXPECT_EQ(out.drawer, 20 + 24 + 41 + 120);
+    EXPECT_EQ(out.registerColumns.mid(reg::toFrom, 3), QList<int>({ 70, 80, 75 }));
+    EXPECT_EQ(30 + sum(out.registerColumns), 900 - 6 - out.drawer) << "no sideways scroll";
+    // Short of room for the floors too: the register keeps its names at their floors and scrolls sideways; the drawer
+    // keeps its balances and its names' first words.
+    in.window = 850;
+    out = LGRRegisterRoom::decide(in);
+    EXPECT_EQ(out.drawer, 20 + 90 + 120);
+    EXPECT_EQ(out.drawerColumns, QList<int>({ 90, 120 }));
+    EXPECT_EQ(out.registerColumns.mid(reg::toFrom, 3), QList<int>({ 70, 80, 75 }));
+    EXPECT_EQ(out.registerColumns.mid(reg::amount), QList<int>({ 100, 110 }));
+    EXPECT_GT(30 + sum(out.registerColumns), 850 - 6 - out.drawer);
 
     // Narrower than the register's own parts beside that: the drawer's names give way, never its balances.
     in.window = 600;
@@ -193,10 +253,10 @@ TEST(RegisterRoom, TheDividerTakesFromNamesNeverFromFigures)
         int drawer; // as it stands after the drag
     } cases[] = {
         { 1600, 250, 250 }, // narrower: the drawer's names give way
-        { 1600, 40, 20 + 90 + 120 }, // as far as the names' first words
+        { 1600, 40, 20 + 24 + 120 }, // as far as the balances and an ellipsis of a name
         { 1600, 500, 500 }, // wider: the register's names give way
         { 1600, 1400, 1600 - 6 - 464 - 225 }, // as far as the register's names keep their least
-        { 900, 500, 20 + 90 + 120 }, // the register scrolls already: no wider than the first words
+        { 900, 500, 20 + 24 + 41 + 120 }, // the register's names at their least already: no wider
         { 900, 180, 180 }, // narrower than the first words: the register scrolls less
         { 900, 40, 20 + 24 + 120 }, // down to the balances and an ellipsis of a name
         { 600, 180, 180 }, // the register's own parts leave no room for the first words: down to the balances
@@ -230,7 +290,8 @@ TEST(RegisterRoom, DraggedAndHiddenColumnsTakeTheRoomTheyShow)
     EXPECT_GT(out.registerColumns[reg::toFrom], before.registerColumns[reg::toFrom]);
     EXPECT_EQ(faults(in, out), "");
 
-    // A name dragged narrower stands, and the others take its room; a figure dragged narrower than its text is not cut.
+    // A name dragged narrower stands, and the others take its room (the first of them what is left once all are
+    // whole, rather than a strip beside Balance); a figure dragged narrower than its text is not cut.
     in = household();
     in.window = 1200;
     in.register_.columns[reg::description].dragged = 90;
@@ -238,8 +299,9 @@ TEST(RegisterRoom, DraggedAndHiddenColumnsTakeTheRoomTheyShow)
     out = LGRRegisterRoom::decide(in);
     EXPECT_EQ(out.registerColumns[reg::description], 90);
     EXPECT_EQ(out.registerColumns[reg::amount], 100);
-    EXPECT_EQ(out.registerColumns[reg::toFrom], 150);
+    EXPECT_GT(out.registerColumns[reg::toFrom], 150);
     EXPECT_EQ(out.registerColumns[reg::category], 160);
+    EXPECT_EQ(out.drawer + 6 + 30 + sum(out.registerColumns), 1200);
     EXPECT_EQ(faults(in, out), "");
 
     // A name dragged wider than the list has room for takes from the other names down to their least, never from the
@@ -256,6 +318,25 @@ TEST(RegisterRoom, DraggedAndHiddenColumnsTakeTheRoomTheyShow)
     EXPECT_EQ(out.registerColumns[reg::amount], 100);
     EXPECT_EQ(out.drawer + 6 + 30 + sum(out.registerColumns), 1200) << "the list scrolls";
     EXPECT_EQ(faults(in, out), "");
+}
+
+// In a register that scrolls sideways, a name's edge dragged 80 either way moves 80: narrower to make room for the
+// figures, wider to read it whole.
+TEST(RegisterRoom, ADragInAScrollingRegisterDoesWhatTheHandDoes)
+{
+    Inputs in = household();
+    in.window = 850;
+    in.steady = in.register_; // the divider's place stands as the columns are dragged
+    const Answer scrolling = LGRRegisterRoom::decide(in);
+    ASSERT_GT(30 + sum(scrolling.registerColumns), 850 - 6 - scrolling.drawer);
+    const int toFrom = scrolling.registerColumns[reg::toFrom];
+    for (const int by : { -40, 80 }) {
+        in.register_.columns[reg::toFrom].dragged = toFrom + by;
+        const Answer out = LGRRegisterRoom::decide(in);
+        EXPECT_EQ(out.registerColumns[reg::toFrom], toFrom + by) << by;
+        EXPECT_EQ(out.drawer, scrolling.drawer) << by;
+        EXPECT_EQ(faults(in, out), "") << by;
+    }
 }
 
 // The description gives way first, down to its readable width, before the other names are cut; it takes what is left
@@ -275,4 +356,189 @@ TEST(RegisterRoom, TheDescriptionGivesWayFirst)
     EXPECT_EQ(out.registerColumns[reg::description], 120);
     EXPECT_LT(out.registerColumns[reg::category], 160);
     EXPECT_EQ(faults(in, out), "");
+}
+
+namespace {
+
+// A register of random columns, as accounts of every kind, fonts and data show them: values with titles wider or
+// narrower than their texts (an empty check number's), names with long and short first words, hidden and dragged
+// columns.
+LGRRegisterRoom::List randomRegister(std::mt19937& random, int scale)
+{
+    const auto between = [&random](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    const auto sometimes = [&random](int percent) { return std::uniform_int_distribution(0, 99)(random) < percent; };
+    LGRRegisterRoom::List list;
+    list.around = between(2, 40);
+    const Kind kinds[] = { Kind::value, Kind::other, Kind::value, Kind::value, Kind::name, Kind::name, Kind::name,
+        Kind::figure, Kind::figure };
+    for (qsizetype c = 0; c < std::size(kinds); ++c) {
+        Column column;
+        column.kind = kinds[c];
+        column.hidden = c != 0 && sometimes(15);
+        switch (column.kind) {
+        case Kind::other:
+            column.whole = between(16, 30) * scale / 10;
+            break;
+        case Kind::value:
+        case Kind::figure: {
+            const int rows = sometimes(20) ? 0 : between(30, 160) * scale / 10;
+            const int title = between(30, 70) * scale / 10;
+            const int shortTitle = std::min(title, between(20, 30) * scale / 10);
+            column.whole = std::max(rows, title);
+            column.least = std::max(rows, shortTitle);
+            break;
+        }
+        case Kind::name:
+            column.whole = between(40, 400) * scale / 10;
+            column.least = std::min(column.whole, between(30, 90) * scale / 10);
+            column.floor = std::min(column.least, between(20, 40) * scale / 10);
+            column.rest = c == 5;
+            if (column.rest)
+                column.readable = between(60, 140) * scale / 10;
+            break;
+        }
+        if (sometimes(8))
+            column.dragged = between(10, 500);
+        list.columns.append(column);
+    }
+    return list;
+}
+
+Inputs randomInputs(std::mt19937& random)
+{
+    const auto between = [&random](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    const auto sometimes = [&random](int percent) { return std::uniform_int_distribution(0, 99)(random) < percent; };
+    const int scale = between(8, 16); // the fonts, from small to Fonts 14 and beyond
+    Inputs in;
+    in.window = between(450, 2600);
+    in.separator = between(0, 8);
+    in.drawerOpen = !sometimes(15);
+    in.drawerDragged = sometimes(30) ? between(20, 1200) : -1;
+    in.drawerParts = between(60, 260);
+    in.drawerNameFloor = between(18, 40) * scale / 10;
+    in.registerParts = between(250, 700);
+    in.registerPartsWhole = in.registerParts + (sometimes(70) ? between(0, 250) : 0);
+    in.register_ = randomRegister(random, scale);
+    if (sometimes(50))
+        in.steady = randomRegister(random, scale);
+    in.drawer.around = between(8, 40);
+    Column names { Kind::name, between(60, 420) * scale / 10 };
+    names.least = std::min(names.whole, between(40, 110) * scale / 10);
+    Column balances { Kind::figure, between(60, 160) * scale / 10 };
+    balances.least = balances.whole - between(0, 20);
+    in.drawer.columns = { names, balances };
+    return in;
+}
+
+} // namespace
+
+// Many windows, fonts, households and drags, seeded so that a fault found is found again: every answer keeps the order
+// of priority in both lists; the same inputs give the same answer; with steady needs the divider stays whatever rows
+// the register shows; a drawer the person did not drag leaves the register's buttons their pictures wherever it can.
+TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
+{
+    std::mt19937 random(83);
+    for (int round = 0; round < 20000; ++round) {
+        const Inputs in = randomInputs(random);
+        const Answer out = LGRRegisterRoom::decide(in);
+        ASSERT_EQ(faults(in, out), "") << "round " << round << ", window " << in.window;
+        ASSERT_EQ(LGRRegisterRoom::decide(in), out) << "round " << round;
+        if (!in.drawerOpen)
+            continue;
+        if (!in.steady.columns.isEmpty()) {
+            Inputs other = in;
+            other.register_ = randomRegister(random, 10);
+            ASSERT_EQ(LGRRegisterRoom::decide(other).drawer, out.drawer) << "round " << round;
+        }
+        const int besidePictures = in.window - in.separator - std::max(in.registerParts, in.registerPartsWhole);
+        if (in.drawerDragged <= 0 && besidePictures >= out.drawerNarrowest)
+            ASSERT_LE(out.drawer, besidePictures) << "round " << round;
+    }
+}
+
+// The cases people met, each by its own household.
+TEST(RegisterRoom, RoomGoesToWhatIsCut)
+{
+    // A large screen, an account whose entries have no description: the drawer's long names whole, the description
+    // takes what is left.
+    Inputs in = household();
+    in.window = 1900;
+    in.register_.columns[reg::description] = { Kind::name, 95, 60, -1, false, true, 120, 30 };
+    in.drawer.columns[drw::account].whole = 420; // "Nationwide Building Society FlexDirect" at Fonts 14
+    Answer out = LGRRegisterRoom::decide(in);
+    EXPECT_EQ(out.drawerColumns[drw::account], 420);
+    EXPECT_GT(out.registerColumns[reg::description], 95);
+    EXPECT_EQ(faults(in, out), "");
+
+    // A laptop at large letters: short of room for every first word, the names keep their first letters and the
+    // empty check number its title's first letters, and every figure stays in view rather than the list scrolling.
+    in = household();
+    in.window = 860;
+    in.registerParts = 300;
+    in.register_.columns[reg::check] = { Kind::value, 64, 30 };
+    for (const int name : { reg::toFrom, reg::description, reg::category })
+        in.register_.columns[name].floor = 40;
+    out = LGRRegisterRoom::decide(in);
+    EXPECT_EQ(faults(in, out), "");
+    EXPECT_EQ(out.registerColumns[reg::check], 30);
+    EXPECT_EQ(in.register_.around + sum(out.registerColumns), in.window - in.separator - out.drawer) << "no scroll";
+    EXPECT_EQ(out.registerColumns[reg::amount], 100);
+    EXPECT_EQ(out.registerColumns[reg::balance], 110);
+
+    // A column hidden: its room goes to the names still cut at once, none of it left beside Balance.
+    in = household();
+    in.window = 1180;
+    const Answer shown = LGRRegisterRoom::decide(in);
+    in.register_.columns[reg::type].hidden = true;
+    out = LGRRegisterRoom::decide(in);
+    EXPECT_EQ(out.registerColumns[reg::type], 0);
+    EXPECT_EQ(in.register_.around + sum(out.registerColumns) + out.drawer + in.separator, in.window);
+    EXPECT_GT(out.registerColumns[reg::category] + out.drawerColumns[drw::account],
+        shown.registerColumns[reg::category] + shown.drawerColumns[drw::account]);
+}
+
+// The divider follows the pointer between its stops, and the drawer's names give way from their ends: its balance
+// keeps its own width, never the room the names lack.
+TEST(RegisterRoom, TheDividerFollowsThePointer)
+{
+    Inputs in = household();
+    in.window = 1366;
+    in.drawerParts = 260; // a Total wider than the drawer's balance and an ellipsis of its names
+    const Answer free = LGRRegisterRoom::decide(in);
+    for (int dragged = free.drawerLeast; dragged + 80 <= free.drawerMost; dragged += 37) {
+        in.drawerDragged = dragged;
+        const Answer before = LGRRegisterRoom::decide(in);
+        in.drawerDragged = dragged + 80;
+        const Answer after = LGRRegisterRoom::decide(in);
+        EXPECT_EQ(after.drawer - before.drawer, 80) << dragged;
+        EXPECT_EQ(before.drawerColumns[drw::accountBalance], 120) << dragged;
+        EXPECT_EQ(before.drawerColumns[drw::account], before.drawer - 20 - 120) << dragged;
+        EXPECT_EQ(faults(in, before), "") << dragged;
+    }
+    // Its stops: the balances and an ellipsis of a name (or the Total), the register's names at their first letters.
+    EXPECT_EQ(free.drawerLeast, 260);
+    EXPECT_EQ(free.drawerMost, 1366 - 6 - (30 + 434 + 70 + 80 + 75));
+}
+
+// The divider's place rests on the register's steady needs: another account, a search, another view or a new entry
+// give the register other rows, and the drawer keeps its width.
+TEST(RegisterRoom, TheDividerStaysAsRowsComeAndGo)
+{
+    Inputs in = household();
+    in.window = 1251;
+    in.steady = household().register_;
+    const Answer first = LGRRegisterRoom::decide(in);
+    for (const int payees : { 90, 150, 400 }) {
+        in.register_.columns[reg::toFrom].whole = payees;
+        in.register_.columns[reg::amount].whole = payees / 2 + 60;
+        const Answer out = LGRRegisterRoom::decide(in);
+        EXPECT_EQ(out.drawer, first.drawer) << payees;
+        EXPECT_EQ(out.drawerColumns, first.drawerColumns) << payees;
+        EXPECT_EQ(faults(in, out), "") << payees;
+    }
+    // The buttons keep their pictures beside the drawer.
+    in = household();
+    in.window = 1600;
+    in.registerPartsWhole = 1600 - 6 - 250;
+    EXPECT_EQ(LGRRegisterRoom::decide(in).drawer, 250);
 }

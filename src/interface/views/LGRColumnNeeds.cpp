@@ -27,9 +27,8 @@ const char* const needsName = "LGRColumnNeeds";
 constexpr int textMargins = 10;
 // How deep an outline's rows are read (the accounts drawer's folders hold accounts; an entry holds its split lines).
 constexpr int deepestReadLevel = 3;
-// The letters of a name's first word it keeps at most, and the average letters a drawer's name asks at most.
+// The letters of a name's first word it keeps at most.
 constexpr int firstWordLetters = 8;
-constexpr int drawerNameLetters = 16;
 // Stamps met in earlier resets are kept for rows that come back (another account shown and back), up to this many
 // beyond the rows shown now.
 constexpr qsizetype keptStampsBeyondShown = 250000;
@@ -51,7 +50,6 @@ public:
         , m_boldWhole(bolded(font))
     {
         m_latin.fill(-1);
-        m_averageBold = QFontMetrics(bolded(font)).averageCharWidth();
     }
 
     // With widestDigits, each digit counts as the widest of the ten.
@@ -81,8 +79,6 @@ public:
         }
         return static_cast<int>(std::ceil(sum - 0.01));
     }
-
-    int averageBoldLetter() const { return m_averageBold; }
 
     // A text's width as the list's own measure of a text gives it (what a list of a few rows reads).
     int exact(QStringView text) const
@@ -141,7 +137,6 @@ private:
     QFontMetrics m_boldWhole;
     std::array<qreal, 0x250> m_latin;
     QHash<char16_t, qreal> m_other;
-    int m_averageBold = 0;
     qreal m_widestDigit = -1;
 };
 
@@ -157,7 +152,6 @@ struct LGRColumnNeeds::Fonts {
     struct Keyed {
         int whole = 0;
         int word = 0;
-        int sixteen = 0;
         int beside = 0;
         bool shown = false;
     };
@@ -192,8 +186,8 @@ struct LGRColumnNeeds::Fonts {
 };
 
 // What one top-level row (with its children) needs of each measured column: its widest text as drawn, and for a
-// name its first word's and its sixteen letters'. The values of the columns lie one after another in the columns'
-// order, a name's three together.
+// name its first word's. The values of the columns lie one after another in the columns' order, a name's two
+// together.
 struct LGRColumnNeeds::Row {
     QVarLengthArray<qint16, 24> values;
 };
@@ -560,7 +554,7 @@ const LGRColumnNeeds::Layout& LGRColumnNeeds::layout() const
         made->offsets.append(measured ? made->size : -1);
         made->shape = (made->shape ^ quint64(measured ? made->size + 1 : 0)) * 0x9e3779b97f4a7c15ULL;
         if (measured)
-            made->size += holdsName(kind) ? 3 : 1;
+            made->size += holdsName(kind) ? 2 : 1;
     }
     if (const auto* tree = qobject_cast<const QTreeView*>(m_view.data())) {
         made->tree = tree;
@@ -616,11 +610,10 @@ int LGRColumnNeeds::besideName(int column, const QModelIndex& index, int textWid
 namespace {
 
 // A text's widths as a cell draws it: whole, and for a name its first word (no more than its first eight letters,
-// an ellipsis after a cut name) and its first sixteen average letters.
+// an ellipsis after a cut name).
 struct TextWidths {
     int whole = 0;
     int word = 0;
-    int sixteen = 0;
 };
 
 int roundedUp(qreal sum)
@@ -664,7 +657,6 @@ TextWidths widthsOf(LetterAdvances& advances, QStringView text, bool name, bool 
                     = std::min({ widths.whole, leading + advances.width(text.sliced(start, wordEnd - start)) + ellipsis,
                         leading + advances.width(text.sliced(start, std::min<qsizetype>(end - start, firstWordLetters)))
                             + ellipsis });
-            widths.sixteen = std::min(widths.whole, drawerNameLetters * advances.averageBoldLetter());
             return widths;
         }
         if (i < start) {
@@ -691,7 +683,6 @@ TextWidths widthsOf(LetterAdvances& advances, QStringView text, bool name, bool 
         widths.word = std::min({ widths.whole, roundedUp(word - lead + leading + ellipsis),
             roundedUp(letters - lead + leading + ellipsis) });
     }
-    widths.sixteen = std::min(widths.whole, drawerNameLetters * advances.averageBoldLetter());
     return widths;
 }
 
@@ -706,7 +697,6 @@ void keepWidest(qint16* values, int at, bool name, const TextWidths& widths, int
     if (name) {
         if (widths.word > 0)
             values[at + 1] = std::max(values[at + 1], clamped(widths.word + beside));
-        values[at + 2] = std::max(values[at + 2], clamped(widths.sixteen + beside));
     }
 }
 
@@ -764,9 +754,9 @@ public:
         const quint64 slot = slotOf(key, column, 1);
         const Fonts::Keyed& found = m_fonts.keyedOf(slot, [&] {
             const TextWidths widths = widthsOf(*m_advances, text, name);
-            return Fonts::Keyed { widths.whole, widths.word, widths.sixteen, 0, true };
+            return Fonts::Keyed { widths.whole, widths.word, 0, true };
         });
-        keepWidest(m_into, m_layout.offsets.at(column), name, { found.whole, found.word, found.sixteen },
+        keepWidest(m_into, m_layout.offsets.at(column), name, { found.whole, found.word },
             beside(column, name, text) + m_layout.indent(column, depth));
     }
 
@@ -785,10 +775,10 @@ public:
                 widths = widthsOf(*m_advances, shown, name, true);
                 room = beside(column, name, shown);
             }
-            return Fonts::Keyed { widths.whole, widths.word, widths.sixteen, room, !shown.isEmpty() };
+            return Fonts::Keyed { widths.whole, widths.word, room, !shown.isEmpty() };
         });
         if (found.shown)
-            keepWidest(m_into, m_layout.offsets.at(column), name, { found.whole, found.word, found.sixteen },
+            keepWidest(m_into, m_layout.offsets.at(column), name, { found.whole, found.word },
                 found.beside + m_layout.indent(column, depth));
     }
 
@@ -951,7 +941,6 @@ void LGRColumnNeeds::readRow(int row, const LGRRowStamps* stamps, Measurer* meas
             TextWidths widths = widthsOf(advances, text, name);
             widths.whole = advances.exact(text);
             widths.word = std::min(widths.word, widths.whole);
-            widths.sixteen = std::min(widths.sixteen, widths.whole);
             keepWidest(values, at, name, widths, beside + layout.indent(column, depth));
         }
         // An outline keeps a row's children under its first column.
@@ -999,7 +988,6 @@ void LGRColumnNeeds::aggregate() const
                 need.rows = widestAt(at);
                 if (name) {
                     need.firstWord = widestAt(at + 1);
-                    need.sixteenLetters = widestAt(at + 2);
                 }
             }
             if (!name && m_rule.samples)

@@ -33,9 +33,6 @@ struct LGRColumnNeed {
     // A name: the widest of its names' first words, each no more than its first eight letters and an ellipsis after a
     // name shown cut, or the whole name when it is shorter; what a name keeps before the list scrolls sideways.
     int firstWord = 0;
-    // A name: the widest of its names cut to about sixteen average letters (a longer one keeps that many), the room
-    // a drawer's name asks before the figures beside it.
-    int sixteenLetters = 0;
 
     bool operator==(const LGRColumnNeed&) const = default;
 };

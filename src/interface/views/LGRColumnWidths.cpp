@@ -64,8 +64,13 @@ public:
         view->installEventFilter(this);
         header->viewport()->installEventFilter(this);
         connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-            if (adjusting || size == 0)
+            if (adjusting)
                 return;
+            // A column hidden gives its room to the others at once.
+            if (size == 0) {
+                laying.start();
+                return;
+            }
             // A column the person sized stands as given; any other change is the rule's to mend, unless the list
             // gives its columns the person's widths itself.
             if (pressed || this->rule.programWidthsAreGiven)
