@@ -154,6 +154,12 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     TaxDeductible_Button = new QCheckBox(tr("Tax-Deductible"), Main_View);
     grid->addWidget(Cleared_Button, row, 1);
     grid->addWidget(TaxDeductible_Button, row, 3);
+    ++row;
+    Reconciled_Field = new QLabel(Main_View);
+    Reconciled_Field->setObjectName(QStringLiteral("Reconciled_Field"));
+    Reconciled_Field->setWordWrap(true);
+    Reconciled_Field->hide();
+    grid->addWidget(Reconciled_Field, row, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(row + 1, 1);
