@@ -221,15 +221,7 @@ TEST(LockJourney, ALockedDocumentLeavesNothingOfTheSummaryBehindItsSheet)
     Journey j;
     j.session([&] {
         makeTheLockedHousehold(j);
-        j.menu({ "Ledgerwick", "Preferences..." });
-        j.waitForWindow("Security");
-        j.click("Security");
-        j.field("Password:");
-        j.type("open sesame");
-        j.field("Retype password:");
-        j.type("open sesame");
-        j.button("OK");
-        j.waitForWindowToClose("Retype password:");
+        setDocumentPassword(j, "open sesame");
         showRegisterTab(j, "Account Summary");
         j.waitUntil([&] { return !lockedSecretsIn(registerAccessibleTexts(j)).isEmpty(); }, "the summary shown");
         j.menu({ "Account", "Lock Document" });

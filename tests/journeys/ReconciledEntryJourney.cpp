@@ -56,17 +56,7 @@ TEST(ReconciledEntryJourney, KeysMeantForTheAmountDoNotMoveTheEntryAndANewDateAs
     j.session([&] {
         makeDocument(j, "Household", "Credit Union Savings", "18250.00");
         enterEntry(j, "New Debit...", { { "Amount:", "38.70" }, { "To:", "Tesco Extra" } });
-        j.menu({ "View", "Reconcile" });
-        j.field("Statement Balance:");
-        j.type("18211.30");
-        j.press(Qt::Key_Tab);
-        j.click("Tesco Extra");
-        j.button("Resolve");
-        j.button("Reconcile Account");
-        j.waitForWindow("Are you sure you want to reconcile this Account?");
-        pressButtonByKeys(j, "OK");
-        j.waitForWindowToClose("Are you sure you want to reconcile this Account?");
-        j.menu({ "View", "Entries" });
+        reconcileEntry(j, "18211.30", "Tesco Extra");
 
         // The sheet says, where the person looks, why the Amount does not take keys.
         openTheEntryByItsAmount(j);
