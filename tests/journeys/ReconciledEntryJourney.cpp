@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QLabel>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,12 @@ TEST(ReconciledEntryJourney, KeysMeantForTheAmountDoNotMoveTheEntryAndANewDateAs
         // The sheet says, where the person looks, why the Amount does not take keys.
         openTheEntryByItsAmount(j);
         EXPECT_TRUE(j.showsText(lockedLine)) << j.visibleTexts().join(" | ").toStdString();
+        EXPECT_TRUE(j.gui([] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* note = window->findChild<QLabel*>("Reconciled_Field"); note && note->isVisible())
+                    return note->height() >= note->heightForWidth(note->width());
+            return false;
+        })) << "the line shows whole, not cut to one line's height";
         // The amount meant, typed where the focus is, and Return: refused, the sheet stays with the keys in red.
         j.type("34.20");
         j.press(Qt::Key_Return);

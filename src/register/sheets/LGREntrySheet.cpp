@@ -48,6 +48,22 @@ QLabel* labelOf(const QString& title, QWidget* field, QWidget* parent)
     return label;
 }
 
+// A note on as many lines as it takes at the width the sheet gives it: a grid row gives a wrapped label one line's
+// height otherwise, and the first line is cut at the top.
+class WrappedNote : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const int lines = heightForWidth(width());
+        if (lines > 0 && minimumHeight() != lines)
+            setMinimumHeight(lines);
+    }
+};
+
 } // namespace
 
 LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
@@ -155,7 +171,7 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     grid->addWidget(Cleared_Button, row, 1);
     grid->addWidget(TaxDeductible_Button, row, 3);
     ++row;
-    Reconciled_Field = new QLabel(Main_View);
+    Reconciled_Field = new WrappedNote(Main_View);
     Reconciled_Field->setObjectName(QStringLiteral("Reconciled_Field"));
     Reconciled_Field->setWordWrap(true);
     Reconciled_Field->hide();
