@@ -691,6 +691,9 @@ void LGRAccountsDocumentController::Account_Deselect()
     m_entryList->setEntries(std::nullopt);
     m_reconcileList->setEntries(std::nullopt);
     AccountBalance_Field_Update();
+    // The reconcile view's figures and buttons belong to the account that was shown.
+    Q_EMIT reconcileNeedsSync();
+    Q_EMIT reconcileBalancesNeedUpdate();
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
     updateMainWindowTitle();

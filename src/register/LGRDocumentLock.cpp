@@ -133,6 +133,7 @@ void LGRDocumentLock::lock()
     syncAccountsListWithLock();
     if (auto* list = m_controller.currentOutlineViewController())
         list->redraw();
+    Q_EMIT didLock();
     authentication_Begin();
 }
 

@@ -68,6 +68,8 @@ public:
 Q_SIGNALS:
     // The document is about to be locked: the window stores its view sizes.
     void willLock();
+    // The document is locked and its lists show nothing: the window empties what else it shows of the accounts.
+    void didLock();
     // The document was unlocked (by its password or a reset); sent on the next turn of the event loop, after the
     // click that unlocked it, so that the window's post-load runs outside the sheet's button.
     void didUnlock();

@@ -216,7 +216,9 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         Schedule_SyncInterface();
         if (m_summaries) {
             m_summaries->syncInterface();
-            if (m_controls->selectedMode() == LGRRegisterMode::summary)
+            // Without an account the tab is emptied whether shown or not: a locked account's report must not wait
+            // behind another tab for the next look.
+            if (m_controls->selectedMode() == LGRRegisterMode::summary || !m_controller->currentAccount())
                 m_summaries->enter();
         }
         if (m_timing)
@@ -266,6 +268,10 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     buildMenus();
     m_lock = new LGRDocumentLock(*m_controller, this);
     connect(m_lock, &LGRDocumentLock::willLock, this, [this] { savePreferences(); });
+    connect(m_lock, &LGRDocumentLock::didLock, this, [this] {
+        if (LGRSummariesTab* all = allAccountsSummariesTab())
+            all->enter();
+    });
     connect(m_lock, &LGRDocumentLock::didUnlock, this, [this] { runPostLoad(); });
     connect(m_lock, &LGRDocumentLock::cancelled, this, [this] {
         if (m_services.closeToLaunchWindow)

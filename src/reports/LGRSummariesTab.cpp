@@ -170,7 +170,10 @@ bool LGRSummariesTab::eventFilter(QObject* watched, QEvent* event)
 
 bool LGRSummariesTab::hasList() const
 {
-    return m_mode == AllAccountsTab ? m_host.document() != nullptr : m_host.currentAccount() != nullptr;
+    // A locked document shows nothing of its accounts, the summaries of all of them included.
+    if (m_mode == AllAccountsTab)
+        return m_host.document() && m_host.document()->authenticated();
+    return m_host.currentAccount() != nullptr;
 }
 
 QList<std::shared_ptr<LGRAccountSummary>> LGRSummariesTab::summaries() const
@@ -330,9 +333,15 @@ void LGRSummariesTab::enter()
 {
     populateQuickSummary();
     syncInterface();
-    if (!hasList())
-        return;
     reloadTable();
+    if (!hasList()) {
+        // No account shown (none chosen, or the one shown was locked): neither its list nor its report stays.
+        // Nothing to compute: no progress panel comes and goes at every account left.
+        m_view->setSummary(nullptr);
+        m_view->report().setSummaryData({});
+        m_view->update();
+        return;
+    }
     const auto selected = selectedSummary();
     selectRowOf(selected);
     m_view->setSummary(nullptr);
@@ -346,7 +355,7 @@ void LGRSummariesTab::enter()
 
 void LGRSummariesTab::syncInterface()
 {
-    const bool enabled = m_mode == AllAccountsTab || m_host.currentAccount() != nullptr;
+    const bool enabled = hasList();
     for (QPushButton* button : { m_new, m_duplicate, m_options, m_remove, m_print })
         button->setEnabled(enabled);
 }
@@ -373,8 +382,11 @@ void LGRSummariesTab::populateQuickSummary()
         currency = account->currency();
     } else {
         LGRAccountsDocument* document = m_host.document();
-        if (!document)
+        if (!document || !document->authenticated()) {
+            for (QLabel* field : m_quick)
+                field->clear();
             return;
+        }
         figures[0] = document->allAccountsBalance();
         figures[1] = document->allAccountsUnresolvedBalance();
         figures[2] = document->allAccountsResolvedBalance();

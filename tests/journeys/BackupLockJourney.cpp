@@ -73,15 +73,7 @@ TEST(BackupLockJourney, BackupOpensAsADocumentAndALockedDocumentOpensOnlyWithIts
 
         openDocument(j, original);
         j.waitForWindow("Vault");
-        j.menu({ "Ledgerwick", "Preferences..." });
-        j.waitForWindow("Security");
-        j.click("Security");
-        j.field("Password:");
-        j.type("open sesame");
-        j.field("Retype password:");
-        j.type("open sesame");
-        j.button("OK");
-        j.waitForWindowToClose("Retype password:");
+        setDocumentPassword(j, "open sesame");
     });
 
     // Started again, the document with a password opens locked.

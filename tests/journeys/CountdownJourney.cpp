@@ -69,18 +69,7 @@ TEST(CountdownJourney, ReturnDoesNotRemoveAReconciledEntry)
     j.session([&] {
         makeDocument(j, "Household", "Nationwide FlexAccount", "2400.00");
         enterEntry(j, "New Debit...", { { "Amount:", "1250.00" }, { "To:", "Hammersmith Council Tax" } });
-        j.menu({ "View", "Reconcile" });
-        j.field("Statement Balance:");
-        j.type("1150.00");
-        j.press(Qt::Key_Tab);
-        j.click("Hammersmith Council Tax");
-        j.button("Resolve");
-        j.button("Reconcile Account");
-        j.waitForWindow("Are you sure you want to reconcile this Account?");
-        pressButtonByKeys(j, "OK");
-        j.waitForWindowToClose("Are you sure you want to reconcile this Account?");
-
-        j.menu({ "View", "Entries" });
+        reconcileEntry(j, "1150.00", "Hammersmith Council Tax");
         j.click("Hammersmith Council Tax");
         j.press(Qt::Key_Delete);
         j.waitForWindow("Are you sure you want to permanently remove this Entry?");

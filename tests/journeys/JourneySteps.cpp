@@ -166,6 +166,34 @@ void showAccount(Journey& j, const QString& document, const QString& account)
     j.waitForWindow(QStringLiteral("%1:  %2").arg(document, account));
 }
 
+void reconcileEntry(Journey& j, const QString& statementBalance, const QString& entryText)
+{
+    j.menu({ "View", "Reconcile" });
+    j.field("Statement Balance:");
+    j.type(statementBalance);
+    j.press(Qt::Key_Tab);
+    j.click(entryText);
+    j.button("Resolve");
+    j.button("Reconcile Account");
+    j.waitForWindow("Are you sure you want to reconcile this Account?");
+    pressButtonByKeys(j, "OK");
+    j.waitForWindowToClose("Are you sure you want to reconcile this Account?");
+    j.menu({ "View", "Entries" });
+}
+
+void setDocumentPassword(Journey& j, const QString& password)
+{
+    j.menu({ "Ledgerwick", "Preferences..." });
+    j.waitForWindow("Security");
+    j.click("Security");
+    j.field("Password:");
+    j.type(password);
+    j.field("Retype password:");
+    j.type(password);
+    j.button("OK");
+    j.waitForWindowToClose("Retype password:");
+}
+
 void makeFolder(Journey& j, const QString& name)
 {
     j.menu({ "Account", "New Folder..." });

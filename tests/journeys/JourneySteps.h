@@ -52,6 +52,11 @@ void enterCheck(Journey& j, const QString& number, const QList<QPair<QString, QS
 void showAccount(Journey& j, const QString& document, const QString& account);
 // Account > New Folder... with the name typed over the one offered (the offered one kept when none is given) and OK.
 void makeFolder(Journey& j, const QString& name = QString());
+// View > Reconcile, the statement's balance typed, the entry showing this text chosen and resolved, the account
+// reconciled (its question answered OK by Tab and Space), and View > Entries.
+void reconcileEntry(Journey& j, const QString& statementBalance, const QString& entryText);
+// Ledgerwick > Preferences..., the Security tab, the document's password typed and retyped, and OK.
+void setDocumentPassword(Journey& j, const QString& password);
 
 // Preferences > Fonts: the entries' and the accounts' sizes (shown as `from`) typed over with the size, then OK.
 void chooseFontSize(Journey& j, int size, int from = 12);

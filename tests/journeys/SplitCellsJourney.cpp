@@ -174,18 +174,7 @@ TEST(SplitCellsJourney, AReconciledEntrysLineAmountsRefuseEditing)
         j.button("OK");
         waitForSheetToClose(j, "Debit");
 
-        j.menu({ "View", "Reconcile" });
-        j.field("Statement Balance:");
-        j.type("943.82");
-        j.press(Qt::Key_Tab);
-        j.click("Tesco");
-        j.button("Resolve");
-        j.button("Reconcile Account");
-        j.waitForWindow("Are you sure you want to reconcile this Account?");
-        pressButtonByKeys(j, "OK");
-        j.waitForWindowToClose("Are you sure you want to reconcile this Account?");
-
-        j.menu({ "View", "Entries" });
+        reconcileEntry(j, "943.82", "Tesco");
         j.click("Tesco");
         j.press(Qt::Key_Return);
         j.waitForWindow("Debit");

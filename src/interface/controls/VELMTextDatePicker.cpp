@@ -132,10 +132,14 @@ bool VELMDatePicker::focusNextPrevChild(bool next)
         const int from = typing ? typing->current : currentSectionIndex();
         const int to = from + (next ? 1 : -1);
         if (from >= 0 && to >= 0 && to < sectionCount()) {
-            if (typing)
+            if (typing) {
+                // Tab separates the elements as a typed separator does.
+                typing->groupElement = -1;
+                typing->groupRanOn = false;
                 typeIntoElement(to);
-            else
+            } else {
                 setSelectedSection(sectionAt(to));
+            }
             return true;
         }
     }
@@ -366,6 +370,14 @@ void VELMDatePicker::typeKey(QKeyEvent* event, KeyKind kind)
         // after the last element means more elements than the field has.
         if (typingIsComplete())
             return;
+        // Where the person separates the elements, each run of digits is one element: digits that ran on from one
+        // element into the next were meant as something else (an amount typed into the wrong field).
+        if (typing->groupRanOn) {
+            refuseTyping();
+            return;
+        }
+        typing->separated = true;
+        typing->groupElement = -1;
         if (!element.isEmpty()) {
             if (last) {
                 refuseTyping();
@@ -389,6 +401,15 @@ void VELMDatePicker::typeKey(QKeyEvent* event, KeyKind kind)
             return;
         }
         typeIntoElement(typing->current + 1);
+    }
+    if (typing->groupElement < 0) {
+        typing->groupElement = typing->current;
+    } else if (typing->groupElement != typing->current) {
+        if (typing->separated) {
+            refuseTyping();
+            return;
+        }
+        typing->groupRanOn = true;
     }
     QString& typed = typing->elements[typing->current];
     typed += key;

@@ -30,9 +30,10 @@ class VELMDatePickerButton;
 //
 // Keys that give no date the field takes are refused, never read as another day: a digit past the last element's
 // width (9999 into a two-digit year), a separator or a letter after the last element ("12.34" into the year), a
-// letter that names no month while a date is being typed, a day outside the field's range. The field then beeps,
-// shows the keys in red with a word on why, and keeps the date it had; it takes no further keys until it is left or
-// the keys are wiped with Backspace. Coming back, the person types a date afresh.
+// letter that names no month while a date is being typed, a day outside the field's range, digits that run on from one
+// element into the next where the person separates the others ("34.20" is not the 3rd of the 4th month of 2020). The
+// field then beeps, shows the keys in red with a word on why, and keeps the date it had; it takes no further keys until
+// it is left or the keys are wiped with Backspace. Coming back, the person types a date afresh.
 //
 // Tab leaves a date the person did not type into at once, whichever element shows selected; once the person types,
 // clicks or moves along the elements with the arrows, Tab and Shift+Tab walk the elements and leave from the last
@@ -77,6 +78,10 @@ private:
         QDate before;
         QString keys;
         bool refused = false;
+        // The element the keys since the last separator began in, and whether they ran on into the next element.
+        int groupElement = -1;
+        bool groupRanOn = false;
+        bool separated = false;
     };
     enum class KeyKind { Other, Digit, Letter, Separator };
     KeyKind kindOfKey(const QString& text) const;

@@ -67,7 +67,6 @@ LGRAccountAuthenticationSheet::LGRAccountAuthenticationSheet(QWidget* parent)
     auto* column = new QVBoxLayout;
     Title_Field = VELMPlainText::label(new QLabel(this));
     Title_Field->setWordWrap(true);
-    Title_Field->setMinimumWidth(280);
     Password_Field = new QLineEdit(this);
     Password_Field->setObjectName(QStringLiteral("accountAuthenticationSheet_Password_Field"));
     Password_Field->setEchoMode(QLineEdit::Password);
@@ -77,9 +76,24 @@ LGRAccountAuthenticationSheet::LGRAccountAuthenticationSheet(QWidget* parent)
     column->addWidget(Password_Field);
     column->addWidget(PasswordAlert_Field);
     LGRAddOKCancelRow(this, column, OK_Button, Cancel_Button);
+    // Return answers OK however the prompt was left the last time: a Cancel clicked once must not become the button
+    // Return presses when the prompt comes again.
+    Cancel_Button->setAutoDefault(false);
     outer->addLayout(column, 1);
     connect(OK_Button, &QPushButton::clicked, this, &LGRAccountAuthenticationSheet::okRequested);
     connect(Cancel_Button, &QPushButton::clicked, this, &LGRAccountAuthenticationSheet::cancelRequested);
+}
+
+void LGRAccountAuthenticationSheet::setTitle(const QString& text)
+{
+    Title_Field->setText(text);
+    // A wrapped label is laid out at a width of its own choosing and one line's height unless told both: the sheet
+    // would then cut its first line and run its last into the field. The sentence gets a width of about forty
+    // letters in the font in use and the height its lines take there, and the sheet is sized around them.
+    const int width = std::max(280, Title_Field->fontMetrics().averageCharWidth() * 40);
+    Title_Field->setFixedWidth(width);
+    Title_Field->setMinimumHeight(Title_Field->heightForWidth(width));
+    adjustSize();
 }
 
 // ---- Commands ---------------------------------------------------------------------------------------------------
@@ -263,10 +277,11 @@ void LGRAccountCommands::Account_Authenticate(const std::shared_ptr<LGRAccount>&
     m_gateHeldByPrompt = true;
     LGRAccountAuthenticationSheet* sheet = authenticationSheet();
     sheet->Icon_View->setImage(LGRAccountAlertIcon(account->highResolutionIcon(), QStringLiteral("lock")));
-    sheet->Title_Field->setText(tr("The Account \"%1\" is protected by a password.").arg(account->name()));
+    sheet->setTitle(tr("The Account \"%1\" is protected by a password.").arg(account->name()));
     sheet->Password_Field->clear();
     sheet->PasswordAlert_Field->clear();
     sheet->OK_Button->setEnabled(true);
+    sheet->OK_Button->setDefault(true);
     if (QMainWindow* window = m_window.window()) {
         window->show();
         window->raise();

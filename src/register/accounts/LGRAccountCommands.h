@@ -26,6 +26,8 @@ class LGRAccountAuthenticationSheet : public QDialog {
     Q_OBJECT
 public:
     explicit LGRAccountAuthenticationSheet(QWidget* parent = nullptr);
+    // Shows the sentence over the field on as many lines as it takes, the sheet sized to hold them.
+    void setTitle(const QString& text);
     // The account's picture with the lock over it, dimmed while the sheet's window is in the back.
     VELMImageView* Icon_View = nullptr;
     QLabel* Title_Field = nullptr;

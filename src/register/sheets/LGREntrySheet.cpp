@@ -48,6 +48,22 @@ QLabel* labelOf(const QString& title, QWidget* field, QWidget* parent)
     return label;
 }
 
+// A note on as many lines as it takes at the width the sheet gives it: a grid row gives a wrapped label one line's
+// height otherwise, and the first line is cut at the top.
+class WrappedNote : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const int lines = heightForWidth(width());
+        if (lines > 0 && minimumHeight() != lines)
+            setMinimumHeight(lines);
+    }
+};
+
 } // namespace
 
 LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
@@ -154,6 +170,12 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     TaxDeductible_Button = new QCheckBox(tr("Tax-Deductible"), Main_View);
     grid->addWidget(Cleared_Button, row, 1);
     grid->addWidget(TaxDeductible_Button, row, 3);
+    ++row;
+    Reconciled_Field = new WrappedNote(Main_View);
+    Reconciled_Field->setObjectName(QStringLiteral("Reconciled_Field"));
+    Reconciled_Field->setWordWrap(true);
+    Reconciled_Field->hide();
+    grid->addWidget(Reconciled_Field, row, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(row + 1, 1);

@@ -100,6 +100,8 @@ public:
     LGREntryDetailComboBoxCell* Description_Box = nullptr; // tag 101
     QKComboBox* Category_Box = nullptr; // tag 102
     QCheckBox* Cleared_Button = nullptr;
+    // Says, while the entry or its transfer partner is reconciled, why its Amount can't be changed.
+    QLabel* Reconciled_Field = nullptr;
     QCheckBox* TaxDeductible_Button = nullptr;
 
     QWidget* Split_View = nullptr;

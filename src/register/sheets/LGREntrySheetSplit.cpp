@@ -53,6 +53,18 @@ void LGREntrySheetsController::Split_SyncUI(LGREntrySheet& sheet)
         if (!sheet.Party_Box->isEnabled())
             sheet.Party_Box->clear();
     }
+    // Said where the person looks, not only in the Amount's tool tip: a reconciled entry's Amount stays as the
+    // statement had it, and a new Date asks first.
+    const QString reconciledNote = editEntry->reconciled()
+        ? tr("This Entry is reconciled: its Amount can't be changed, and a new Date asks first.")
+        : !partnerLocked ? QString()
+        : sameCurrency
+        ? tr(
+            "This Transfer Entry's linked Entry is reconciled: its Amount can't be changed, and a new Date asks first.")
+        : tr("This Transfer Entry's linked Entry is reconciled: its Exchanged Amount can't be changed, and a new Date "
+             "asks first.");
+    sheet.Reconciled_Field->setText(reconciledNote);
+    sheet.Reconciled_Field->setVisible(!reconciledNote.isEmpty());
     sheet.Party_Box->reloadData();
     sheet.Party_Box->setEnabled(true);
     sheet.ClearSplit_Button->setEnabled(split && !locked);

@@ -30,6 +30,8 @@
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
+#include "foundation/LGRSharedDateFormatters.h"
+#include "foundation/QKDateFormatter.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKSQLite3.h"
 #include "interface/controls/LGRAmountFieldEditor.h"
@@ -521,6 +523,36 @@ bool LGREntrySheetsController::mainTabCanExit(LGREntrySheet& sheet)
     return fieldsAcceptTheirValues(sheet) && transferIsValid(sheet);
 }
 
+bool LGREntrySheetsController::reconciledDateChangeIsMeant(LGREntrySheet& sheet)
+{
+    if (editEntryIsNew || !lockedByReconciliation())
+        return true;
+    const QDate typed = sheet.DatePicker->dateValue();
+    const QDate stored = LGRAccountDates::dateFromDateNumber(editEntry->date());
+    if (typed == stored)
+        return true;
+    QKDateFormatter dates;
+    dates.setDateFormat(LGRLongDateFormat());
+    const QString statement = tr("This Entry is reconciled. Do you want to change its date?");
+    const QString message
+        = tr("It moves from %1 to %2 and may leave the statement it was reconciled with; the "
+             "balances after both dates change. Its Amount stays as it was reconciled.")
+              .arg(dates.stringFromDate(stored.startOfDay()), dates.stringFromDate(typed.startOfDay()));
+    // Return does not confirm it: the keys that led here were most likely meant for another field. The change is
+    // made by the mouse or by Tab and Space; Escape keeps the entry where it is.
+    auto alert = QKAlert::alertWithTitle(QString(), statement, message, QImage(), tr("Change Date"), tr("Cancel"));
+    alert->buttonAtIndex(0)->setKeyEquivalent(QString());
+    alert->buttonAtIndex(0)->setDefault(false);
+    alert->buttonAtIndex(0)->setAutoDefault(false);
+    alert->buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
+    if (alert->runModal() == 0)
+        return true;
+    sheet.Mode_Control->selectSegmentWithTag(0);
+    sheet.TabView->setCurrentIndex(0);
+    sheet.DatePicker->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 // ---- OK, Cancel, Close, rapid entry -----------------------------------------------------------------------------
 
 bool LGREntrySheetsController::ok(LGREntrySheet& sheet)
@@ -529,8 +561,8 @@ bool LGREntrySheetsController::ok(LGREntrySheet& sheet)
         return false;
     autofillDisabled = true;
     sheet.setFocus(Qt::OtherFocusReason);
-    if (!fieldsAcceptTheirValues(sheet) || !tabCanExit(sheet, sheet.TabView->currentIndex())
-        || !transferIsValid(sheet)) {
+    if (!fieldsAcceptTheirValues(sheet) || !tabCanExit(sheet, sheet.TabView->currentIndex()) || !transferIsValid(sheet)
+        || !reconciledDateChangeIsMeant(sheet)) {
         autofillDisabled = false;
         return false;
     }

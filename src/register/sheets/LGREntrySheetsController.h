@@ -236,6 +236,9 @@ private:
     bool splitTabCanExit(LGREntrySheet& sheet);
     bool fieldsAcceptTheirValues(LGREntrySheet& sheet);
     bool transferIsValid(LGREntrySheet& sheet);
+    // A reconciled entry (or one whose transfer partner is) moved to another day leaves the statement it was
+    // reconciled with: the person is asked first. True when the date stays or the person chose to change it.
+    bool reconciledDateChangeIsMeant(LGREntrySheet& sheet);
     void populateTypes(LGREntrySheet& sheet);
     void populateAccounts(LGREntrySheet& sheet);
     void fillCheckNumber(LGREntrySheet& sheet);

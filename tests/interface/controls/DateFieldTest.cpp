@@ -181,9 +181,9 @@ TEST(DateField, TypedDatesAndTheKeysBesideThem)
     const Case cases[] = {
         { "M/d/yyyy", 0, "12/31/2024", { 2024, 12, 31 } },
         { "M/d/yyyy", 0, "1/2/45", { 2045, 1, 2 } }, // two-digit years: 80 back, 19 ahead of 2026
-        { "M/d/yyyy", 0, "1/2/46", { 1946, 1, 2 } },
-        { "yyyy-MM-dd", 0, "2023-4-9", { 2023, 4, 9 } },
+        { "M/d/yyyy", 0, "1/2/46", { 1946, 1, 2 } }, { "yyyy-MM-dd", 0, "2023-4-9", { 2023, 4, 9 } },
         { "yyyy-MM-dd", 2, "-", { 2020, 6, 14 } }, // not typing: a step down
+        { "dd/MM/yyyy", 0, "030421", { 2021, 4, 3 } }, // digits alone fill the elements by their widths
         { "d MMM yyyy", 1, "D", { 2020, 12, 15 } }, // a month by name takes its letters
         { "d MMM yyyy", 0, "M", { 2020, 3, 15 } }, // in the day element "M" is the field's key (this month)
     };
@@ -249,7 +249,10 @@ TEST(DateField, KeysThatGiveNoDateAreRefusedAndTheDateKept)
     const Case cases[] = {
         { "M/d/yy", "12/31/9999", "12/31/999" }, // a year wider than its element
         { "M/d/yyyy", "4/3/12.34", "4/3/12." }, // an amount typed into the year
-        { "d MMM yyyy", "12/31/9999", "12/31/" }, // the 1 went on to the year, the '/' asks for a fourth element
+        { "d MMM yyyy", "12/31/9999", "12/31" }, // after a separator the 1 cannot run on from the month to the year
+        { "dd/MM/yyyy", "34.20", "34." }, // an amount: its digits ran on from the day into the month
+        { "dd.MM.yy", "38.70", "38." },
+        { "M/d/yyyy", "12/2023", "12/202" }, // the year's digits ran on from the day into the year
         { "M/d/yyyy", "4/3 City", "4/3 C" }, // a letter that names no month while a date is being typed
         { "M/d/yyyy", "12/31/9999", "12/31/9999" }, // a year outside the field's range, refused as it is left
         { "M/d/yyyy", "2/30/2026", "2/30/2026" }, // a day the month lacks, refused as it is left
@@ -278,7 +281,8 @@ TEST(DateField, KeysThatGiveNoDateAreRefusedAndTheDateKept)
         w.field->showRefusedTyping();
         QApplication::processEvents();
         EXPECT_EQ(picker->text(), QString::fromLatin1(c.shown));
-        QTest::keyClicks(picker, QString::fromLatin1(c.format[0] == 'd' ? "2 Jan 2021" : "1/2/21"));
+        const QString format = QString::fromLatin1(c.format);
+        QTest::keyClicks(picker, format.contains("MMM") ? "2 Jan 2021" : format.startsWith('d') ? "2/1/21" : "1/2/21");
         w.after->setFocus();
         EXPECT_FALSE(w.field->hasRefusedTyping());
         EXPECT_EQ(w.field->dateValue(), QDate(2021, 1, 2));
