@@ -1,0 +1,131 @@
+// The smaller parts of the register window a person meets on the way: the register they left comes back at the next
+// start, split lines are chosen several at a time by the mouse, the drawer's Total carries its picture, and the
+// Preferences samples write money as the person's region does before any document is open.
+
+#include "journeys/JourneySteps.h"
+
+#include "interface/views/VELMViewBasedTableView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace journey;
+
+namespace {
+
+// The split lines' table of the open sheet.
+VELMViewBasedTableView* shownSplitTable()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            for (auto* table : window->findChildren<VELMViewBasedTableView*>())
+                if (table->isVisible())
+                    return table;
+    return nullptr;
+}
+
+// The descriptions of the selected split lines, in row order.
+QStringList selectedLines(Journey& j)
+{
+    return j.gui([] {
+        QStringList lines;
+        VELMViewBasedTableView* table = shownSplitTable();
+        if (!table)
+            return lines;
+        const int description = [&] {
+            for (int column = 0; column < table->model()->columnCount(); ++column)
+                if (table->model()->headerData(column, Qt::Horizontal).toString() == QLatin1String("Description"))
+                    return column;
+            return -1;
+        }();
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            if (table->selectionModel()->isRowSelected(row, QModelIndex()))
+                lines << table->model()->index(row, description).data().toString();
+        return lines;
+    });
+}
+
+// The field of a split line's cell showing the text.
+QPointer<QWidget> lineCell(Journey& j, const QString& text)
+{
+    return j.gui([text] {
+        VELMViewBasedTableView* table = shownSplitTable();
+        for (auto* field : table ? table->viewport()->findChildren<QLineEdit*>() : QList<QLineEdit*>())
+            if (field->isVisible() && field->text() == text)
+                return QPointer<QWidget>(field);
+        return QPointer<QWidget>();
+    });
+}
+
+} // namespace
+
+// Split lines are chosen as in any list: a click chooses one line, Shift+click the lines up to another, Ctrl+click
+// takes a line out of the choice or adds it, and a drag over the lines chooses those it passes. "-" removes every
+// chosen line, and OK stores the lines left.
+TEST(WindowPartsJourney, SplitLinesAreChosenSeveralAtATimeByTheMouseAndRemovedTogether)
+{
+    struct Line {
+        const char* category;
+        const char* description;
+        const char* amount;
+    };
+    const QList<Line> lines {
+        { "Food:Groceries", "Weekly groceries", "84.37" },
+        { "Children:Clothing", "School uniform", "46.00" },
+        { "Gifts", "Birthday card for Gran", "3.49" },
+        { "Car:Fuel", "Unleaded petrol", "61.20" },
+    };
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Building Society FlexDirect", "152340.17");
+        j.menu({ "Entry", "New Debit..." });
+        j.waitForWindow("Debit");
+        j.field("To:");
+        j.type("Tesco Extra Gateshead");
+        j.click("Split");
+        for (const Line& line : lines) {
+            j.button("+");
+            j.type(line.category);
+            j.press(Qt::Key_Tab);
+            j.type("Tesco Extra Gateshead");
+            j.press(Qt::Key_Tab);
+            j.type(line.description);
+            j.press(Qt::Key_Tab);
+            j.type(line.amount);
+        }
+
+        j.click("Weekly groceries");
+        EXPECT_EQ(selectedLines(j), QStringList({ "Weekly groceries" }));
+        j.click("Birthday card for Gran", Qt::ShiftModifier);
+        EXPECT_EQ(selectedLines(j), QStringList({ "Weekly groceries", "School uniform", "Birthday card for Gran" }));
+        j.click("School uniform", Qt::ControlModifier);
+        EXPECT_EQ(selectedLines(j), QStringList({ "Weekly groceries", "Birthday card for Gran" }));
+        EXPECT_TRUE(j.focusedText().isEmpty()) << "a choosing click edits nothing: " << j.focusedText().toStdString();
+        j.button("-");
+        EXPECT_FALSE(j.showsText("Weekly groceries"));
+        EXPECT_FALSE(j.showsText("Birthday card for Gran"));
+
+        // A drag from the first line left down onto the next chooses both.
+        const QPointer<QWidget> uniform = lineCell(j, "School uniform");
+        const int rowHeight = j.gui([] { return shownSplitTable()->rowHeight(0); });
+        const QPoint from = j.gui([uniform] { return uniform ? uniform->rect().center() : QPoint(); });
+        j.dragControl(uniform, "the School uniform line", from, from + QPoint(0, rowHeight));
+        EXPECT_EQ(selectedLines(j), QStringList({ "School uniform", "Unleaded petrol" }));
+        // A click in one of the chosen lines chooses it alone.
+        j.click("Unleaded petrol");
+        EXPECT_EQ(selectedLines(j), QStringList({ "Unleaded petrol" }));
+        EXPECT_TRUE(j.focusedText().isEmpty()) << j.focusedText().toStdString();
+        j.button("OK");
+        waitForSheetToClose(j, "Debit");
+    });
+    const Database db = j.db();
+    const auto stored = db.query("SELECT description, amount FROM splitlineitems ORDER BY amount");
+    ASSERT_EQ(stored.size(), 2) << "the two lines left";
+    EXPECT_EQ(stored[0][0].toString(), "Unleaded petrol");
+    EXPECT_DOUBLE_EQ(stored[0][1].toDouble(), -61.20);
+    EXPECT_EQ(stored[1][0].toString(), "School uniform");
+    EXPECT_DOUBLE_EQ(stored[1][1].toDouble(), -46.00);
+    EXPECT_DOUBLE_EQ(db.value("SELECT amount FROM entries").toDouble(), -107.20);
+}
