@@ -59,7 +59,56 @@ QPointer<QWidget> lineCell(Journey& j, const QString& text)
     });
 }
 
+// The text of the visible label with this object name.
+QString labelText(Journey& j, const QString& name)
+{
+    return j.gui([name] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                for (auto* label : window->findChildren<QLabel*>(name))
+                    if (label->isVisible())
+                        return label->text();
+        return QString();
+    });
+}
+
 } // namespace
+
+// Quit while All Accounts is shown: the next start shows All Accounts again, with every account's entries and the
+// balance of them all, and the window's title names no missing account.
+TEST(WindowPartsJourney, AllAccountsLeftAtQuitComesBackAtTheNextStart)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Building Society FlexDirect", "152340.17");
+        enterEntry(j, "New Debit...", { { "Amount:", "1187.45" }, { "To:", "Halifax Mortgage Repayment" } });
+        waitForSheetToClose(j, "Debit");
+        addAccount(j, "Bank of Ireland Current Account", "2718.40");
+        enterEntry(j, "New Deposit...", { { "Amount:", "3125.00" }, { "From:", "Dublin City Council Payroll" } });
+        waitForSheetToClose(j, "Deposit");
+        j.menu({ "Account", "All Accounts" });
+        j.waitUntil(
+            [&] { return j.showsText("Halifax Mortgage Repayment") && j.showsText("Dublin City Council Payroll"); },
+            "every account's entries in All Accounts");
+        const QString balance = labelText(j, "allAccounts_AccountBalance_Field");
+        EXPECT_TRUE(balance.contains("156,996.12")) << balance.toStdString();
+    });
+    EXPECT_EQ(j.db().value("SELECT selectedAccountCreator FROM general").toLongLong(), 2147483647)
+        << "All Accounts is stored as a placeholder account";
+    j.session([&] {
+        j.waitForWindow("Household");
+        j.waitUntil(
+            [&] { return j.showsText("Halifax Mortgage Repayment") && j.showsText("Dublin City Council Payroll"); },
+            "All Accounts shown again");
+        EXPECT_EQ(j.frontWindowTitle(), "Household");
+        EXPECT_FALSE(j.showsText("No Account Selected"));
+        const QString balance = labelText(j, "allAccounts_AccountBalance_Field");
+        EXPECT_TRUE(balance.contains("156,996.12")) << "the balance of every account: " << balance.toStdString();
+        // The register works as it did: an account chosen from the menu shows its own entries.
+        showAccount(j, "Household", "Bank of Ireland Current Account");
+        EXPECT_TRUE(j.showsText("Dublin City Council Payroll"));
+    });
+}
 
 // Split lines are chosen as in any list: a click chooses one line, Shift+click the lines up to another, Ctrl+click
 // takes a line out of the choice or adds it, and a drag over the lines chooses those it passes. "-" removes every
