@@ -178,3 +178,37 @@ TEST(WindowPartsJourney, SplitLinesAreChosenSeveralAtATimeByTheMouseAndRemovedTo
     EXPECT_DOUBLE_EQ(stored[1][1].toDouble(), -46.00);
     EXPECT_DOUBLE_EQ(db.value("SELECT amount FROM entries").toDouble(), -107.20);
 }
+
+// The drawer's Total is followed by the "locked" picture, beside the figure on its line.
+TEST(WindowPartsJourney, TheDrawersTotalIsFollowedByItsPicture)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Building Society FlexDirect", "152340.17");
+        addAccount(j, "Bank of Ireland Current Account", "-2718.40");
+        showDrawer(j);
+        j.waitUntil([&] { return labelText(j, "accountsDrawer_Accounts_Balance_Field").contains("149,621.77"); },
+            "the drawer's Total");
+        const auto [figure, picture, shown] = j.gui([] {
+            QRect figure, picture;
+            bool shown = false;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* total = window->findChild<QLabel*>(QStringLiteral("accountsDrawer_Accounts_Balance_Field"));
+                auto* lock = window->findChild<QLabel*>(QStringLiteral("accountsDrawer_Accounts_Balance_Picture"));
+                if (!total || !lock || !total->isVisible())
+                    continue;
+                // Where the right-aligned figure's text ends, and where the picture is drawn.
+                const int textWidth = total->fontMetrics().horizontalAdvance(total->text());
+                const QRect field(total->mapTo(window, QPoint()), total->size());
+                figure = QRect(field.right() - textWidth, field.top(), textWidth, field.height());
+                picture = QRect(lock->mapTo(window, QPoint()), lock->size());
+                shown = lock->isVisible() && !lock->pixmap().isNull();
+            }
+            return std::tuple(figure, picture, shown);
+        });
+        EXPECT_TRUE(shown) << "the locked picture shows";
+        EXPECT_GT(picture.left(), figure.right()) << "after the figure";
+        EXPECT_LT(picture.left() - figure.right(), 16) << "a space after the figure";
+        EXPECT_LT(std::abs(picture.center().y() - figure.center().y()), 4) << "on the figure's line";
+    });
+}
