@@ -72,6 +72,20 @@ QString labelText(Journey& j, const QString& name)
     });
 }
 
+// The two Preferences samples (debits, deposits), as they read.
+QStringList preferencesSamples(Journey& j)
+{
+    return j.gui([] {
+        QStringList samples;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowTitle() == QLatin1String("Preferences"))
+                for (auto* label : window->findChildren<QLabel*>())
+                    if (label->text().startsWith(QLatin1String("Sample ")))
+                        samples << label->text();
+        return samples;
+    });
+}
+
 } // namespace
 
 // Quit while All Accounts is shown: the next start shows All Accounts again, with every account's entries and the
@@ -211,4 +225,43 @@ TEST(WindowPartsJourney, TheDrawersTotalIsFollowedByItsPicture)
         EXPECT_LT(picture.left() - figure.right(), 16) << "a space after the figure";
         EXPECT_LT(std::abs(picture.center().y() - figure.center().y()), 4) << "on the figure's line";
     });
+}
+
+// With no document open, the Preferences samples write money as a new document's own currency writes it in the
+// person's region; the document made next shows the same samples.
+TEST(WindowPartsJourney, WithNoDocumentOpenTheSamplesWriteMoneyAsTheRegionsNewDocumentWill)
+{
+    struct Region {
+        const char* locale;
+        const char* debits;
+        const char* deposits;
+    };
+    for (const Region& region : { Region { "en_IE.UTF-8", "Sample -€ 1,234.56", "Sample € 1,234.56" },
+             Region { "de_DE.UTF-8", "Sample -1.234,56 €", "Sample 1.234,56 €" } }) {
+        SCOPED_TRACE(region.locale);
+        Journey j;
+        Launch launch;
+        launch.environment
+            = regionEnvironment(j, QString::fromLatin1(region.locale), { QString::fromLatin1(region.locale) });
+        j.session(
+            [&] {
+                j.close("What's New in Ledgerwick 2");
+                j.waitForWindow("New Accounts Document");
+                j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+                j.waitForWindow("Preferences");
+                const QStringList none = preferencesSamples(j);
+                EXPECT_EQ(none, QStringList({ QString::fromUtf8(region.debits), QString::fromUtf8(region.deposits) }));
+                j.button("Cancel");
+                j.waitForWindowToClose("Preferences");
+
+                j.button("New Accounts Document");
+                nameNewDocument(j, "Haushalt", "Sparkasse KölnBonn Girokonto");
+                j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+                j.waitForWindow("Preferences");
+                EXPECT_EQ(preferencesSamples(j), none) << "as the new document's currency writes it";
+                j.button("Cancel");
+                j.waitForWindowToClose("Preferences");
+            },
+            launch);
+    }
 }
