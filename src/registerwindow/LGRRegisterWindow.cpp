@@ -810,6 +810,7 @@ void LGRRegisterWindow::reminderOpenSheet()
         m_reminderSheet = new LGRScheduleReminderSheet(this);
         m_reminderSheet->setObjectName(QStringLiteral("scheduleReminderSheet"));
         m_reminderSheet->setTiming(m_timing);
+        updateAccountButtonImages();
         updateTableRowHeights();
         resetColoredBalanceAndTotalFieldsAndBackgrounds();
         answerListKeys();
@@ -876,6 +877,12 @@ void LGRRegisterWindow::updateAccountButtonImages()
             images::accountButtonImage(account, "checkboxbadge", QColor(), QString()));
         set(m_reconcile->reconcile_Change_Button, edit);
         set(m_reconcile->reconcile_Remove_Button, remove);
+    }
+    if (m_reminderSheet) {
+        set(m_reminderSheet->commitButton(), images::accountButtonImage(account, "checkboxbadge", QColor(), QString()));
+        set(m_reminderSheet->commitAllButton(),
+            images::accountButtonImage(account, "3checkboxbadge", QColor(), QString()));
+        set(m_reminderSheet->skipButton(), remove);
     }
     // The schedule buttons: their own base with the badges.
     const QImage scheduleBase = images::piece(QStringLiteral("schedulebuttonbase"));
