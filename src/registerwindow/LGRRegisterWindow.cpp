@@ -470,9 +470,14 @@ bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
     // A window grown by its content (the drawer, a wider layout) is brought back onto its screen, also once its content
     // asks for less again.
     if (watched == m_window
-        && (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
-        QTimer::singleShot(
-            0, this, [window = QPointer<QWidget>(m_window.data())] { QKNSWindowAdditions::keepOnScreen(window); });
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show
+            || event->type() == QEvent::LayoutRequest)) {
+        const auto occasion = event->type() == QEvent::Show ? QKNSWindowAdditions::KeepingOnScreen::Opening
+                                                            : QKNSWindowAdditions::KeepingOnScreen::Grown;
+        QTimer::singleShot(0, this, [window = QPointer<QWidget>(m_window.data()), occasion] {
+            QKNSWindowAdditions::keepOnScreen(window, occasion);
+        });
+    }
     if (event->type() == QEvent::MouseButtonDblClick && m_controller
         && watched == m_controls->accountsDrawer_Accounts_Outline()->viewport()) {
         accountsDrawerDoubleClick(static_cast<QMouseEvent*>(event)->position().toPoint());

@@ -1,4 +1,5 @@
-// The kit's own sheets on a laptop's screen under a window manager: the Scheduled Entries sheet shows its buttons'
+// The kit's own sheets on a laptop's screen under a window manager: a window the person parked partly off the screen
+// moves only as far as its sheet needs and goes back after, and the Scheduled Entries sheet shows its buttons'
 // pictures and its long names on one line each.
 
 #include "journeys/JourneySteps.h"
@@ -17,6 +18,17 @@ using namespace journey;
 
 namespace {
 
+// The register window (the visible window with a menu bar and the title given).
+QPointer<QWidget> registerWindow(Journey& j, const QString& title)
+{
+    return j.gui([title] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowTitle() == title)
+                return QPointer<QWidget>(window);
+        return QPointer<QWidget>();
+    });
+}
+
 // Waits until the kit's sheet with this title is up and still.
 void waitForKitSheet(Journey& j, const QString& title)
 {
@@ -29,6 +41,27 @@ void waitForKitSheet(Journey& j, const QString& title)
             return false;
         },
         QStringLiteral("the %1 sheet shown as the kit's sheet").arg(title));
+}
+
+QRect kitSheetFrame(Journey& j, const QString& title)
+{
+    return j.gui([title] {
+        for (QWidget* sheet : VELMSheetService::sheets())
+            if (sheet->isVisible() && sheet->windowTitle() == title)
+                return sheet->frameGeometry();
+        return QRect();
+    });
+}
+
+// Where the person leaves the window: partly off the screen's left edge, moved as a window manager moves it.
+void park(Journey& j, const QPointer<QWidget>& window, const QPoint& place)
+{
+    j.gui([window, place] {
+        if (window)
+            window->move(place);
+    });
+    j.waitUntil([window, place] { return window && window->frameGeometry().topLeft() == place; },
+        "the window parked off the left edge");
 }
 
 void makeHouseholdWithCustomSheets(Journey& j)
@@ -49,6 +82,49 @@ void makeHouseholdWithCustomSheets(Journey& j)
 }
 
 } // namespace
+
+// The register parked 350 px off the screen's left edge: a kit sheet too wide for the part on screen moves the window
+// right just far enough for the sheet to lie wholly on the screen, no further, and the window goes back where the
+// person left it when the sheet closes; on every sheet, the Debit and the Scheduled Entries.
+TEST(KitSheetPlaceJourney, AWindowParkedOffTheLeftEdgeMovesOnlyAsFarAsItsSheetNeedsAndBack)
+{
+    Journey j;
+    j.session([&] {
+        makeHouseholdWithCustomSheets(j);
+        const QString title = j.frontWindowTitle();
+        const QPointer<QWidget> window = registerWindow(j, title);
+        const QRect screen = j.gui([window] { return window->screen()->availableGeometry(); });
+        const QPoint parked(screen.left() - 350, j.gui([window] { return window->frameGeometry().top(); }));
+        park(j, window, parked);
+
+        struct Sheet {
+            QStringList menu;
+            QString title;
+        };
+        for (const Sheet& sheet : { Sheet { { "Entry", "New Debit..." }, "Debit" },
+                 Sheet { { "Schedule", "Scheduled Entries..." }, "Scheduled Entries" } }) {
+            SCOPED_TRACE(sheet.title.toStdString());
+            j.menu(sheet.menu);
+            waitForKitSheet(j, sheet.title);
+            const QRect shown = kitSheetFrame(j, sheet.title);
+            const QRect moved = j.gui([window] { return window->frameGeometry(); });
+            EXPECT_TRUE(screen.contains(shown)) << "the sheet wholly on the screen";
+            // Where the sheet would have hung had the window stayed: the window moves only as far as that needs.
+            const int shift = moved.left() - parked.x();
+            const int hanging = std::max(0, screen.left() - (shown.left() - shift));
+            EXPECT_EQ(shift, hanging) << "the window moved only as far as the sheet needs";
+            EXPECT_EQ(moved.top(), parked.y());
+            EXPECT_LT(moved.left(), screen.left()) << "the window itself stays partly off the screen";
+            j.press(Qt::Key_Escape);
+            waitForSheetToClose(j, sheet.title);
+            j.waitUntil([window, parked] { return window && window->frameGeometry().topLeft() == parked; },
+                "the window back where the person parked it");
+            // It stays there.
+            QThread::msleep(500);
+            EXPECT_EQ(j.gui([window] { return window->frameGeometry().topLeft(); }), parked);
+        }
+    });
+}
 
 // The Scheduled Entries sheet gives Commit, Commit All and Skip their pictures, and a name longer than its column ends
 // with "…" on the row's one line.
