@@ -93,11 +93,11 @@ bool VELMApplication::notify(QObject* receiver, QEvent* event)
         VELMWindow::adopt(static_cast<QWidget*>(receiver));
     const bool handled = QApplication::notify(receiver, event);
     if ((type == QEvent::Show || (type == QEvent::Resize && !event->spontaneous())) && receiver->isWidgetType())
-        keepWindowOnScreen(static_cast<QWidget*>(receiver));
+        keepWindowOnScreen(static_cast<QWidget*>(receiver), type == QEvent::Show);
     return handled;
 }
 
-void VELMApplication::keepWindowOnScreen(QWidget* widget)
+void VELMApplication::keepWindowOnScreen(QWidget* widget, bool opening)
 {
     // Every window and sheet opens inside its screen's usable area, and a window the program widens stays there;
     // menus, lists that pop up and tool tips place themselves.
@@ -106,7 +106,10 @@ void VELMApplication::keepWindowOnScreen(QWidget* widget)
     const Qt::WindowType kind = widget->windowType();
     if (kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::Desktop || kind == Qt::SplashScreen)
         return;
-    QTimer::singleShot(0, widget, [window = QPointer<QWidget>(widget)] { QKNSWindowAdditions::keepOnScreen(window); });
+    const auto occasion
+        = opening ? QKNSWindowAdditions::KeepingOnScreen::Opening : QKNSWindowAdditions::KeepingOnScreen::Grown;
+    QTimer::singleShot(0, widget,
+        [window = QPointer<QWidget>(widget), occasion] { QKNSWindowAdditions::keepOnScreen(window, occasion); });
 }
 
 void VELMApplication::requestUserAttention(QWidget* window)

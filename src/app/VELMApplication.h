@@ -51,8 +51,9 @@ Q_SIGNALS:
     void willTerminate();
 
 private:
-    // Brings a window the program shows or sizes into its screen's usable area, on the next turn of the event loop.
-    static void keepWindowOnScreen(QWidget* widget);
+    // Brings a window the program shows (opening) or sizes into its screen's usable area, on the next turn of the
+    // event loop.
+    static void keepWindowOnScreen(QWidget* widget, bool opening);
 
     double m_lastEventTimestamp = 0;
     double m_launchTime = 0;

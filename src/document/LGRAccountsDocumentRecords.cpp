@@ -365,16 +365,8 @@ QList<std::shared_ptr<LGRCurrency>> LGRAccountsDocument::defaultCurrenciesNamedI
             localName.isEmpty() ? QCoreApplication::translate("LGRAccountsDocument", "Local Currency") : localName);
         list.append(local);
     }
-    const QVariantMap settings = QKNSLocaleAdditions::preferredLocaleCurrencySettings();
-    if (settings.contains(QStringLiteral("currencySymbol")))
-        local->setSymbol(settings.value(QStringLiteral("currencySymbol")).toString());
-    if (settings.contains(QStringLiteral("currencySymbolPrecedesAmounts")))
-        local->setSymbolPrecedesAmounts(settings.value(QStringLiteral("currencySymbolPrecedesAmounts")).toBool());
-    if (settings.contains(QStringLiteral("currencyGroupingSeparator")))
-        local->setThousandsSeparator(settings.value(QStringLiteral("currencyGroupingSeparator")).toString());
-    if (settings.contains(QStringLiteral("currencyDecimalSeparator")))
-        local->setDecimalSeparator(settings.value(QStringLiteral("currencyDecimalSeparator")).toString());
-    local->ensureSeparatorsAreUnique();
+    QKNSLocaleAdditions::takePreferredLocaleCurrencySettings(
+        *local, QKNSLocaleAdditions::preferredLocaleCurrencySettings());
     return list;
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/QKNSLocaleAdditions.h"
 
+#include "foundation/LGRCurrency.h"
 #include "foundation/LGRNumberFormatter.h"
 #include "foundation/QKLog.h"
 
@@ -183,6 +184,19 @@ QSizeF regionPaperSize()
 QVariantMap preferredLocaleCurrencySettings()
 {
     return preferredLocaleCurrencySettingsForFacts(systemLocaleFacts());
+}
+
+void takePreferredLocaleCurrencySettings(LGRCurrency& currency, const QVariantMap& settings)
+{
+    if (settings.contains(QStringLiteral("currencySymbol")))
+        currency.setSymbol(settings.value(QStringLiteral("currencySymbol")).toString());
+    if (settings.contains(QStringLiteral("currencySymbolPrecedesAmounts")))
+        currency.setSymbolPrecedesAmounts(settings.value(QStringLiteral("currencySymbolPrecedesAmounts")).toBool());
+    if (settings.contains(QStringLiteral("currencyGroupingSeparator")))
+        currency.setThousandsSeparator(settings.value(QStringLiteral("currencyGroupingSeparator")).toString());
+    if (settings.contains(QStringLiteral("currencyDecimalSeparator")))
+        currency.setDecimalSeparator(settings.value(QStringLiteral("currencyDecimalSeparator")).toString());
+    currency.ensureSeparatorsAreUnique();
 }
 
 QVariantMap preferredLocaleCurrencySettingsForFacts(const LocaleFacts& facts)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class LGRCurrency;
+
 // The user's local currency as a new document and the preferences sheet show it. The user's region gives the
 // currency and the country; the first preferred language decides how the currency is written (symbol, name, symbol
 // position); separators the user set apart from the region's defaults win over the language's.
@@ -32,6 +34,9 @@ LocaleFacts systemLocaleFacts();
 // "currencyDescription", "currencyGroupingSeparator", "currencyDecimalSeparator", "currencySymbolPrecedesAmounts".
 QVariantMap preferredLocaleCurrencySettings();
 QVariantMap preferredLocaleCurrencySettingsForFacts(const LocaleFacts& facts);
+// Gives the currency the symbol, its place and the two separators of the settings (a key missing leaves its value),
+// then makes its separators unique: money written as the user's region writes it.
+void takePreferredLocaleCurrencySettings(LGRCurrency& currency, const QVariantMap& settings);
 
 // The paper the user's region prints on, in points, upright: the C library's paper (LC_PAPER) of the locale the
 // environment names for it, or, where that locale is not installed, the paper the region's data names. Empty where

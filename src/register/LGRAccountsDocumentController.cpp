@@ -459,6 +459,10 @@ void LGRAccountsDocumentController::postLoad()
         // locked account asks for its password first, and the prompt keeps the keyboard.
         if (account && !account->authenticated()) {
             selectAccountAsking(account);
+        } else if (!account && QKIdeeIsNull(m_document->currentAccountIdee()) && m_accountActions) {
+            // While the all-accounts register is shown the current account is a placeholder: the register was what
+            // the person left, with the smart folder it showed.
+            selectAllAccountsWithSubAccount(m_document->smartFolderWithIdee(m_document->currentSubAccountIdee()));
         } else {
             selectAccount(account);
             m_entryList->outlineView()->setFocus();

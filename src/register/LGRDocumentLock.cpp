@@ -117,8 +117,7 @@ void LGRDocumentLock::syncAccountsListWithLock()
 {
     const bool locked = isLocked();
     // The figure is hidden rather than emptied: the list's redraw sets its text whenever it runs.
-    if (QLabel* total = m_controller.controls()->accountsDrawer_Accounts_Balance_Field())
-        total->setVisible(!locked);
+    m_controller.controls()->setAccountsTotalShown(!locked);
     m_controller.AccountsList_Redraw();
 }
 

@@ -7,6 +7,7 @@
 #include "interface/views/LGRColumnNeeds.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/VELMOutlineView.h"
 #include "interface/views/VELMPlainText.h"
 #include "preferences/LGRPreferences.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -192,11 +194,22 @@ void LGRRegisterControls::buildDrawer()
     auto* totalRow = new QHBoxLayout;
     m_accountsTotalLabel = new EllipsisLabel(tr("Total:"));
     m_accountsTotalField = VELMPlainText::label(new QLabel);
+    m_accountsTotalField->setObjectName(QStringLiteral("accountsDrawer_Accounts_Balance_Field"));
     m_accountsTotalField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Where the drawer is narrow the label gives way to an ellipsis after its first letter, never the figure.
     keepFirstLetter(m_accountsTotalLabel);
+    // The figure is followed by a space and the "locked" picture.
+    m_accountsTotalPicture = new QLabel;
+    m_accountsTotalPicture->setObjectName(QStringLiteral("accountsDrawer_Accounts_Balance_Picture"));
+    m_accountsTotalPicture->setPixmap(QPixmap::fromImage(VELMNSImageAdditions::imageNamed(QStringLiteral("locked"))));
+    m_accountsTotalPicture->setAlignment(Qt::AlignCenter);
+    m_accountsTotalPicture->setAccessibleName(tr("Locked"));
     totalRow->addWidget(m_accountsTotalLabel);
-    totalRow->addWidget(m_accountsTotalField, 1);
+    auto* figure = new QHBoxLayout;
+    figure->setSpacing(m_accountsTotalField->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    figure->addWidget(m_accountsTotalField, 1);
+    figure->addWidget(m_accountsTotalPicture);
+    totalRow->addLayout(figure, 1);
     layout->addLayout(totalRow);
     // Add (a pop-up of the new account, folder and smart folder commands), Edit and Remove of the account shown; the
     // window assembly gives them their commands.
@@ -464,6 +477,12 @@ void LGRRegisterControls::showAccountsTotal(const QString& text, const QColor& c
     // The figure is shown whole, never cut at its left: a Total grown since the drawer opened takes the room of its
     // label, and the drawer's least width counts it once the window is laid out again.
     m_accountsTotalField->setMinimumWidth(m_accountsTotalField->sizeHint().width());
+}
+
+void LGRRegisterControls::setAccountsTotalShown(bool shown)
+{
+    m_accountsTotalField->setVisible(shown);
+    m_accountsTotalPicture->setVisible(shown);
 }
 
 void LGRRegisterControls::setAccountButtonsEnabled(bool editEnabled, bool removeEnabled)

@@ -49,6 +49,8 @@ public:
     QKDrawer* accountsDrawer() const { return m_drawer; }
     VELMOutlineView* accountsDrawer_Accounts_Outline() const { return m_accountsOutline; }
     QLabel* accountsDrawer_Accounts_Balance_Field() const { return m_accountsTotalField; }
+    // The figure and the "locked" picture after it, shown or hidden together.
+    void setAccountsTotalShown(bool shown);
     QLabel* accountBalance_Field() const { return m_balanceField; }
     VELMChiseledTextPopUpButton* accountBalance_PopUp() const { return m_balancePopUp; }
     QPushButton* depositEntry_Button() const { return m_depositButton; }
@@ -167,6 +169,7 @@ private:
     QWidget* m_drawerContent = nullptr;
     VELMOutlineView* m_accountsOutline = nullptr;
     QLabel* m_accountsTotalLabel = nullptr;
+    QLabel* m_accountsTotalPicture = nullptr;
     QLabel* m_accountsTotalField = nullptr;
     QLabel* m_balanceField = nullptr;
     VELMChiseledTextPopUpButton* m_balancePopUp = nullptr;

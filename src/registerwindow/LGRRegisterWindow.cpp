@@ -485,9 +485,14 @@ bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
     // A window grown by its content (the drawer, a wider layout) is brought back onto its screen, also once its content
     // asks for less again.
     if (watched == m_window
-        && (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
-        QTimer::singleShot(
-            0, this, [window = QPointer<QWidget>(m_window.data())] { QKNSWindowAdditions::keepOnScreen(window); });
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show
+            || event->type() == QEvent::LayoutRequest)) {
+        const auto occasion = event->type() == QEvent::Show ? QKNSWindowAdditions::KeepingOnScreen::Opening
+                                                            : QKNSWindowAdditions::KeepingOnScreen::Grown;
+        QTimer::singleShot(0, this, [window = QPointer<QWidget>(m_window.data()), occasion] {
+            QKNSWindowAdditions::keepOnScreen(window, occasion);
+        });
+    }
     if (event->type() == QEvent::MouseButtonDblClick && m_controller
         && watched == m_controls->accountsDrawer_Accounts_Outline()->viewport()) {
         accountsDrawerDoubleClick(static_cast<QMouseEvent*>(event)->position().toPoint());
@@ -825,6 +830,7 @@ void LGRRegisterWindow::reminderOpenSheet()
         m_reminderSheet = new LGRScheduleReminderSheet(this);
         m_reminderSheet->setObjectName(QStringLiteral("scheduleReminderSheet"));
         m_reminderSheet->setTiming(m_timing);
+        updateAccountButtonImages();
         updateTableRowHeights();
         resetColoredBalanceAndTotalFieldsAndBackgrounds();
         answerListKeys();
@@ -891,6 +897,12 @@ void LGRRegisterWindow::updateAccountButtonImages()
             images::accountButtonImage(account, "checkboxbadge", QColor(), QString()));
         set(m_reconcile->reconcile_Change_Button, edit);
         set(m_reconcile->reconcile_Remove_Button, remove);
+    }
+    if (m_reminderSheet) {
+        set(m_reminderSheet->commitButton(), images::accountButtonImage(account, "checkboxbadge", QColor(), QString()));
+        set(m_reminderSheet->commitAllButton(),
+            images::accountButtonImage(account, "3checkboxbadge", QColor(), QString()));
+        set(m_reminderSheet->skipButton(), remove);
     }
     // The schedule buttons: their own base with the badges.
     const QImage scheduleBase = images::piece(QStringLiteral("schedulebuttonbase"));

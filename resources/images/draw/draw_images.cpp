@@ -391,6 +391,8 @@ int main(int argc, char** argv)
         && ok;
     ok = draw(folder, QStringLiteral("quickfilter_reconciled_tintmask"), mark, roundedSilhouette) && ok;
     ok = draw(folder, QStringLiteral("locksmall"), QSizeF(9, 12), lockSmall) && ok;
+    // After the drawer's Total, in the size of its figures.
+    ok = draw(folder, QStringLiteral("locked"), QSizeF(9, 12), lockSmall) && ok;
     ok = draw(folder, QStringLiteral("lock"), QSizeF(64, 64), lockBadge) && ok;
     ok = draw(folder, QStringLiteral("multipleaccountsicon"), QSizeF(40, 20), multipleAccountsIcon) && ok;
     ok = draw(folder, QStringLiteral("taxrelated_pq"), QSizeF(16, 11), taxRelatedPrint) && ok;

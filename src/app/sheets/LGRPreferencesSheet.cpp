@@ -14,6 +14,7 @@
 #include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
+#include "foundation/QKNSLocaleAdditions.h"
 #include "interface/controls/LGRSheetControls.h"
 #include "interface/controls/QKFontMenuItemView.h"
 #include "interface/controls/QKQuestionPanels.h"
@@ -581,10 +582,17 @@ void LGRPreferencesSheet::fillFontMenu(QComboBox* menu, const QString& stored)
 
 void LGRPreferencesSheet::updateSamples(const std::shared_ptr<LGRCurrency>& currency)
 {
-    const auto formatter = currency ? currency->formatter() : nullptr;
+    // With no document open the samples show money as a new document's local currency will write it.
+    std::shared_ptr<LGRCurrency> sample = currency;
+    if (!sample) {
+        sample = std::make_shared<LGRCurrency>();
+        QKNSLocaleAdditions::takePreferredLocaleCurrencySettings(
+            *sample, QKNSLocaleAdditions::preferredLocaleCurrencySettings());
+    }
+    const auto formatter = sample->formatter();
     auto text = [&](double amount) {
-        return QStringLiteral("%1 %2").arg(tr("Sample"),
-            formatter ? formatter->stringForObjectValue(amount) : QLocale().toCurrencyString(amount));
+        return QStringLiteral("%1 %2").arg(
+            tr("Sample"), formatter ? formatter->stringForObjectValue(amount) : QString());
     };
     m_debitsSample->setText(text(-1234.56));
     m_depositsSample->setText(text(1234.56));

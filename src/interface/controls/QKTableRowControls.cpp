@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <utility>
 
 using namespace VELMListViewSupport;
 
@@ -19,9 +20,18 @@ QKTableRowControlBehavior::QKTableRowControlBehavior(QLineEdit* lineEdit, VELMRo
     field->setFrame(false);
 }
 
-bool QKTableRowControlBehavior::mousePress()
+bool QKTableRowControlBehavior::mousePress(const QMouseEvent* event)
 {
+    selecting = false;
     VELMRowControlHost* host = VELMRowControlHost::enclosingHost(field);
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    if (host && event->button() == Qt::LeftButton
+        && (modifiers || !host->rowControlIsInSelectedRow(control)
+            || host->rowControlIsInSeveralSelectedRows(control))) {
+        host->selectRowOfControl(control, modifiers);
+        selecting = true;
+        return true;
+    }
     if (host && !host->rowControlIsInSelectedRow(control)) {
         host->selectRowOfControl(control);
         return true;
@@ -29,6 +39,20 @@ bool QKTableRowControlBehavior::mousePress()
     if (!field->hasFocus())
         field->setFocus(Qt::MouseFocusReason);
     return false;
+}
+
+bool QKTableRowControlBehavior::mouseMove(const QMouseEvent* event)
+{
+    if (!selecting || !(event->buttons() & Qt::LeftButton))
+        return false;
+    if (VELMRowControlHost* host = VELMRowControlHost::enclosingHost(field))
+        host->dragRowSelection(control, event->globalPosition().toPoint());
+    return true;
+}
+
+bool QKTableRowControlBehavior::mouseRelease()
+{
+    return std::exchange(selecting, false);
 }
 
 bool QKTableRowControlBehavior::keyPress(QKeyEvent* event, bool listOpen)

@@ -4,6 +4,7 @@
 #include "interface/views/VELMViewBasedTableView.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 // What the text field and the combo box of a table row share: a click in an unselected row selects the row and
 // does not edit, a second click edits; Return, Tab and Backtab hand the end of editing to the kit table around
@@ -13,8 +14,13 @@ class QKTableRowControlBehavior {
 public:
     explicit QKTableRowControlBehavior(QLineEdit* field, VELMRowControl* control);
 
-    // True when the press was the row's (it selected the row); the field must then leave it alone.
-    bool mousePress();
+    // True when the press was the row's (it selected the row); the field must then leave it alone. A click in an
+    // unselected row, in one of several selected rows, or with Shift or Ctrl held selects; a click in the row
+    // selected alone edits.
+    bool mousePress(const QMouseEvent* event);
+    // True when the move or release belongs to a press that selected: the drag selects the rows it passes over.
+    bool mouseMove(const QMouseEvent* event);
+    bool mouseRelease();
     // True when the key ended editing through the table.
     bool keyPress(QKeyEvent* event, bool listOpen);
     // True when the behaviour drew the field (not editing); otherwise the field draws itself.
@@ -23,6 +29,7 @@ public:
 private:
     QLineEdit* field;
     VELMRowControl* control;
+    bool selecting = false;
 };
 
 // A field of the kit (text field or combo box) made a row control.
@@ -48,8 +55,18 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (!behavior.mousePress())
+        if (!behavior.mousePress(event))
             Field::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!behavior.mouseMove(event))
+            Field::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!behavior.mouseRelease())
+            Field::mouseReleaseEvent(event);
     }
     // A double click on a row not being edited is a click.
     void mouseDoubleClickEvent(QMouseEvent* event) override

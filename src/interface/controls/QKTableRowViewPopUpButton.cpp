@@ -20,9 +20,17 @@ bool QKTableRowViewPopUpButton::drawsSelectedRowTitle() const
 
 void QKTableRowViewPopUpButton::mousePressEvent(QMouseEvent* event)
 {
-    // The row being changed is the row shown selected; the menu opens all the same.
+    // The row being changed is the row shown selected; the menu opens all the same. With Shift or Ctrl held the
+    // click only chooses rows, as in the other cells.
     if (event->button() == Qt::LeftButton) {
-        if (VELMRowControlHost* host = VELMRowControlHost::enclosingHost(this); host && !host->rowControlIsInSelectedRow(this))
+        VELMRowControlHost* host = VELMRowControlHost::enclosingHost(this);
+        const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+        if (host && modifiers) {
+            host->selectRowOfControl(this, modifiers);
+            event->accept();
+            return;
+        }
+        if (host && (!host->rowControlIsInSelectedRow(this) || host->rowControlIsInSeveralSelectedRows(this)))
             host->selectRowOfControl(this);
     }
     QKPopUpButton::mousePressEvent(event);

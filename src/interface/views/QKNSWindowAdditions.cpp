@@ -9,12 +9,18 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 namespace QKNSWindowAdditions {
 
-void keepOnScreen(QWidget* window)
+namespace {
+// The frame size the window had when it was last kept on its screen.
+const char* const keptFrameSizeProperty = "QKKeptFrameSize";
+} // namespace
+
+void keepOnScreen(QWidget* window, KeepingOnScreen occasion)
 {
     if (!window || !window->isWindow() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
@@ -24,12 +30,17 @@ void keepOnScreen(QWidget* window)
     const QRect usable = screen->availableGeometry();
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
+    const QSize before = window->property(keptFrameSizeProperty).toSize();
     // What the window system draws around the content: the title bar and the borders.
     const QMargins chrome(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
         frame.bottom() - inner.bottom());
     const QSize room = usable.size().shrunkBy(chrome);
     const QSize size = inner.size().boundedTo(room).expandedTo(window->minimumSize());
     QRect placed(frame.topLeft(), size.grownBy(chrome));
+    window->setProperty(keptFrameSizeProperty, placed.size());
+    // Nothing grew: the window stays where the person put it, hanging over an edge as well.
+    if (occasion == KeepingOnScreen::Grown && before == frame.size())
+        return;
     if (placed.right() > usable.right())
         placed.moveRight(usable.right());
     if (placed.left() < usable.left())

@@ -17,7 +17,10 @@ int widthShowingTitle(const QWidget* window);
 
 // Brings the window onto the usable area of its screen: no larger than that area (as far as its minimum size lets it)
 // and, title bar and borders included, inside it. A maximised or full-screen window is the window system's.
-void keepOnScreen(QWidget* window);
+// On any other occasion than its opening, a window whose frame kept its size since it was last kept on its screen is
+// left where it is: a window the person left hanging over an edge stays there while its content is laid out again.
+enum class KeepingOnScreen { Opening, Grown };
+void keepOnScreen(QWidget* window, KeepingOnScreen occasion = KeepingOnScreen::Opening);
 
 // Applies a frame kept by QWidget::saveGeometry, whatever the size of the screen it was kept on: a frame that fits
 // this screen is used as it stands, one that does not is brought inside the screen's usable area (moved, then shrunk),

@@ -685,7 +685,7 @@ void VELMSheetService::beginSheet(QWidget* sheet, QWidget* parent)
     QPointer<QWidget> guardSheet(sheet), guardParent(parent);
     VELMWindow* parentKit = VELMWindow::attach(parent);
     VELMWindow* sheetKit = VELMWindow::forWindow(sheet);
-    parentKit->setPreAttachedSheetOrigin(parent->geometry().topLeft());
+    parentKit->setPreAttachedSheetOrigin(parent->pos());
     parentKit->setPostAttachedSheetFrame(std::nullopt);
     sheetKit->prepareForSheetness(parent);
 
@@ -704,7 +704,10 @@ void VELMSheetService::beginSheet(QWidget* sheet, QWidget* parent)
             shift.ry() = usable.bottom() - target.bottom();
     }
     if (!shift.isNull()) {
-        std::unique_ptr<QPropertyAnimation> move(animate(parent, "geometry", parent->geometry().translated(shift), nullptr));
+        // The window moves by its position alone: steps of a whole frame would round its two edges apart, and a window
+        // manager takes a window that widens by a pixel at one edge as growing there and pulls it wholly onto the
+        // screen.
+        std::unique_ptr<QPropertyAnimation> move(animate(parent, "pos", parent->pos() + shift, nullptr));
         move->start();
         waitFor(move.get(), { parent, sheet });
         if (!guardParent || !guardSheet)
@@ -797,7 +800,7 @@ void VELMSheetService::endSheet(QWidget* sheet)
         return;
     // The parent goes back to where it was unless the user moved or resized it while the sheet was up.
     if (parentKit->postAttachedSheetFrame() && *parentKit->postAttachedSheetFrame() == parent->geometry()) {
-        auto* back = animate(parent, "geometry", QRect(parentKit->preAttachedSheetOrigin(), parent->size()), parent);
+        auto* back = animate(parent, "pos", parentKit->preAttachedSheetOrigin(), parent);
         back->start(QAbstractAnimation::DeleteWhenStopped);
     }
     parentKit->setPostAttachedSheetFrame(std::nullopt);

@@ -23,6 +23,10 @@ VELMTableView::VELMTableView(QWidget* parent)
     setHighlightStyle(classHighlightStyle());
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // A row is one line: a text too long for its cell ends in an ellipsis, never wraps onto a second line the row
+    // has no height for.
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
 }
 
 void VELMTableView::setDefaultHighlightStyle(uint32_t style)

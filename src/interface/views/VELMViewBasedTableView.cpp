@@ -295,6 +295,22 @@ bool VELMViewBasedTableView::rowControlIsInSelectedRow(const VELMRowControl* con
     return index.isValid() && selectionModel() && VELMListViewSupport::rowHasSelection(selectionModel(), index.row(), index.parent());
 }
 
+bool VELMViewBasedTableView::rowControlIsInSeveralSelectedRows(const VELMRowControl* control) const
+{
+    if (!rowControlIsInSelectedRow(control))
+        return false;
+    // The ranges hold rows, not cells: two rows are found without counting them all.
+    std::optional<int> oneRow;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        if (range.parent() != rootIndex())
+            continue;
+        if (range.height() > 1 || (oneRow && *oneRow != range.top()))
+            return true;
+        oneRow = range.top();
+    }
+    return false;
+}
+
 bool VELMViewBasedTableView::rowControlShouldDrawActive() const
 {
     // As the row views draw it: the selection is active while the window is, wherever the focus is in it.
@@ -303,14 +319,59 @@ bool VELMViewBasedTableView::rowControlShouldDrawActive() const
     return rowView.selectionShouldDrawActive();
 }
 
-void VELMViewBasedTableView::selectRowOfControl(VELMRowControl* control)
+void VELMViewBasedTableView::selectRowOfControl(VELMRowControl* control, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex index = indexOfRowControl(control);
     if (!index.isValid())
         return;
     setFocus(Qt::MouseFocusReason);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const bool several = selectionMode() == ExtendedSelection || selectionMode() == MultiSelection;
+    if (several && (modifiers & Qt::ShiftModifier)) {
+        // Rows chosen by the keys or by the program since the last click: Shift reaches from the current row.
+        if (!selectionAnchor.isValid()
+            || !VELMListViewSupport::rowHasSelection(selectionModel(), selectionAnchor.row(), rootIndex()))
+            selectionAnchor
+                = currentIndex().isValid() ? QPersistentModelIndex(currentIndex()) : QPersistentModelIndex(index);
+        selectRowsFromAnchor(index);
+    } else if (several && (modifiers & Qt::ControlModifier)) {
+        selectionAnchor = index;
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    } else {
+        selectionAnchor = index;
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     userSelectionChanged();
+}
+
+void VELMViewBasedTableView::dragRowSelection(VELMRowControl* control, const QPoint& globalPoint)
+{
+    const bool several = selectionMode() == ExtendedSelection || selectionMode() == MultiSelection;
+    if (!several || !model() || !selectionAnchor.isValid() || !indexOfRowControl(control).isValid())
+        return;
+    // Above the first row or below the last, the drag holds the row at that end.
+    const int y = viewport()->mapFromGlobal(globalPoint).y();
+    int row = rowAt(y);
+    if (row < 0)
+        row = y < 0 ? rowAt(0) : model()->rowCount(rootIndex()) - 1;
+    if (row < 0)
+        return;
+    const QModelIndex index = model()->index(row, selectionAnchor.column(), rootIndex());
+    if (index == selectionModel()->currentIndex()
+        && VELMListViewSupport::rowHasSelection(selectionModel(), row, rootIndex()))
+        return;
+    selectRowsFromAnchor(index);
+    scrollTo(index);
+    userSelectionChanged();
+}
+
+void VELMViewBasedTableView::selectRowsFromAnchor(const QModelIndex& index)
+{
+    const int first = std::min(selectionAnchor.row(), index.row());
+    const int last = std::max(selectionAnchor.row(), index.row());
+    const int lastColumn = model()->columnCount(rootIndex()) - 1;
+    const QItemSelection rows(model()->index(first, 0, rootIndex()), model()->index(last, lastColumn, rootIndex()));
+    selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
 void VELMViewBasedTableView::rowControlDidEndEditing(VELMRowControl* control, int movement)

@@ -21,9 +21,16 @@ class VELMRowControlHost {
 public:
     virtual ~VELMRowControlHost() = default;
     virtual bool rowControlIsInSelectedRow(const VELMRowControl* control) const = 0;
+    // Whether the control's row is selected together with others.
+    virtual bool rowControlIsInSeveralSelectedRows(const VELMRowControl* control) const = 0;
     virtual bool rowControlShouldDrawActive() const = 0;
-    // Selects the control's row alone and gives the focus to the table: a click in an unselected row.
-    virtual void selectRowOfControl(VELMRowControl* control) = 0;
+    // A click in the control's row that selects and does not edit, and gives the focus to the table: the row alone,
+    // or with Ctrl the row joins or leaves the selection, with Shift the rows from the last one clicked to it are
+    // selected (in a table that allows several).
+    virtual void selectRowOfControl(VELMRowControl* control, Qt::KeyboardModifiers modifiers = Qt::NoModifier) = 0;
+    // The button held down since a click that selected the control's row moved to a point (global): the rows from
+    // that row to the one under the point are selected, as a drag over a list selects.
+    virtual void dragRowSelection(VELMRowControl* control, const QPoint& globalPoint) = 0;
     // The control's editing ended with a movement (Return, Tab, Backtab, as the end-of-editing notification
     // numbers them); the table moves editing on, or lets the control end and takes the focus back.
     virtual void rowControlDidEndEditing(VELMRowControl* control, int movement) = 0;
@@ -52,8 +59,10 @@ public:
     bool editRowControl(const QModelIndex& index);
 
     bool rowControlIsInSelectedRow(const VELMRowControl* control) const override;
+    bool rowControlIsInSeveralSelectedRows(const VELMRowControl* control) const override;
     bool rowControlShouldDrawActive() const override;
-    void selectRowOfControl(VELMRowControl* control) override;
+    void selectRowOfControl(VELMRowControl* control, Qt::KeyboardModifiers modifiers = Qt::NoModifier) override;
+    void dragRowSelection(VELMRowControl* control, const QPoint& globalPoint) override;
     void rowControlDidEndEditing(VELMRowControl* control, int movement) override;
 
     // A cell's control edits only when asked by the program or the keyboard: the current row changing (a click
@@ -89,4 +98,8 @@ private:
     // While the model takes rows away or starts afresh, a control losing the focus stores nothing: its cell may
     // already hold another line.
     bool storingHeld = false;
+    // Where a Shift-click or a drag selects from: the row last clicked without Shift.
+    QPersistentModelIndex selectionAnchor;
+    // Selects the rows from the anchor to the row, and makes the row current.
+    void selectRowsFromAnchor(const QModelIndex& index);
 };

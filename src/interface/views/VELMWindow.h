@@ -67,6 +67,7 @@ public:
     void prepareForSheetness(QWidget* parent);
     // A sheet's frame centred on its parent's content, its top at the bottom of the parent's menu bar.
     QRect constrainFrameToParentWindowLikeASheet(const QRect& frame) const;
+    // Where the window's frame was before a sheet moved it to keep the sheet on the screen.
     QPoint preAttachedSheetOrigin() const { return preOrigin; }
     void setPreAttachedSheetOrigin(const QPoint& origin) { preOrigin = origin; }
     std::optional<QRect> postAttachedSheetFrame() const { return postFrame; }

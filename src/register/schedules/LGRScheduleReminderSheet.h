@@ -61,6 +61,7 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* commitButton() const { return m_commit; }
     QPushButton* commitAllButton() const { return m_commitAll; }
+    QPushButton* skipButton() const { return m_skip; }
     QPushButton* cancelButton() const { return m_cancel; }
     QComboBox* intervalPopUp() const { return m_interval; }
     VELMChiseledTextPopUpButton* balancePopUp() const { return m_balanceMode; }
