@@ -36,6 +36,7 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <private/qguiapplication_p.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -207,12 +208,19 @@ QWidget* fieldBeside(QWidget* label)
     return nearest;
 }
 
-// Where a key goes: an open popup (a menu, a completion list), else the focused widget, else the front window.
+// Where a key goes: an open popup (a menu, a completion list), else the focused widget, else the front window. A
+// window an alert or panel blocks takes no keys: they go to the alert, as the window system gives them.
 QWidget* keyTarget()
 {
     if (QWidget* popup = QApplication::activePopupWidget())
         return popup;
-    if (QWidget* focus = QApplication::focusWidget(); shown(focus))
+    QWidget* focus = QApplication::focusWidget();
+    if (QWidget* modal = QApplication::activeModalWidget(); shown(modal) && shown(focus) && focus->window()->windowHandle()
+        && QGuiApplicationPrivate::instance()->isWindowBlocked(focus->window()->windowHandle())) {
+        QWidget* inside = modal->focusWidget();
+        return shown(inside) ? inside : modal;
+    }
+    if (shown(focus))
         return focus;
     return frontWindow();
 }
@@ -751,7 +759,9 @@ void Journey::input(const QString& what, std::function<void()> f, QPointer<QWidg
         // A panel or sheet that came up is in front before the window manager has made it active: keys go to it.
         if (!wanted && (!shown(QApplication::activeWindow()) || frontWindow() != QApplication::activeWindow()))
             wanted = frontWindow();
-        if (wanted && wanted != QApplication::activeWindow() && wanted != QApplication::activeModalWidget()) {
+        // An alert or panel with its own loop is no exception: until the window manager has made it active, the
+        // keyboard's keys still go to the window behind it.
+        if (wanted && !wanted->isActiveWindow()) {
             window = wanted;
             activation = new ActivationSeen(wanted);
             wanted->raise();
@@ -1310,6 +1320,16 @@ void Journey::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
         if (QWidget* target = keyTarget())
             QTest::keyClick(target, key, modifiers);
     });
+}
+
+void Journey::pressOnKeyboard(Qt::Key key)
+{
+    if (!underWindowManager()) {
+        press(key);
+        return;
+    }
+    realKey(key, true);
+    realKey(key, false);
 }
 
 void Journey::shortcut(const QKeySequence& keys)

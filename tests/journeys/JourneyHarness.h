@@ -178,6 +178,9 @@ public:
     // Types the text, one key at a time, into whatever has the keyboard focus when each key is pressed.
     void type(const QString& text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Under a window manager, presses Return or Escape on the keyboard itself: the key goes to whichever window the
+    // window manager gave the keyboard, and no window is made active first. Elsewhere, as press().
+    void pressOnKeyboard(Qt::Key key);
     // Presses a shortcut (Ctrl+N, QKeySequence::Save, ...) into the front window.
     void shortcut(const QKeySequence& keys);
 

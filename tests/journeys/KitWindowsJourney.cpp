@@ -61,9 +61,20 @@ void chooseBackgroundColour(Journey& j, const QString& html, bool byKeys = false
     j.waitForWindowToClose("Window Background Color:");
 }
 
-// The colour of the top left corner of the visible window with this title, as drawn now.
+// The colour of the top left corner of the visible window with this title, as drawn once it has the keys (a window
+// behind the active one is drawn paler).
 QColor cornerOf(Journey& j, const QString& title)
 {
+    j.waitUntil(
+        [&] {
+            return j.gui([title] {
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (window->isVisible() && window->windowTitle() == title)
+                        return window->isActiveWindow();
+                return false;
+            });
+        },
+        QStringLiteral("the window \"%1\" to take the keys").arg(title));
     return j.gui([title] {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible() && window->windowTitle() == title)

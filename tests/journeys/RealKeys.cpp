@@ -50,6 +50,10 @@ KeySym symbolOf(Qt::Key key)
         return XK_Control_L;
     case Qt::Key_Meta:
         return XK_Super_L;
+    case Qt::Key_Return:
+        return XK_Return;
+    case Qt::Key_Escape:
+        return XK_Escape;
     default:
         return NoSymbol;
     }

@@ -4,6 +4,8 @@
 
 #include "journeys/JourneySteps.h"
 
+#include "interface/controls/QKErrorWindow.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -15,6 +17,11 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 using namespace journey;
 
@@ -125,15 +132,28 @@ TEST(SavingPanelJourney, EachSaveAskedForDrawsTheSavingPanel)
 
 namespace {
 
-// The error window's text once it says this, then the window closed with Return.
+// The error window's text once it says this, then the window closed with Return: it closes with the first Return and
+// does not come again.
 QString errorsSaying(Journey& j, const QString& text)
 {
-    j.waitUntil([&] { return j.visibleTexts().join(u'\n').contains(text); },
-        QStringLiteral("the error window saying \"%1\"").arg(text));
+    const auto closed = std::make_shared<std::atomic<int>>(0);
+    const QMetaObject::Connection counting = j.gui([closed] {
+        return QObject::connect(QKErrorWindow::instance(), &QKErrorWindow::windowClosed, [closed] { ++*closed; });
+    });
+    const auto saying = [&] { return j.visibleTexts().join(u'\n').contains(text); };
+    j.waitUntil(saying, QStringLiteral("the error window saying \"%1\"").arg(text));
     const QString shown = j.visibleTexts().join(u'\n');
-    j.press(Qt::Key_Return);
-    j.waitUntil(
-        [&] { return !j.visibleTexts().join(u'\n').contains(text); }, QStringLiteral("the error window to close"));
+    // A person reads it, then presses Return on the keyboard: under a window manager the key goes where the window
+    // manager put the keyboard, which is the error window only if it took the keys when it came.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    j.pressOnKeyboard(Qt::Key_Return);
+    j.waitUntil([&] { return !saying(); }, QStringLiteral("the error window to close"));
+    // Time for a second window to come, had the Return reached anything but the error window.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    j.waitUntil([] { return true; }, QStringLiteral("the program to settle"));
+    EXPECT_FALSE(saying()) << text.toStdString() << ": the error window came again";
+    EXPECT_EQ(closed->load(), 1) << text.toStdString() << ": error windows closed";
+    j.gui([counting] { QObject::disconnect(counting); });
     return shown;
 }
 

@@ -351,7 +351,10 @@ TEST_P(NewerVersionJourney, CloseKeepsTheUnsavedEntriesBesideThePackage)
         EXPECT_TRUE(shown.contains("If you click Close, the changes not saved yet are kept in a new document beside "
                                    "this one, \"Household (Unsaved Work)\"."))
             << shown.toStdString();
-        j.press(Qt::Key_Escape);
+        // Read, then answered on the keyboard itself: the alert came from the background, and it is answered only if
+        // it took the keys when it came.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        j.pressOnKeyboard(Qt::Key_Escape);
         j.waitUntil([&] { return !asked(); }, "the newer-version question to close");
         j.waitForWindow("New Accounts Document");
         EXPECT_TRUE(j.running());
