@@ -74,6 +74,22 @@ void expectSplitLine(const Database& db)
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE amount = -61.2").toInt(), 1);
 }
 
+// A monthly debit schedule from a month back: two occurrences are due.
+void twoDueOccurrences(Journey& j)
+{
+    j.menu({ "Schedule", "New Scheduled Debit..." });
+    j.waitForWindow("Scheduled Debit");
+    j.type(shownDay(lastMonth));
+    j.field("Amount:");
+    j.type("42.00");
+    j.field("To:");
+    j.type("Bord Gais Energy");
+    j.click("Schedule");
+    j.choose("Repeat:", "Monthly");
+    j.button("OK");
+    j.waitForWindowToClose("Scheduled Debit");
+}
+
 // A new deposit's sheet by the Entry menu, the keys typed from its date on ('\t' a Tab).
 std::function<void(Journey&)> depositTyped(const QString& keys)
 {
@@ -111,21 +127,24 @@ const Road roads[] = {
         expectSplitLine },
     { "SplitLineAtTheSessionsEnd", "en_IE.UTF-8", true, nullptr, typeSplitLine, "Debit", "Tesco Ireland", End::Signal,
         expectSplitLine },
-    { "DueOccurrenceAmount", "C", true,
+    { "ScheduleSplitLine", "en_IE.UTF-8", true, nullptr,
         [](Journey& j) {
-            // Monthly from a month back: two occurrences are due.
             j.menu({ "Schedule", "New Scheduled Debit..." });
             j.waitForWindow("Scheduled Debit");
-            j.type(shownDay(lastMonth));
-            j.field("Amount:");
-            j.type("42.00");
-            j.field("To:");
-            j.type("Bord Gais Energy");
-            j.click("Schedule");
-            j.choose("Repeat:", "Monthly");
-            j.button("OK");
-            j.waitForWindowToClose("Scheduled Debit");
+            j.click("Split");
+            j.button("+");
+            typeWithTabs(j, "Groceries\tTesco Ireland\t\t61.20");
+            j.press(Qt::Key_Return);
         },
+        "Scheduled Debit", "Tesco Ireland", End::QuitKeys,
+        [](const Database& db) {
+            const auto lines = db.query("SELECT toFrom, amount FROM schedulesplitlineitems");
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_EQ(lines[0][0].toString(), "Tesco Ireland");
+            EXPECT_DOUBLE_EQ(lines[0][1].toDouble(), -61.20);
+            EXPECT_EQ(db.value("SELECT COUNT(*) FROM schedules WHERE amount = -61.2").toInt(), 1);
+        } },
+    { "DueOccurrenceAmount", "C", true, twoDueOccurrences,
         [](Journey& j) {
             j.menu({ "Schedule", "Scheduled Entries..." });
             j.waitForWindow("Scheduled Entries");
@@ -231,7 +250,7 @@ TEST(KeptTypingJourney, QuitGoesThroughASheetHoldingNothingTyped)
             [&] {
                 makeDocument(j, "Household", "AIB Current Account", "2450.00");
                 if (reminder) {
-                    roads[5].before(j);
+                    twoDueOccurrences(j);
                     j.menu({ "Schedule", "Scheduled Entries..." });
                     j.waitForWindow("Scheduled Entries");
                 } else {
