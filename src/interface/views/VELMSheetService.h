@@ -53,6 +53,11 @@ public:
     // button only stores what the fields hold, asking nothing but what an alert asks.
     static void setTakesTypedWorkAtTheEnd(QWidget* sheet);
     static bool takesTypedWorkAtTheEnd(const QWidget* sheet);
+    // A sheet whose button would store more than was typed into it (occurrences nobody committed) keeps its work at
+    // that end by its own keeper instead, which answers whether it was kept for the next start.
+    static void setKeepsWorkAtTheEnd(QWidget* sheet, std::function<bool()> keeper);
+    static bool keepsWorkAtTheEnd(const QWidget* sheet);
+    static bool keepWorkAtTheEnd(const QWidget* sheet);
     // The sheet's window and the sheet brought to the front, with the alert sound: the sheet waits for an answer.
     static void bringForward(QWidget* sheet);
     // The sheet shown over a window now, the kit's or the window system's; null when there is none.
