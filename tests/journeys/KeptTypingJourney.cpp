@@ -159,6 +159,9 @@ const Road roads[] = {
     { "ScheduleSplitLine", "en_IE.UTF-8", true, nullptr,
         splitLineTyped("Schedule", "New Scheduled Debit...", "Scheduled Debit"), "Scheduled Debit", "Tesco Ireland",
         End::QuitKeys, splitLineStored("schedules", "schedulesplitlineitems") },
+    { "ScheduleSplitLineAtTheSessionsEnd", "en_IE.UTF-8", true, nullptr,
+        splitLineTyped("Schedule", "New Scheduled Debit...", "Scheduled Debit"), "Scheduled Debit", "Tesco Ireland",
+        End::Signal, splitLineStored("schedules", "schedulesplitlineitems") },
     { "DueOccurrenceAmount", "C", true, twoDueOccurrences, editSecondOccurrence, "Scheduled Entries",
         "Bord Gais Energy", End::QuitKeys, bothOccurrencesCommitted },
     // Nothing is committed at the session's end (OK would commit both, the first never looked at): the list as the

@@ -630,10 +630,10 @@ namespace {
 const char* const takesTypedWorkAtTheEndProperty = "takesTypedWorkAtTheEnd";
 }
 
-void VELMSheetService::setTakesTypedWorkAtTheEnd(QWidget* sheet)
+void VELMSheetService::setTakesTypedWorkAtTheEnd(QWidget* sheet, bool takes)
 {
     if (sheet)
-        sheet->setProperty(takesTypedWorkAtTheEndProperty, true);
+        sheet->setProperty(takesTypedWorkAtTheEndProperty, takes);
 }
 
 bool VELMSheetService::takesTypedWorkAtTheEnd(const QWidget* sheet)

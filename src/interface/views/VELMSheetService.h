@@ -51,7 +51,7 @@ public:
     static QWidget* sheetHoldingTypedWork(const QWidget* window = nullptr);
     // A sheet whose default button may take its typed work at an end nobody can answer (the session's end): the
     // button only stores what the fields hold, asking nothing but what an alert asks.
-    static void setTakesTypedWorkAtTheEnd(QWidget* sheet);
+    static void setTakesTypedWorkAtTheEnd(QWidget* sheet, bool takes = true);
     static bool takesTypedWorkAtTheEnd(const QWidget* sheet);
     // A sheet whose button would store more than was typed into it (occurrences nobody committed) keeps its work at
     // that end by its own keeper instead, which answers whether it was kept for the next start.

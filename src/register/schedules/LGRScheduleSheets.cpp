@@ -527,6 +527,10 @@ void LGRScheduleSheetsController::open(LGRScheduleSheet& sheet)
     QWidget* chosen = sheet.controls->fieldNamed(openingField, &sheet);
     openingField.clear();
     sheet.initialFocus = chosen ? chosen : sheet.controls->DatePicker->datePicker();
+    // A new schedule's OK only stores what the pages hold (its one question, whether a monthly schedule may miss short
+    // months, is answered as Return answers it): at an end nobody can answer, it takes the typed schedule into the
+    // unsaved work. A stored schedule's may ask to move its past entries, which nobody asked for then.
+    VELMSheetService::setTakesTypedWorkAtTheEnd(&sheet, !editedSchedule);
     VELMSheetService::beginSheet(&sheet, window);
     LGRFocusOpeningField(sheet.initialFocus);
     setAutofillDisabled(false);
