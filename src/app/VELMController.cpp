@@ -357,6 +357,18 @@ void VELMController::keepTypedWorkOfSheets()
     QWidget* sheet = sheetHoldingTypedWork();
     if (!sheet || !saving)
         return;
+    // A sheet whose button would store more than was typed keeps its work by itself, for the next start.
+    if (VELMSheetService::keepsWorkAtTheEnd(sheet)) {
+        if (VELMSheetService::keepWorkAtTheEnd(sheet)) {
+            m_savedBeforeEnding = false;
+            QKLog(QStringLiteral("What was typed into the sheet \"%1\" is kept beside the unsaved work of %2 for the "
+                                 "next start.")
+                      .arg(sheet->windowTitle(), document() ? document()->fileURLPath() : QString()));
+        } else {
+            QKLog(QStringLiteral("What was typed into the sheet \"%1\" could not be kept.").arg(sheet->windowTitle()));
+        }
+        return;
+    }
     // Only a sheet whose button just stores its fields: another's button may open a panel nobody would close.
     if (!VELMSheetService::takesTypedWorkAtTheEnd(sheet)) {
         QKLog(QStringLiteral("What was typed into the sheet \"%1\" can't be kept at this end.")

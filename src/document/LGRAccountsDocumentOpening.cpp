@@ -710,6 +710,8 @@ void LGRAccountsDocument::offerUnsavedWork(const QString& packagePath)
             // Taken as the working copy, as a kept working copy after a sync is: the first save merges it into the
             // package, with whatever the package gained meanwhile.
             setWorkingDatabasePath(restored);
+            // With it, what a sheet held that its own button could not take at that end.
+            LGRUnsavedWork::copySheetWork(work.databasePath, restored);
             m_restoredUnsavedWorkPath = work.databasePath;
             QKLog(QStringLiteral("Restoring the unsaved changes kept at %1.").arg(work.databasePath));
             return;

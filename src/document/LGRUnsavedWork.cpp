@@ -26,6 +26,7 @@ namespace {
 
 const QString noteSuffix = QStringLiteral(".package");
 const QString journalSuffix = QStringLiteral("-journal");
+const QString sheetWorkSuffix = QStringLiteral(".sheetwork");
 
 struct Note {
     QString packagePath;
@@ -105,6 +106,22 @@ QString notePathOfWorkingCopy(const QString& workingPath)
     return workingPath + noteSuffix;
 }
 
+QString sheetWorkPathOfWorkingCopy(const QString& workingPath)
+{
+    return workingPath + sheetWorkSuffix;
+}
+
+void copySheetWork(const QString& fromDatabasePath, const QString& toDatabasePath)
+{
+    const QString from = fromDatabasePath + sheetWorkSuffix;
+    if (!QFileInfo::exists(from))
+        return;
+    const QString to = toDatabasePath + sheetWorkSuffix;
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        QKLog(QStringLiteral("The work left in a sheet, kept at %1, can't be copied to %2.").arg(from, to));
+}
+
 void noteWorkingCopy(const QString& workingPath, const QString& packagePath)
 {
     if (workingPath.isEmpty() || packagePath.isEmpty())
@@ -147,7 +164,7 @@ bool removeWorkingCopiesOfThisProcess()
     if (folder.isEmpty())
         return false;
     static const QStringList sideSuffixes
-        = { journalSuffix, QStringLiteral("-wal"), QStringLiteral("-shm"), noteSuffix };
+        = { journalSuffix, QStringLiteral("-wal"), QStringLiteral("-shm"), noteSuffix, sheetWorkSuffix };
     bool stays = false;
     const QStringList names
         = QDir(folder).entryList({ QStringLiteral("workingDatabase.*") }, QDir::Files | QDir::Hidden | QDir::System);
@@ -208,6 +225,10 @@ int keepWorkOfEndedProcesses()
                 QKLog(QStringLiteral("The unsaved working copy %1 can't be kept.").arg(working));
                 continue;
             }
+            if (QFileInfo::exists(working + sheetWorkSuffix)
+                && !moveFile(working + sheetWorkSuffix, database + sheetWorkSuffix))
+                QKLog(
+                    QStringLiteral("The work left in a sheet beside the working copy %1 can't be kept.").arg(working));
             settle(database);
             if (!LGRAccountsDocument::fileIsDocumentDatabase(database)
                 || !writeNote(notePathOfWorkingCopy(database), *note)) {
@@ -273,6 +294,7 @@ QString keep(const QString& workingPath, const QString& packagePath)
         QFile::remove(database);
         return QString();
     }
+    copySheetWork(workingPath, database);
     QKLog(QStringLiteral("Unsaved changes to %1 are kept at %2.").arg(packagePath, database));
     return database;
 }
@@ -280,6 +302,7 @@ QString keep(const QString& workingPath, const QString& packagePath)
 void discard(const Kept& kept)
 {
     QFile::remove(kept.databasePath + journalSuffix);
+    QFile::remove(kept.databasePath + sheetWorkSuffix);
     QFile::remove(kept.databasePath);
     QFile::remove(notePathOfWorkingCopy(kept.databasePath));
 }

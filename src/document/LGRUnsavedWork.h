@@ -14,6 +14,13 @@ namespace LGRUnsavedWork {
 
 // "<working copy>.package".
 QString notePathOfWorkingCopy(const QString& workingPath);
+// "<working copy>.sheetwork": work left in a sheet that its own button could not take at the program's end without
+// storing more than was typed (the due occurrences edited in the Scheduled Entries list), kept as a record beside the
+// working copy; it goes wherever the working copy's unsaved work goes, and the sheet takes it back when it next opens.
+QString sheetWorkPathOfWorkingCopy(const QString& workingPath);
+// Copies the record kept beside one database to the same place beside another (a restored or kept copy of it), when
+// there is one; a failure is logged.
+void copySheetWork(const QString& fromDatabasePath, const QString& toDatabasePath);
 // Writes the note: the working copy holds what the package holds now (just copied from it or saved into it).
 void noteWorkingCopy(const QString& workingPath, const QString& packagePath);
 // The package moved: a working copy that has a note names the new place in it.

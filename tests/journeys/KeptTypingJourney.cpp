@@ -37,6 +37,8 @@ struct Road {
     End end;
     // What the package holds once the sheet's work has been stored.
     std::function<void(const Database&)> stored;
+    // After the next start's Restore, the person finishing what the sheet held; none where Restore stores it.
+    std::function<void(Journey&)> afterRestore = nullptr;
 };
 
 // A day as the C locale's sheets and lists show it ("15 Oct 2026").
@@ -54,24 +56,67 @@ void debitToElectricIreland(Journey& j)
     waitForSheetToClose(j, "Debit");
 }
 
-// The split tab of a new debit, one line typed by keys and taken by Return.
-void typeSplitLine(Journey& j)
+// The split tab of a new debit (by the Entry menu, or a scheduled one by the Schedule menu), one line typed by keys and
+// taken by Return.
+std::function<void(Journey&)> splitLineTyped(const QString& menu, const QString& item, const QString& sheet)
 {
-    j.menu({ "Entry", "New Debit..." });
-    j.waitForWindow("Debit");
-    j.click("Split");
-    j.button("+");
-    typeWithTabs(j, "Groceries\tTesco Ireland\t\t61.20");
+    return [=](Journey& j) {
+        j.menu({ menu, item });
+        j.waitForWindow(sheet);
+        j.click("Split");
+        j.button("+");
+        typeWithTabs(j, "Groceries\tTesco Ireland\t\t61.20");
+        j.press(Qt::Key_Return);
+    };
+}
+
+const auto typeSplitLine = splitLineTyped("Entry", "New Debit...", "Debit");
+
+// The package holds the typed line, in the entries' or the schedules' tables, under a debit of its amount.
+std::function<void(const Database&)> splitLineStored(const QString& records, const QString& lines)
+{
+    return [=](const Database& db) {
+        const auto stored = db.query(QStringLiteral("SELECT toFrom, amount FROM %1").arg(lines));
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0][0].toString(), "Tesco Ireland");
+        EXPECT_DOUBLE_EQ(stored[0][1].toDouble(), -61.20);
+        EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE amount = -61.2").arg(records)).toInt(), 1);
+    };
+}
+
+const auto expectSplitLine = splitLineStored("entries", "splitlineitems");
+
+// A monthly debit schedule from a month back: two occurrences are due.
+void twoDueOccurrences(Journey& j)
+{
+    j.menu({ "Schedule", "New Scheduled Debit..." });
+    j.waitForWindow("Scheduled Debit");
+    j.type(shownDay(lastMonth));
+    j.field("Amount:");
+    j.type("42.00");
+    j.field("To:");
+    j.type("Bord Gais Energy");
+    j.click("Schedule");
+    j.choose("Repeat:", "Monthly");
+    j.button("OK");
+    j.waitForWindowToClose("Scheduled Debit");
+}
+
+// The Scheduled Entries list, a new amount typed into the second occurrence's cell and taken by Return.
+void editSecondOccurrence(Journey& j)
+{
+    j.menu({ "Schedule", "Scheduled Entries..." });
+    j.waitForWindow("Scheduled Entries");
+    const auto [list, cell] = cellOf(j, "Amount", shownDay(lastMonth.addMonths(1)));
+    j.doubleClickControl(list, "the second occurrence's Amount cell", cell);
+    j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    j.type("87.15");
     j.press(Qt::Key_Return);
 }
 
-void expectSplitLine(const Database& db)
+void bothOccurrencesCommitted(const Database& db)
 {
-    const auto lines = db.query("SELECT toFrom, amount FROM splitlineitems");
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines[0][0].toString(), "Tesco Ireland");
-    EXPECT_DOUBLE_EQ(lines[0][1].toDouble(), -61.20);
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE amount = -61.2").toInt(), 1);
+    EXPECT_EQ(db.column("SELECT amount FROM entries ORDER BY date"), (QVariantList { -42.0, -87.15 }));
 }
 
 // A new deposit's sheet by the Entry menu, the keys typed from its date on ('\t' a Tab).
@@ -111,33 +156,29 @@ const Road roads[] = {
         expectSplitLine },
     { "SplitLineAtTheSessionsEnd", "en_IE.UTF-8", true, nullptr, typeSplitLine, "Debit", "Tesco Ireland", End::Signal,
         expectSplitLine },
-    { "DueOccurrenceAmount", "C", true,
+    { "ScheduleSplitLine", "en_IE.UTF-8", true, nullptr,
+        splitLineTyped("Schedule", "New Scheduled Debit...", "Scheduled Debit"), "Scheduled Debit", "Tesco Ireland",
+        End::QuitKeys, splitLineStored("schedules", "schedulesplitlineitems") },
+    { "ScheduleSplitLineAtTheSessionsEnd", "en_IE.UTF-8", true, nullptr,
+        splitLineTyped("Schedule", "New Scheduled Debit...", "Scheduled Debit"), "Scheduled Debit", "Tesco Ireland",
+        End::Signal, splitLineStored("schedules", "schedulesplitlineitems") },
+    { "DueOccurrenceAmount", "C", true, twoDueOccurrences, editSecondOccurrence, "Scheduled Entries",
+        "Bord Gais Energy", End::QuitKeys, bothOccurrencesCommitted },
+    // Nothing is committed at the session's end (OK would commit both, the first never looked at): the list as the
+    // person left it comes back at the next start, the edited amount in it, and OK there commits it.
+    { "DueOccurrenceAmountAtTheSessionsEnd", "C", true, twoDueOccurrences, editSecondOccurrence, "Scheduled Entries",
+        "Bord Gais Energy", End::Signal, bothOccurrencesCommitted,
         [](Journey& j) {
-            // Monthly from a month back: two occurrences are due.
-            j.menu({ "Schedule", "New Scheduled Debit..." });
-            j.waitForWindow("Scheduled Debit");
-            j.type(shownDay(lastMonth));
-            j.field("Amount:");
-            j.type("42.00");
-            j.field("To:");
-            j.type("Bord Gais Energy");
-            j.click("Schedule");
-            j.choose("Repeat:", "Monthly");
-            j.button("OK");
-            j.waitForWindowToClose("Scheduled Debit");
-        },
-        [](Journey& j) {
-            j.menu({ "Schedule", "Scheduled Entries..." });
+            EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0) << "an occurrence committed at the end";
+            if (j.frontWindowTitle() != QStringLiteral("Scheduled Entries"))
+                j.menu({ "Schedule", "Scheduled Entries..." });
             j.waitForWindow("Scheduled Entries");
-            const auto [list, cell] = cellOf(j, "Amount", shownDay(lastMonth.addMonths(1)));
-            j.doubleClickControl(list, "the second occurrence's Amount cell", cell);
-            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-            j.type("87.15");
-            j.press(Qt::Key_Return);
-        },
-        "Scheduled Entries", "Bord Gais Energy", End::QuitKeys,
-        [](const Database& db) {
-            EXPECT_EQ(db.column("SELECT amount FROM entries ORDER BY date"), (QVariantList { -42.0, -87.15 }));
+            const QString shown = j.visibleTexts().join(" | ");
+            EXPECT_TRUE(shown.contains("87.15")) << shown.toStdString();
+            j.button("OK");
+            j.waitForWindowToClose("Scheduled Entries");
+            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            j.waitForQuit();
         } },
 };
 
@@ -206,6 +247,8 @@ TEST_P(KeptTypingJourney, TheSheetsTypingIsKept)
                 j.waitForWindow("The document \"Household\" has changes that were not saved.");
                 j.button("Restore");
                 j.waitForWindow("Household");
+                if (road.afterRestore)
+                    road.afterRestore(j);
             },
             launch);
     }
@@ -216,34 +259,41 @@ INSTANTIATE_TEST_SUITE_P(Roads, KeptTypingJourney, ::testing::ValuesIn(roads),
     [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 // A sheet holding nothing typed lets Quit through at once: the Deposit sheet with the keys in its amount (which shows
-// its plain form there, the same amount) and the Scheduled Entries sheet only looked at.
+// its plain form there, the same amount), the Scheduled Entries sheet only looked at, and a new Scheduled Debit sheet
+// with its recurrence page looked at.
 TEST(KeptTypingJourney, QuitGoesThroughASheetHoldingNothingTyped)
 {
-    for (const bool reminder : { false, true }) {
-        SCOPED_TRACE(reminder ? "Scheduled Entries" : "Deposit");
+    for (const QString sheet : { QStringLiteral("Deposit"), QStringLiteral("Scheduled Entries"),
+             QStringLiteral("Scheduled Debit") }) {
+        SCOPED_TRACE(sheet.toStdString());
         Journey j;
         // The amount shows "€ 0.00", and "0.00" while it has the keys.
         const Launch launch { {},
-            reminder ? QMap<QString, QString> { { "LC_ALL", "C" }, { "LANG", "C" } }
-                     : regionEnvironment(j, "en_IE.UTF-8", { "en_IE.UTF-8" }),
+            sheet == "Scheduled Entries" ? QMap<QString, QString> { { "LC_ALL", "C" }, { "LANG", "C" } }
+                                         : regionEnvironment(j, "en_IE.UTF-8", { "en_IE.UTF-8" }),
             {} };
         j.session(
             [&] {
                 makeDocument(j, "Household", "AIB Current Account", "2450.00");
-                if (reminder) {
-                    roads[5].before(j);
+                if (sheet == "Scheduled Entries") {
+                    twoDueOccurrences(j);
                     j.menu({ "Schedule", "Scheduled Entries..." });
-                    j.waitForWindow("Scheduled Entries");
+                } else if (sheet == "Scheduled Debit") {
+                    j.menu({ "Schedule", "New Scheduled Debit..." });
+                    j.waitForWindow(sheet);
+                    j.click("Schedule");
                 } else {
                     j.menu({ "Entry", "New Deposit..." });
-                    j.waitForWindow("Deposit");
+                    j.waitForWindow(sheet);
                     j.press(Qt::Key_Tab);
                 }
+                j.waitForWindow(sheet);
                 j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
                 j.waitForQuit();
             },
             launch);
         EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0);
+        EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM schedules").toInt(), sheet == "Scheduled Entries" ? 1 : 0);
     }
 }
 

@@ -507,10 +507,28 @@ namespace {
 const char* const textAtOpeningProperty = "VELMSheetTextAtOpening";
 const char* const typedSinceOpeningProperty = "VELMSheetTypedSinceOpening";
 
-QHash<const QWidget*, std::function<bool()>>& workMeasures()
+using SheetFunctions = QHash<const QWidget*, std::function<bool()>>;
+
+SheetFunctions& workMeasures()
 {
-    static QHash<const QWidget*, std::function<bool()>> measures;
+    static SheetFunctions measures;
     return measures;
+}
+
+SheetFunctions& workKeepers()
+{
+    static SheetFunctions keepers;
+    return keepers;
+}
+
+// Each sheet's function in the table for as long as the sheet lives.
+void setSheetFunction(SheetFunctions& table, QWidget* sheet, std::function<bool()> function)
+{
+    if (!sheet)
+        return;
+    if (!table.contains(sheet))
+        QObject::connect(sheet, &QObject::destroyed, [&table, sheet] { table.remove(sheet); });
+    table.insert(sheet, std::move(function));
 }
 
 bool takesWork(const QLineEdit* field)
@@ -574,11 +592,23 @@ bool VELMSheetService::holdsTypedWork(const QWidget* sheet)
 
 void VELMSheetService::setHoldsWorkMeasure(QWidget* sheet, std::function<bool()> measure)
 {
-    if (!sheet)
-        return;
-    if (!workMeasures().contains(sheet))
-        QObject::connect(sheet, &QObject::destroyed, [sheet] { workMeasures().remove(sheet); });
-    workMeasures().insert(sheet, std::move(measure));
+    setSheetFunction(workMeasures(), sheet, std::move(measure));
+}
+
+void VELMSheetService::setKeepsWorkAtTheEnd(QWidget* sheet, std::function<bool()> keeper)
+{
+    setSheetFunction(workKeepers(), sheet, std::move(keeper));
+}
+
+bool VELMSheetService::keepsWorkAtTheEnd(const QWidget* sheet)
+{
+    return workKeepers().contains(sheet);
+}
+
+bool VELMSheetService::keepWorkAtTheEnd(const QWidget* sheet)
+{
+    const auto keeper = workKeepers().constFind(sheet);
+    return keeper != workKeepers().constEnd() && (*keeper)();
 }
 
 QWidget* VELMSheetService::sheetHoldingTypedWork(const QWidget* window)
@@ -600,10 +630,10 @@ namespace {
 const char* const takesTypedWorkAtTheEndProperty = "takesTypedWorkAtTheEnd";
 }
 
-void VELMSheetService::setTakesTypedWorkAtTheEnd(QWidget* sheet)
+void VELMSheetService::setTakesTypedWorkAtTheEnd(QWidget* sheet, bool takes)
 {
     if (sheet)
-        sheet->setProperty(takesTypedWorkAtTheEndProperty, true);
+        sheet->setProperty(takesTypedWorkAtTheEndProperty, takes);
 }
 
 bool VELMSheetService::takesTypedWorkAtTheEnd(const QWidget* sheet)

@@ -3,6 +3,7 @@
 #include "preferences/LGRAccountPreferences.h"
 #include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
+#include "document/LGRUnsavedWork.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "foundation/LGRCurrency.h"
@@ -28,11 +29,15 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolTip>
@@ -98,6 +103,9 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
     // was filled (filling it again discards those, as the look-ahead's change does).
     VELMSheetService::setHoldsWorkMeasure(
         this, [this] { return m_open && m_dataSource->heldValues() != m_heldAtPopulate; });
+    // OK would commit every marked occurrence, and those due start marked: at an end nobody can answer, the work is
+    // kept as it stands instead, and the list takes it back when it next opens.
+    VELMSheetService::setKeepsWorkAtTheEnd(this, [this] { return keepWorkForNextStart(); });
     m_list->setItemDelegate(new ReminderItemDelegate(m_dataSource, m_list));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -247,6 +255,9 @@ void LGRScheduleReminderSheet::populate()
     m_dataSource->setBaseCurrency(account ? account->currency() : nullptr);
     m_dataSource->setEntries(occurrences);
     m_heldAtPopulate = m_dataSource->heldValues();
+    m_populated = occurrences;
+    if (document && !document->workingDatabasePath().isEmpty())
+        takeBackKeptWork(LGRUnsavedWork::sheetWorkPathOfWorkingCopy(document->workingDatabasePath()));
     selectRow(0);
 
     const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
@@ -265,6 +276,99 @@ void LGRScheduleReminderSheet::populate()
     }
     syncInterface();
     m_open = wasOpen;
+}
+
+namespace {
+
+const int keptColumns[]
+    = { LGRScheduleReminderDataSource::CheckColumn, LGRScheduleReminderDataSource::DescriptionColumn,
+          LGRScheduleReminderDataSource::ToFromColumn, LGRScheduleReminderDataSource::AmountColumn };
+
+// Each occurrence named by its schedule and its place among that schedule's occurrences in the list ("3:17:1", the
+// second of schedule 3/17): the same names as long as the list is filled from the same schedules.
+QStringList occurrenceNames(const LGRAccountEntryList& occurrences)
+{
+    QHash<QString, int> seen;
+    QStringList names;
+    for (const auto& occurrence : occurrences) {
+        const QString schedule = QStringLiteral("%1:%2").arg(occurrence->idee().creator).arg(occurrence->idee().number);
+        names << QStringLiteral("%1:%2").arg(schedule).arg(seen[schedule]++);
+    }
+    return names;
+}
+
+} // namespace
+
+bool LGRScheduleReminderSheet::keepWorkForNextStart() const
+{
+    LGRAccountsDocument* document = m_host->reminderDocument();
+    if (!m_open || !document || document->workingDatabasePath().isEmpty())
+        return false;
+    const QStringList names = occurrenceNames(m_populated);
+    QJsonArray kept;
+    for (qsizetype i = 0; i < m_populated.size(); ++i) {
+        const auto& occurrence = m_populated.at(i);
+        const int row = int(m_dataSource->entries().indexOf(occurrence));
+        QJsonObject cells;
+        if (row >= 0)
+            for (const int column : keptColumns)
+                cells.insert(LGRScheduleReminderDataSource::identifierOfColumn(column),
+                    m_dataSource->index(row, column).data(Qt::EditRole).toString());
+        kept.append(QJsonObject { { QStringLiteral("occurrence"), names.at(i) },
+            { QStringLiteral("skipped"), row < 0 && m_dataSource->isEntryCommitted(occurrence) },
+            { QStringLiteral("marked"), row >= 0 && m_dataSource->isEntryCommitted(occurrence) },
+            { QStringLiteral("cells"), cells } });
+    }
+    const QString working = document->workingDatabasePath();
+    QSaveFile record(LGRUnsavedWork::sheetWorkPathOfWorkingCopy(working));
+    if (!record.open(QIODevice::WriteOnly)
+        || record.write(QJsonDocument(QJsonObject { { QStringLiteral("scheduledEntries"), kept } }).toJson()) < 0
+        || !record.commit()) {
+        QKLog(QStringLiteral("The Scheduled Entries list's work can't be written to %1: %2")
+                  .arg(record.fileName(), record.errorString()));
+        return false;
+    }
+    LGRUnsavedWork::noteWorkingCopyIsUnsaved(working, document->fileURLPath());
+    return true;
+}
+
+void LGRScheduleReminderSheet::takeBackKeptWork(const QString& path)
+{
+    QFile record(path);
+    if (!record.exists())
+        return;
+    // Written by this program, but read as any file is: what is not as written is passed over.
+    const QJsonArray kept = record.open(QIODevice::ReadOnly) && record.size() < 16 * 1024 * 1024
+        ? QJsonDocument::fromJson(record.readAll()).object().value(QStringLiteral("scheduledEntries")).toArray()
+        : QJsonArray();
+    record.close();
+    const LGRAccountEntryList listed = m_dataSource->entries();
+    const QStringList names = occurrenceNames(listed);
+    for (const QJsonValue& value : kept) {
+        const QJsonObject work = value.toObject();
+        const qsizetype found = names.indexOf(work.value(QStringLiteral("occurrence")).toString());
+        if (found < 0)
+            continue;
+        const auto& occurrence = listed.at(found);
+        const QJsonObject cells = work.value(QStringLiteral("cells")).toObject();
+        for (const int column : keptColumns) {
+            const QJsonValue text = cells.value(LGRScheduleReminderDataSource::identifierOfColumn(column));
+            const int row = int(m_dataSource->entries().indexOf(occurrence));
+            const QModelIndex cell = m_dataSource->index(row, column);
+            if (text.isString() && row >= 0 && cell.data(Qt::EditRole).toString() != text.toString())
+                m_dataSource->setData(cell, text.toString(), Qt::EditRole);
+        }
+        if (work.value(QStringLiteral("marked")).toBool() || work.value(QStringLiteral("skipped")).toBool())
+            m_dataSource->commitEntry(occurrence);
+        else
+            m_dataSource->uncommitEntry(occurrence);
+        if (work.value(QStringLiteral("skipped")).toBool())
+            m_dataSource->removeEntry(occurrence);
+    }
+    if (!record.remove())
+        QKLog(QStringLiteral("The Scheduled Entries list's kept work at %1 can't be removed.").arg(path));
+    else
+        QKLog(QStringLiteral("The Scheduled Entries list takes back the work kept at %1.").arg(path));
 }
 
 void LGRScheduleReminderSheet::syncInterface()

@@ -80,6 +80,13 @@ private:
     void syncCommitTitles();
     QList<int> selectedRows() const;
     void selectRow(int row);
+    // At the program's end with nobody there to answer: the list's marks, skips and cells as they are now are written
+    // beside the document's working copy, which is then kept as unsaved work for the next start; nothing is
+    // committed. Answers whether they were kept.
+    bool keepWorkForNextStart() const;
+    // The list just filled takes back what was kept so at an earlier end, occurrence by occurrence (by its schedule
+    // and its place among that schedule's occurrences), and the record goes.
+    void takeBackKeptWork(const QString& path);
 
     LGRScheduleReminderHost* m_host;
     LGRReminderTiming* m_timing = nullptr;
@@ -100,4 +107,6 @@ private:
     bool m_open = false;
     // What the list held when it was last filled: the sheet's work is what it holds now against this.
     QVariantList m_heldAtPopulate;
+    // The occurrences as the list was last filled, in its order.
+    LGRAccountEntryList m_populated;
 };

@@ -331,6 +331,11 @@ LGRScheduleSheet* LGRScheduleSheetsController::makeSheet(LGRScheduleSheet::Side 
     // The entry sheet's own OK never runs for a schedule: Return in the lent pages reaches this sheet's default
     // button instead.
     controls->OK_Button->setDefault(false);
+    // The sheet's work is what its pages hold against what they showed when it opened, however the program has
+    // rewritten what was typed (an amount formatted, a completion taken, a split line's cell closed).
+    VELMSheetService::setHoldsWorkMeasure(sheet, [this, sheet] {
+        return editSheet() == sheet && sheet->isVisible() && shownValues(*sheet) != valuesAtOpen;
+    });
     connect(sheet, &LGRScheduleSheet::okRequested, this, [this, sheet] {
         if (editSheet() == sheet)
             ok(*sheet);
@@ -522,9 +527,27 @@ void LGRScheduleSheetsController::open(LGRScheduleSheet& sheet)
     QWidget* chosen = sheet.controls->fieldNamed(openingField, &sheet);
     openingField.clear();
     sheet.initialFocus = chosen ? chosen : sheet.controls->DatePicker->datePicker();
+    // A new schedule's OK only stores what the pages hold (its one question, whether a monthly schedule may miss short
+    // months, is answered as Return answers it): at an end nobody can answer, it takes the typed schedule into the
+    // unsaved work. A stored schedule's may ask to move its past entries, which nobody asked for then.
+    VELMSheetService::setTakesTypedWorkAtTheEnd(&sheet, !editedSchedule);
     VELMSheetService::beginSheet(&sheet, window);
     LGRFocusOpeningField(sheet.initialFocus);
     setAutofillDisabled(false);
+    valuesAtOpen = shownValues(sheet);
+}
+
+QVariantList LGRScheduleSheetsController::shownValues(const LGRScheduleSheet& sheet) const
+{
+    QVariantList values = m_entrySheets->shownValues(*sheet.controls);
+    values << sheet.RepeatInterval_Preset_Button->isChecked() << sheet.RepeatInterval_Preset_PopUp->currentIndex()
+           << sheet.RepeatInterval_Custom_Button->isChecked() << sheet.RepeatInterval_Custom_Field->text()
+           << sheet.RepeatInterval_Custom_PopUp->currentIndex() << sheet.RepeatUntil_Forever_Button->isChecked()
+           << sheet.RepeatUntil_Count_Button->isChecked() << sheet.RepeatUntil_Count_Field->text()
+           << sheet.RepeatUntil_Date_Button->isChecked() << sheet.RepeatUntil_DatePicker->datePicker()->text()
+           << sheet.AlternateDayStyle_Button->isChecked() << sheet.AlternateDayStyle_PopUp->currentIndex()
+           << editScheduleDictionary;
+    return values;
 }
 
 // ---- Tabs -------------------------------------------------------------------------------------------------------

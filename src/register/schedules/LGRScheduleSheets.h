@@ -126,6 +126,8 @@ public:
     QVariantMap editScheduleDictionary;
     int32_t editSplitLineItemIndex = -1;
     bool autofillDisabled = true;
+    // What the open sheet showed when it opened.
+    QVariantList valuesAtOpen;
 
     LGRScheduleSheet* debitSheet = nullptr;
     LGRScheduleSheet* depositSheet = nullptr;
@@ -199,6 +201,9 @@ private:
     bool pageCanExit(LGRScheduleSheet& sheet, int page);
     void pageEnter(LGRScheduleSheet& sheet, int page);
     bool isSplit() const;
+    // What the sheet's pages show (the lent pages' fields and split lines, the recurrence), to tell whether the person
+    // changed anything since it opened.
+    QVariantList shownValues(const LGRScheduleSheet& sheet) const;
     // The field the sheet being opened starts in.
     QString openingField;
 

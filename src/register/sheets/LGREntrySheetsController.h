@@ -202,6 +202,8 @@ public:
     // missing parent levels; the category is stored at once), else, like an empty text, a fresh null identity.
     static UIID categoryForText(LGRAccountsDocument& doc, const QString& text);
     void setExchangedFieldValue(LGREntrySheet& sheet, double value, const std::shared_ptr<LGRCurrency>& currency);
+    // What the sheet's controls and split lines show, to tell whether the person changed anything since it opened.
+    QVariantList shownValues(const LGREntrySheet& sheet) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -224,8 +226,6 @@ private:
     EntryEdit changeEntryInMemory(LGRAccountsDocument& doc, const SheetValues& values);
     static bool writeEntryEdit(sqlite3* db, LGRAccountEntry& entry, const EntryEdit& edit);
     void rapidEntry(LGREntrySheet& sheet, bool deposit);
-    // What the sheet's controls show, to tell whether the person changed anything since it opened.
-    QVariantList shownValues(const LGREntrySheet& sheet) const;
     // A new entry's sheet as it opened, empty, untouched: nothing in it to keep.
     bool holdsNothingToKeep(const LGREntrySheet& sheet) const;
     void modeControl(LGREntrySheet& sheet);
