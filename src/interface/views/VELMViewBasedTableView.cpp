@@ -325,7 +325,7 @@ void VELMViewBasedTableView::selectRowOfControl(VELMRowControl* control, Qt::Key
     if (!index.isValid())
         return;
     setFocus(Qt::MouseFocusReason);
-    const bool several = selectionMode() == ExtendedSelection || selectionMode() == MultiSelection;
+    const bool several = choosesSeveralRows();
     if (several && (modifiers & Qt::ShiftModifier)) {
         // Rows chosen by the keys or by the program since the last click: Shift reaches from the current row.
         if (!selectionAnchor.isValid()
@@ -345,7 +345,7 @@ void VELMViewBasedTableView::selectRowOfControl(VELMRowControl* control, Qt::Key
 
 void VELMViewBasedTableView::dragRowSelection(VELMRowControl* control, const QPoint& globalPoint)
 {
-    const bool several = selectionMode() == ExtendedSelection || selectionMode() == MultiSelection;
+    const bool several = choosesSeveralRows();
     if (!several || !model() || !selectionAnchor.isValid() || !indexOfRowControl(control).isValid())
         return;
     // Above the first row or below the last, the drag holds the row at that end.
@@ -362,6 +362,11 @@ void VELMViewBasedTableView::dragRowSelection(VELMRowControl* control, const QPo
     selectRowsFromAnchor(index);
     scrollTo(index);
     userSelectionChanged();
+}
+
+bool VELMViewBasedTableView::choosesSeveralRows() const
+{
+    return selectionMode() == ExtendedSelection || selectionMode() == MultiSelection;
 }
 
 void VELMViewBasedTableView::selectRowsFromAnchor(const QModelIndex& index)

@@ -102,4 +102,6 @@ private:
     QPersistentModelIndex selectionAnchor;
     // Selects the rows from the anchor to the row, and makes the row current.
     void selectRowsFromAnchor(const QModelIndex& index);
+    // Whether the list lets the mouse choose several rows at once.
+    bool choosesSeveralRows() const;
 };
