@@ -29,7 +29,7 @@ namespace {
 // A name keeps its first word, and no more than about this many average letters of it, before its list scrolls.
 constexpr int registerLettersKept = 8;
 // Short of room, a name of the register gives way to an ellipsis after about this many letters before it scrolls.
-constexpr int registerLettersLeast = 3;
+constexpr int registerLettersLeast = 2;
 // The register's description keeps about this many average letters before the other names give way.
 constexpr int restLettersReadable = 14;
 // The room a list cell leaves around its text.
@@ -161,7 +161,10 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
             shown.least
                 = std::max({ std::min(need.firstWord, (drawer ? m_controls->besideAccountNames() : 0) + eightLetters),
                     std::min(shown.whole, fewestLetters), header->minimumSectionSize() });
-            shown.floor = std::max(std::min(shown.least, firstLetters), header->minimumSectionSize());
+            // An ellipsis after its first letters (a drawer's name beside its picture).
+            shown.floor = std::max(
+                std::min(shown.least, (drawer ? m_controls->besideAccountNames() : 0) + firstLetters),
+                header->minimumSectionSize());
             break;
         }
         room.columns.append(shown);

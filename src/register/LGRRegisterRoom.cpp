@@ -162,6 +162,17 @@ QList<int> share(const List& list, int width, int drawerFloor)
     return widths;
 }
 
+// The drawer with each name at an ellipsis of its first letters (its own floor), never under the drawer's bare
+// ellipsis; a name with no floor of its own keeps the drawer's.
+List withFirstLetters(const List& drawer, int drawerFloor)
+{
+    List lettered = drawer;
+    for (Column& column : lettered.columns)
+        if (column.kind == Kind::name)
+            column.floor = std::max(column.floor > 0 ? column.floor : drawerFloor, drawerFloor);
+    return lettered;
+}
+
 } // namespace
 
 namespace LGRRegisterRoom {
@@ -175,16 +186,26 @@ Answer decide(const Inputs& inputs)
         answer.drawerColumns = QList<int>(drawer.columns.size(), 0);
         return answer;
     }
-    const int drawerFloor = std::max(0, inputs.drawerNameFloor);
+    const int bareFloor = std::max(0, inputs.drawerNameFloor);
     // The divider's place rests on the register's steady needs; its columns are shared by its own.
     const List& steady = inputs.steady.columns.isEmpty() ? inputs.register_ : inputs.steady;
     const int room = inputs.window - inputs.separator;
-    // The drawer at its narrowest keeps its balances and Total, its names at an ellipsis; with its names' first words,
-    // what it keeps where the register's own parts leave room.
-    const int drawerBase = baseOf(drawer, drawerFloor);
-    const int drawerNarrowest = std::max(inputs.drawerParts, drawerBase);
+    // The drawer at its narrowest keeps its balances and Total, its names at a bare ellipsis: the least it takes of
+    // any window.
+    const int drawerNarrowest = std::max(inputs.drawerParts, baseOf(drawer, bareFloor));
+    // Where the window leaves the room beside the register's figures, the drawer's names keep their first letters
+    // with the figures, before the register's titles whole and the buttons' pictures.
+    const List lettered = withFirstLetters(drawer, bareFloor);
+    const int letteredBase = baseOf(lettered, ownFloors);
+    const bool keepsLetters = room - baseOf(steady, ownFloors) - letteredBase >= 0
+        && room - std::max(inputs.drawerParts, letteredBase) >= inputs.registerParts;
+    const List& kept = keepsLetters ? lettered : drawer;
+    const int drawerFloor = keepsLetters ? ownFloors : bareFloor;
+    const int drawerBase = baseOf(kept, drawerFloor);
+    const int drawerLeast = std::max(inputs.drawerParts, drawerBase);
+    // With its names' first words, what it keeps where the register's own parts leave room.
     int drawerFirstWords = drawerBase;
-    for (const Column& column : drawer.columns)
+    for (const Column& column : kept.columns)
         drawerFirstWords += asksOf(column, drawerFloor)[firstWords];
     drawerFirstWords = std::max(inputs.drawerParts, drawerFirstWords);
     // The register at its least before it scrolls: its figures whole, its names at their first letters.
@@ -192,39 +213,39 @@ Answer decide(const Inputs& inputs)
     const int partsWhole = std::max(inputs.registerParts, inputs.registerPartsWhole);
 
     const int left = room - baseOf(steady, ownFloors) - drawerBase;
-    const bool fits = left >= 0 && room - drawerNarrowest >= inputs.registerParts;
+    const bool fits = left >= 0 && room - drawerLeast >= inputs.registerParts;
     // The drawer's width of its own choice.
     int chosen = 0;
     if (fits) {
         // Both lists share what is left above their least, stage by stage, the most lacking cut first.
         QList<Asks> asked;
-        for (const Column& column : drawer.columns)
+        for (const Column& column : kept.columns)
             asked.append(asksOf(column, drawerFloor));
         for (const Column& column : steady.columns)
             asked.append(asksOf(column, ownFloors));
         const QList<int> given = fill(asked, left);
-        const int drawerShare = std::accumulate(given.begin(), given.begin() + drawer.columns.size(), 0);
-        chosen = std::max(drawerNarrowest, drawerBase + drawerShare);
+        const int drawerShare = std::accumulate(given.begin(), given.begin() + kept.columns.size(), 0);
+        chosen = std::max(drawerLeast, drawerBase + drawerShare);
     } else {
         // The register scrolls sideways with its names at their first letters; the drawer keeps its figures and its
         // names' first words, and gives way to an ellipsis only where the register's own parts leave no room for them.
-        chosen = std::max(drawerNarrowest, std::min(drawerFirstWords, room - inputs.registerParts));
+        chosen = std::max(drawerLeast, std::min(drawerFirstWords, room - inputs.registerParts));
     }
-    // The register's buttons keep their pictures before the drawer's names have more than an ellipsis, where the
-    // drawer at its narrowest leaves them the room.
-    if (room - partsWhole >= drawerNarrowest)
+    // The register's buttons keep their pictures before the drawer's names have more than their first letters, where
+    // the drawer at its least leaves them the room.
+    if (room - partsWhole >= drawerLeast)
         chosen = std::min(chosen, room - partsWhole);
     answer.drawerNarrowest = drawerNarrowest;
-    // Dragged, the divider takes from the drawer's names down to an ellipsis of each, and from the register's names
-    // down to their first letters, never the room of the register's own parts; where the register scrolls already,
-    // the drawer goes no wider than it chose.
-    answer.drawerLeast = drawerNarrowest;
+    // Dragged, the divider takes from the drawer's names down to their first letters (to an ellipsis where the window
+    // leaves no more), and from the register's names down to their first letters, never the room of the register's
+    // own parts; where the register scrolls already, the drawer goes no wider than it chose.
+    answer.drawerLeast = drawerLeast;
     answer.drawerMost
-        = std::max(drawerNarrowest, std::min(room - inputs.registerParts, std::max(chosen, room - registerLeast)));
+        = std::max(drawerLeast, std::min(room - inputs.registerParts, std::max(chosen, room - registerLeast)));
     answer.drawer
         = std::clamp(inputs.drawerDragged > 0 ? inputs.drawerDragged : chosen, answer.drawerLeast, answer.drawerMost);
     answer.registerColumns = share(inputs.register_, room - answer.drawer, ownFloors);
-    answer.drawerColumns = share(drawer, answer.drawer, drawerFloor);
+    answer.drawerColumns = share(kept, answer.drawer, drawerFloor);
     return answer;
 }
 

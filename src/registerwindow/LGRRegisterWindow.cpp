@@ -68,6 +68,11 @@
 
 namespace {
 
+// A new window's frame at the register's default letters (Preferences > Fonts).
+constexpr int defaultFrameWidth = 960;
+constexpr int defaultFrameHeight = 682;
+constexpr int defaultEntryFontSize = 12;
+
 // Calls back at every key or mouse button the user presses anywhere in the application.
 class UserInputWatch : public QObject {
 public:
@@ -450,8 +455,11 @@ void LGRRegisterWindow::applyInitialFrame()
 {
     QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
     const QRect visible = screen ? screen->availableGeometry() : QRect();
-    const QSize size(std::min(visible.width() > 0 ? visible.width() : 960, 960),
-        std::min(visible.height() > 0 ? visible.height() : 682, 682));
+    // The register's room grows with its letters: at larger letters its first frame is as much wider as they are.
+    const int letters = std::max(defaultEntryFontSize, LGRPreferences::sharedPreferences()->entryFontSize());
+    const int width = (defaultFrameWidth * letters + defaultEntryFontSize / 2) / defaultEntryFontSize;
+    const QSize size(std::min(visible.width() > 0 ? visible.width() : width, width),
+        std::min(visible.height() > 0 ? visible.height() : defaultFrameHeight, defaultFrameHeight));
     m_window->resize(size);
     if (visible.isValid())
         m_window->move(visible.center() - QPoint(size.width() / 2, size.height() / 2));

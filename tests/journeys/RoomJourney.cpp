@@ -238,7 +238,7 @@ int firstLettersWidth(const QFont& font)
 {
     QFont bold = font;
     bold.setBold(true);
-    return QFontMetrics(bold).horizontalAdvance(QStringLiteral("nnn") + QChar(0x2026)) + 10;
+    return QFontMetrics(bold).horizontalAdvance(QStringLiteral("nn") + QChar(0x2026)) + 10;
 }
 
 // What breaks the order of priority in both lists as shown: a figure cut or out of view (the register's may be
@@ -530,6 +530,15 @@ int registerRows()
     return list && list->model() ? list->model()->rowCount() : -1;
 }
 
+// Where a person grabs the divider between the register and the drawer.
+QPoint dividerGrip()
+{
+    QMainWindow* window = registerWindow();
+    QKDrawer* drawer = window->findChild<QKDrawer*>();
+    const int extent = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
+    return QPoint(drawer->geometry().left() - extent + extent / 2, drawer->geometry().center().y());
+}
+
 // A household in Zurich with long names and long dates: the divider stays where it is as the person moves about the
 // register (another account, a search typed and cleared, the schedules and back, a new entry), the buttons beside it
 // keep their places and pictures; hiding a column or changing the date form shares the room anew at once, with every
@@ -544,7 +553,12 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
     launch.environment = regionEnvironment(j, QStringLiteral("de_CH.UTF-8"), { QStringLiteral("de_CH.UTF-8") });
     j.session(
         [&] {
-            makeDocument(j, "Haushalt", "ZKB Privatkonto Gemeinsam", "12450.00");
+            // A person with large letters sets them before the first document: its window opens for them.
+            j.close("What's New in Ledgerwick 2");
+            if (font.size != 12)
+                chooseFontSize(j, font.size);
+            j.button("New Accounts Document");
+            nameNewDocument(j, "Haushalt", "ZKB Privatkonto Gemeinsam", "12450.00");
             addAccount(j, "PostFinance Sparkonto", "38200.00");
             addAccount(j, fifth, "-2870.00");
             addAccount(j, "Hypothek Zuercher Kantonalbank", "-412650.00");
@@ -557,8 +571,6 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                 { { "Amount:", "7850.00" }, { "From:", "Arbeitgeber Stiftung Zuerich" },
                     { "Description:", "Lohn November" } });
             j.waitUntil([&] { return j.gui([] { return registerRows(); }) == 2; }, "the wages in the register");
-            if (font.size != 12)
-                chooseFontSize(j, font.size);
             showDrawer(j);
             j.waitUntil([&] { return j.showsText("PostFinance Sparkonto"); }, "the accounts drawer");
 
@@ -644,31 +656,29 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             settledRoom(j, "maximised");
             expectReadable(j, QStringLiteral("%1-zurich-maximised").arg(font.name));
             const auto [from, wasWide, narrowest] = j.gui([] {
-                QMainWindow* window = registerWindow();
-                QKDrawer* drawer = window->findChild<QKDrawer*>();
-                const int extent = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
-                return std::tuple(
-                    QPoint(drawer->geometry().left() - extent + extent / 2, drawer->geometry().center().y()),
-                    drawer->width(), drawer->minimumWidth());
+                QKDrawer* drawer = registerWindow()->findChild<QKDrawer*>();
+                return std::tuple(dividerGrip(), drawer->width(), drawer->minimumWidth());
             });
             EXPECT_GT(wasWide, narrowest) << "no room to drag the divider";
             if (wasWide > narrowest) {
                 j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(registerWindow()); })),
                     "the drawer's divider", from, from + QPoint(80, 0));
-                EXPECT_EQ(settledRoom(j, "the divider dragged").drawer, std::max(wasWide - 80, narrowest))
-                    << "the divider dragged 80";
+                // 80 narrower, or as far as its stop (the drawer's names at their first letters beside their
+                // pictures), where a further drag moves it no more.
+                const int dragged = settledRoom(j, "the divider dragged").drawer;
+                if (dragged != std::max(wasWide - 80, narrowest)) {
+                    EXPECT_GT(dragged, wasWide - 80) << "the divider dragged 80";
+                    const QPoint at = j.gui([] { return dividerGrip(); });
+                    j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(registerWindow()); })),
+                        "the drawer's divider", at, at + QPoint(40, 0));
+                    EXPECT_EQ(settledRoom(j, "the divider dragged past its stop").drawer, dragged)
+                        << "the divider stopped at " << dragged << " short of its stop";
+                }
                 keepPicture(j, QStringLiteral("%1-zurich-divider-dragged").arg(font.name));
                 // And back 80 the other way: 80 wider, or as far as the register's names at their first letters
                 // (or its bar of buttons at its least) let it go.
-                const auto [back, narrowed] = j.gui([] {
-                    QMainWindow* window = registerWindow();
-                    QKDrawer* drawer = window->findChild<QKDrawer*>();
-                    const int extent
-                        = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
-                    return std::pair(
-                        QPoint(drawer->geometry().left() - extent + extent / 2, drawer->geometry().center().y()),
-                        drawer->width());
-                });
+                const auto [back, narrowed] = j.gui(
+                    [] { return std::pair(dividerGrip(), registerWindow()->findChild<QKDrawer*>()->width()); });
                 j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(registerWindow()); })),
                     "the drawer's divider", back, back - QPoint(80, 0));
                 const int widened = settledRoom(j, "the divider dragged back").drawer;

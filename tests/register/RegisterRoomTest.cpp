@@ -164,6 +164,26 @@ std::string faults(const Inputs& in, const Answer& out)
         found += "the drawer narrower than its narrowest; ";
     if (out.drawer > std::max(out.drawerNarrowest, room - in.registerParts))
         found += "the drawer takes the room of the register's own parts; ";
+    // Where the window leaves the room beside the register's figures and its names' first letters, each name of the
+    // drawer keeps its first letters, before the register's titles whole and its buttons' pictures.
+    LGRRegisterRoom::List lettered = in.drawer;
+    for (Column& column : lettered.columns)
+        if (column.kind == Kind::name)
+            column.floor = std::max(column.floor > 0 ? column.floor : in.drawerNameFloor, in.drawerNameFloor);
+    const auto leastOf = [](const LGRRegisterRoom::List& list) {
+        return std::accumulate(list.columns.begin(), list.columns.end(), list.around,
+            [](int total, const Column& column) { return total + (column.hidden ? 0 : marksOf(column, -1).floor); });
+    };
+    const int letteredLeast = leastOf(lettered);
+    const int registerLeast = leastOf(in.steady.columns.isEmpty() ? in.register_ : in.steady);
+    if (room - registerLeast - letteredLeast >= 0
+        && room - std::max(in.drawerParts, letteredLeast) >= in.registerParts)
+        for (qsizetype c = 0; c < lettered.columns.size(); ++c)
+            if (const Column& column = lettered.columns.at(c); column.kind == Kind::name && !column.hidden
+                && out.drawerColumns.value(c) < marksOf(column, -1).floor)
+                found += "the drawer's name " + std::to_string(c) + " under its first letters: "
+                    + std::to_string(out.drawerColumns.value(c)) + " of " + std::to_string(marksOf(column, -1).floor)
+                    + "; ";
     return found;
 }
 
@@ -424,6 +444,8 @@ Inputs randomInputs(std::mt19937& random)
     in.drawer.around = between(8, 40);
     Column names { Kind::name, between(60, 420) * scale / 10 };
     names.least = std::min(names.whole, between(40, 110) * scale / 10);
+    if (sometimes(70))
+        names.floor = std::min(names.least, between(30, 60) * scale / 10);
     Column balances { Kind::figure, between(60, 160) * scale / 10 };
     balances.least = balances.whole - between(0, 20);
     in.drawer.columns = { names, balances };
@@ -434,7 +456,8 @@ Inputs randomInputs(std::mt19937& random)
 
 // Many windows, fonts, households and drags, seeded so that a fault found is found again: every answer keeps the order
 // of priority in both lists; the same inputs give the same answer; with steady needs the divider stays whatever rows
-// the register shows; a drawer the person did not drag leaves the register's buttons their pictures wherever it can.
+// the register shows; a drawer the person did not drag leaves the register's buttons their pictures wherever it can
+// with its names at their first letters.
 TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
 {
     std::mt19937 random(83);
@@ -451,7 +474,7 @@ TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
             ASSERT_EQ(LGRRegisterRoom::decide(other).drawer, out.drawer) << "round " << round;
         }
         const int besidePictures = in.window - in.separator - std::max(in.registerParts, in.registerPartsWhole);
-        if (in.drawerDragged <= 0 && besidePictures >= out.drawerNarrowest)
+        if (in.drawerDragged <= 0 && besidePictures >= out.drawerLeast)
             ASSERT_LE(out.drawer, besidePictures) << "round " << round;
     }
 }
@@ -495,6 +518,29 @@ TEST(RegisterRoom, RoomGoesToWhatIsCut)
     EXPECT_EQ(in.register_.around + sum(out.registerColumns) + out.drawer + in.separator, in.window);
     EXPECT_GT(out.registerColumns[reg::category] + out.drawerColumns[drw::account],
         shown.registerColumns[reg::category] + shown.drawerColumns[drw::account]);
+
+    // A laptop at large letters with long dates: the drawer's names keep their first letters beside their pictures
+    // before the register's buttons keep their pictures and its titles are whole; the dates and figures stay whole.
+    in = household();
+    in.window = 1237;
+    in.registerParts = 700;
+    in.registerPartsWhole = 960;
+    in.drawerParts = 250;
+    in.drawerNameFloor = 38; // a picture and a bare "…"
+    in.register_.columns[reg::date] = { Kind::value, 218 };
+    in.register_.columns[reg::type] = { Kind::value, 62, 48 }; // "Type" whole, "T…"
+    for (const int name : { reg::toFrom, reg::description, reg::category })
+        in.register_.columns[name] = { Kind::name, 300, 110, -1, false, name == reg::description, 0, 72 };
+    in.register_.columns[reg::amount] = { Kind::figure, 161 };
+    in.register_.columns[reg::balance] = { Kind::figure, 167 };
+    in.drawer.columns[drw::account] = { Kind::name, 330, 150, -1, false, true, 0, 80 }; // a picture and "ZKB…"
+    in.drawer.columns[drw::accountBalance] = { Kind::figure, 194 };
+    out = LGRRegisterRoom::decide(in);
+    EXPECT_EQ(faults(in, out), "");
+    EXPECT_GE(out.drawerColumns[drw::account], 80);
+    EXPECT_EQ(out.registerColumns[reg::type], 48) << "the title at its first letters before a drawer name goes";
+    EXPECT_EQ(out.registerColumns[reg::date], 218);
+    EXPECT_EQ(in.register_.around + sum(out.registerColumns), in.window - in.separator - out.drawer) << "no scroll";
 }
 
 // The divider follows the pointer between its stops, and the drawer's names give way from their ends: its balance
