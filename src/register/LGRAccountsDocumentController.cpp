@@ -364,11 +364,67 @@ void LGRAccountsDocumentController::makeEntryList(
         view, &LGRAccountEntryOutlineView::userMovedSelection, this, [this] { m_accountPreferencesChanged = true; });
 }
 
+const QTreeView* LGRAccountsDocumentController::registerOverAllAccounts(const QTreeView* shown)
+{
+    const auto* shownView = qobject_cast<const LGRAccountEntryOutlineView*>(shown);
+    LGRAccountEntryOutlineViewController* shownList = shownView ? shownView->listController() : nullptr;
+    if (!m_document || m_closing || !shownList || shownList == m_allAccountsList
+        || !m_document->authenticated())
+        return nullptr;
+    if (!m_overAllAccountsView) {
+        m_overAllAccountsList = new LGRAccountEntryOutlineViewController(this);
+        m_overAllAccountsView = std::make_unique<LGRAccountEntryOutlineView>();
+        LGRAccountEntryOutlineView* view = m_overAllAccountsView.get();
+        m_overAllAccountsList->setDocument(m_document);
+        m_overAllAccountsList->setDocumentController(this);
+        m_overAllAccountsList->setTableIdentifier(QStringLiteral("entry"));
+        m_overAllAccountsList->setColumnIdentifiers(shownList->columnIdentifiers());
+        m_overAllAccountsList->setOutlineView(view);
+        view->setFont(shown->font());
+        view->setIndentation(shown->indentation());
+        view->header()->setStretchLastSection(false);
+        LGRAccountEntryOutlineViewController* list = m_overAllAccountsList;
+        LGRColumnWidths::share(view, view->header(),
+            LGRColumnWidths::byIdentifier([list](int c) { return list->columnIdentifiers().value(c); }));
+    }
+    LGRAccountEntryOutlineView* view = m_overAllAccountsView.get();
+    // The columns the shown register shows, in its letters and sorted as it is (a title beside its sort mark).
+    if (m_overAllAccountsList->columnIdentifiers() != shownList->columnIdentifiers())
+        m_overAllAccountsList->setColumnIdentifiers(shownList->columnIdentifiers());
+    for (int column = 0; column < shown->header()->count(); ++column)
+        if (view->isColumnHidden(column) != shown->isColumnHidden(column))
+            view->setColumnHidden(column, shown->isColumnHidden(column));
+    if (view->header()->isSortIndicatorShown() != shown->header()->isSortIndicatorShown())
+        view->header()->setSortIndicatorShown(shown->header()->isSortIndicatorShown());
+    if (view->header()->sortIndicatorSection() != shown->header()->sortIndicatorSection()
+        || view->header()->sortIndicatorOrder() != shown->header()->sortIndicatorOrder())
+        view->header()->setSortIndicator(shown->header()->sortIndicatorSection(), shown->header()->sortIndicatorOrder());
+    if (view->font() != shown->font())
+        view->setFont(shown->font());
+    // The document's entries as they stand: a list made anew since entries came or went is given again, its rows
+    // met before measured no more.
+    const LGREntryList& entries = m_document->allAccountsEntries();
+    if (entries.constData() != m_overAllAccountsEntries || entries.size() != m_overAllAccountsCount) {
+        m_overAllAccountsEntries = entries.constData();
+        m_overAllAccountsCount = entries.size();
+        m_overAllAccountsList->setEntries(entries);
+    }
+    return view;
+}
+
+QTreeView* LGRAccountsDocumentController::registerOverAllAccountsList() const
+{
+    return m_overAllAccountsView.get();
+}
+
 void LGRAccountsDocumentController::connectControls()
 {
     makeEntryList(m_entryList, m_controls->entryList_Outline(), "entry");
     makeEntryList(m_reconcileList, m_controls->reconcileList_Outline(), "reconcile");
     makeEntryList(m_allAccountsList, m_controls->allAccountsList_Outline(), "allAccounts");
+    // The divider beside the drawer is placed by the register's needs over every account, not the one shown.
+    m_controls->layout()->measureOverAllAccounts(
+        [this](const QTreeView* shown) { return registerOverAllAccounts(shown); });
     m_accountsModel = new LGRAccountsListModel(m_document, this, this);
     m_controls->setAccountsModel(m_accountsModel);
     LGRRegisterControls* controls = m_controls;
@@ -432,6 +488,8 @@ void LGRAccountsDocumentController::close()
     m_entryList->setEntries(std::nullopt);
     m_reconcileList->setEntries(std::nullopt);
     m_allAccountsList->setEntries(std::nullopt);
+    if (m_overAllAccountsList)
+        m_overAllAccountsList->setEntries(std::nullopt);
     m_accountsModel->reload();
     closeAccountsFile();
     savePreferences();

@@ -32,6 +32,7 @@ class LGRAccountEntryType;
 class LGRCategory;
 class QMenu;
 class QAction;
+class QTreeView;
 class QMimeData;
 class QKComboBoxCell;
 class QTimer;
@@ -118,6 +119,13 @@ public:
     LGRAccountEntryOutlineViewController* reconcileOutlineViewController() const { return m_reconcileList; }
     LGRAccountEntryOutlineViewController* allAccountsOutlineViewController() const { return m_allAccountsList; }
     LGRAccountEntryOutlineViewController* currentOutlineViewController() const { return m_currentList; }
+    // The register's columns over every account's entries, as the divider beside the drawer is placed by: a list
+    // never shown, with the columns the shown register (an account's entries or its reconciling) shows, its rows
+    // given again when the document's entries came or went since. Null for the all-accounts list, which is that
+    // already, and while no document is open.
+    const QTreeView* registerOverAllAccounts(const QTreeView* shown);
+    // That list (its fonts and formats follow the register's), null until it is first asked for.
+    QTreeView* registerOverAllAccountsList() const;
     LGRAccountsListModel* accountsListModel() const { return m_accountsModel; }
     // The schedules tab's table, which the window assembly hands over once it is made: its columns and selection
     // are part of the account's view.
@@ -346,6 +354,12 @@ private:
     LGRAccountEntryOutlineViewController* m_reconcileList = nullptr;
     LGRAccountEntryOutlineViewController* m_allAccountsList = nullptr;
     LGRAccountEntryOutlineViewController* m_currentList = nullptr;
+    LGRAccountEntryOutlineViewController* m_overAllAccountsList = nullptr;
+    std::unique_ptr<LGRAccountEntryOutlineView> m_overAllAccountsView;
+    // The document's list of every entry the list was last given (its storage and length): a new one is made
+    // whenever entries come or go.
+    const void* m_overAllAccountsEntries = nullptr;
+    qsizetype m_overAllAccountsCount = -1;
     LGRAccountsListModel* m_accountsModel = nullptr;
     VELMListKeys* m_listKeys = nullptr;
     QList<QPointer<QKComboBoxCell>> m_entryDetailComboBoxes;

@@ -252,6 +252,36 @@ void LGRRegisterLayout::renew()
     apply();
 }
 
+void LGRRegisterLayout::measureOverAllAccounts(std::function<const QTreeView*(const QTreeView*)> over)
+{
+    m_overAllAccounts = std::move(over);
+}
+
+LGRRegisterRoom::List LGRRegisterLayout::overAllAccounts(
+    const QTreeView* shown, const LGRRegisterRoom::List& own, bool* anyRows) const
+{
+    const QTreeView* all = m_overAllAccounts ? m_overAllAccounts(shown) : nullptr;
+    *anyRows = shown && shown->model() && shown->model()->rowCount() > 0;
+    if (!all)
+        return own;
+    *anyRows = *anyRows || (all->model() && all->model()->rowCount() > 0);
+    const LGRRegisterRoom::List over = columnsOf(all, false);
+    if (over.columns.size() != own.columns.size())
+        return own;
+    // The columns as the shown register has them (hidden, dragged), each as wide as its widest text of any account.
+    LGRRegisterRoom::List steady = own;
+    for (qsizetype c = 0; c < steady.columns.size(); ++c) {
+        LGRRegisterRoom::Column& column = steady.columns[c];
+        const LGRRegisterRoom::Column& measured = over.columns.at(c);
+        if (column.kind != measured.kind)
+            continue;
+        column.whole = std::max(column.whole, measured.whole);
+        column.least = std::max(column.least, measured.least);
+        column.floor = std::max(column.floor, measured.floor);
+    }
+    return steady;
+}
+
 void LGRRegisterLayout::keepSteady()
 {
     QTreeView* list = registerList();
@@ -277,13 +307,13 @@ void LGRRegisterLayout::keepSteady()
         if (column.kind == LGRRegisterRoom::Kind::name)
             placeFor
                 += QLatin1Char('|') + QString::number(column.whole) + QLatin1Char('/') + QString::number(column.least);
-    // A register not yet given its rows (the window's first showing) is no measure: its first rows are.
+    // A register not yet given its rows (the window's first showing, or a document with no entry yet) is no
+    // measure: its first rows are.
     const bool hasRows = list->model()->rowCount() > 0;
     if (placeFor == m_steadyFor && (m_steadyHasRows || !hasRows))
         return;
     m_steadyFor = placeFor;
-    m_steadyHasRows = hasRows;
-    m_steady = now.register_;
+    m_steady = overAllAccounts(list, now.register_, &m_steadyHasRows);
     m_steadyParts = parts;
     m_steadyPartsWhole = partsWhole;
 }

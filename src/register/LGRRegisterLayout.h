@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class LGRRegisterControls;
 class QEvent;
 class QHeaderView;
@@ -40,6 +42,9 @@ public:
     // What the room rests on changed beside the lists' rows (a column hidden or shown): the divider's place is decided
     // anew, as at a new start.
     void renew();
+    // Where the register's columns over every account's entries are measured: given the register shown, a list of
+    // its columns over them (none: the register's own).
+    void measureOverAllAccounts(std::function<const QTreeView*(const QTreeView* shown)> over);
 
     // While a view is set up in several steps (its columns shown one by one, its rows given, its selection put back),
     // the widths are decided once, when the last hold ends, rather than at each step.
@@ -64,6 +69,11 @@ private:
     // not as rows come and go (another account, a search, another view, a new entry), so that the divider stays put.
     void keepSteady();
 
+    // The register's needs over every account's entries, each column at least as wide as the shown register's.
+    // Whether any account has entries to measure is told by `anyRows`.
+    LGRRegisterRoom::List overAllAccounts(const QTreeView* shown, const LGRRegisterRoom::List& own, bool* anyRows) const;
+
+    std::function<const QTreeView*(const QTreeView*)> m_overAllAccounts;
     LGRRegisterRoom::List m_steady;
     int m_steadyParts = 0;
     int m_steadyPartsWhole = 0;

@@ -634,6 +634,20 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             j.waitUntil([&] { return j.gui([] { return registerRows(); }) == 3; }, "the new entry");
             EXPECT_EQ(settledAim(j, "a new entry"), opened) << "a new entry";
 
+            // Decided anew on an account without entries (the window made narrower and as wide again there), the
+            // divider comes to where it comes on the account with them: its place rests on every account's entries.
+            const auto redecided = [&](const QString& account) {
+                showAccount(j, "Haushalt", account);
+                const int wide = j.gui([] { return registerWindow()->width(); });
+                j.gui([wide] { registerWindow()->resize(wide - 60, registerWindow()->height()); });
+                settledRoom(j, "the window narrower on " + account);
+                j.gui([wide] { registerWindow()->resize(wide, registerWindow()->height()); });
+                return settledAim(j, "the window as wide again on " + account);
+            };
+            const Aim onEntries = redecided("ZKB Privatkonto Gemeinsam");
+            EXPECT_EQ(redecided("PostFinance Sparkonto"), onEntries) << "decided on an account without entries";
+            showAccount(j, "Haushalt", "ZKB Privatkonto Gemeinsam");
+
             // A column hidden: its room goes to the others at once, none left as a strip beside Balance.
             const int balance = j.gui([] { return registerColumn("Balance"); });
             j.menu({ "View", "Columns", "Type" });
