@@ -70,7 +70,7 @@ int baseOf(const List& list, int drawerFloor)
 }
 
 // The room a column asks above its base, in the order it is given.
-enum Stage { firstWords, draggedNames, titles, wholeNames, restWhole, stages };
+enum Stage { draggedNames, firstWords, titles, wholeNames, restWhole, stages };
 using Asks = std::array<int, stages>;
 
 Asks asksOf(const Column& column, int drawerFloor)
@@ -87,10 +87,13 @@ Asks asksOf(const Column& column, int drawerFloor)
         return asks;
     const int least = leastOf(column);
     const int whole = std::max(least, column.whole);
-    asks[firstWords] = least - floorOf(column, drawerFloor);
+    // A name the person dragged has its width before the others their first words: they give way to the hand.
     if (isDragged(column)) {
-        asks[draggedNames] = std::max(0, column.dragged - least);
-    } else if (column.rest) {
+        asks[draggedNames] = std::max(0, column.dragged - floorOf(column, drawerFloor));
+        return asks;
+    }
+    asks[firstWords] = least - floorOf(column, drawerFloor);
+    if (column.rest) {
         const int readable = column.readable > 0 ? std::clamp(column.readable, least, whole) : whole;
         asks[wholeNames] = readable - least;
         asks[restWhole] = whole - readable;

@@ -9,8 +9,9 @@
 // The order in which room is given:
 // 1. every figure and value of both lists whole (amounts, balances, the drawer's balances and Total, dates), their
 //    titles at their first letters at least; each name an ellipsis of its first letters;
-// 2. each name its first word;
-// 3. a width the person dragged a name to;
+// 2. a width the person dragged a name to, the other names giving way to the hand down to their first letters (the
+//    drag's stop: the figures stay in view);
+// 3. each name its first word;
 // 4. the titles of the figures and values whole;
 // 5. what is left to the names by what each still lacks of its widest name, the most lacking cut first, so that no name
 //    has room while another is cut (the register's rest column, the description, gives way first down to a readable

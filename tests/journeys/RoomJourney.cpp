@@ -715,23 +715,46 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                     << "the divider dragged";
             }
 
-            // To/From's edge dragged 80 narrower: 80 narrower, as far as its first letters.
-            const auto [header, edge, toFrom] = j.gui([] {
-                QHeaderView* header = registerList()->header();
-                for (int c = 0; c < header->count(); ++c)
-                    if (header->model()->headerData(c, Qt::Horizontal).toString() == "To/From")
-                        return std::tuple(QPointer<QWidget>(header->viewport()),
-                            QPoint(
-                                header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2),
-                            header->sectionSize(c));
-                return std::tuple(QPointer<QWidget>(), QPoint(), 0);
-            });
+            // To/From's edge dragged 80 narrower: 80 narrower, as far as its first letters; then 160 the other way:
+            // 160 wider, or as far as the other names at their first letters leave it with every figure in view.
+            const auto toFromEdge = [&j] {
+                return j.gui([] {
+                    QHeaderView* header = registerList()->header();
+                    for (int c = 0; c < header->count(); ++c)
+                        if (header->model()->headerData(c, Qt::Horizontal).toString() == "To/From")
+                            return std::tuple(QPointer<QWidget>(header->viewport()),
+                                QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) - 1,
+                                    header->height() / 2),
+                                header->sectionSize(c));
+                    return std::tuple(QPointer<QWidget>(), QPoint(), 0);
+                });
+            };
+            const auto [header, edge, toFrom] = toFromEdge();
             j.dragControl(header, "the To/From edge", edge, edge - QPoint(80, 0));
             settledRoom(j, "To/From dragged");
             EXPECT_EQ(j.gui([] { return registerColumn("To/From"); }), std::max(toFrom - 80, j.gui([] {
                 return registerList()->header()->minimumSectionSize();
             }))) << "To/From dragged 80 narrower";
             keepPicture(j, QStringLiteral("%1-zurich-to-from-dragged").arg(font.name));
+            const auto [sameHeader, narrowedEdge, narrowed] = toFromEdge();
+            const bool scrolled = j.gui([] { return registerList()->horizontalScrollBar()->maximum() > 0; });
+            j.dragControl(sameHeader, "the To/From edge", narrowedEdge, narrowedEdge + QPoint(160, 0));
+            settledRoom(j, "To/From dragged wider");
+            const int widened = j.gui([] { return registerColumn("To/From"); });
+            if (widened != narrowed + 160) {
+                EXPECT_GT(widened, narrowed) << "To/From dragged 160 wider";
+                EXPECT_LT(widened, narrowed + 160) << "To/From dragged 160 wider";
+                EXPECT_TRUE(j.gui([] {
+                    const int letters = firstLettersWidth(LGRAccountsDocumentController::regularTableFont());
+                    return registerColumn("Description") <= letters + 4 && registerColumn("Category") <= letters + 4;
+                })) << "To/From stopped at "
+                    << widened << " before the other names were at their first letters";
+            }
+            EXPECT_EQ(j.gui([] { return faults(); }).filter("has ").join("; ").toStdString(), "")
+                << "To/From dragged wider";
+            if (!scrolled)
+                EXPECT_FALSE(j.gui([] { return registerList()->horizontalScrollBar()->maximum() > 0; }))
+                    << "the register scrolls after To/From was dragged wider";
         },
         launch);
 }

@@ -324,8 +324,8 @@ TEST(RegisterRoom, DraggedAndHiddenColumnsTakeTheRoomTheyShow)
     EXPECT_EQ(out.drawer + 6 + 30 + sum(out.registerColumns), 1200);
     EXPECT_EQ(faults(in, out), "");
 
-    // A name dragged wider than the list has room for takes from the other names down to their least, never from the
-    // figures; the date dragged narrower keeps what it shows.
+    // A name dragged wider than the list has room for takes from the other names down to their first letters, never
+    // from the figures, which stay in view; the date dragged narrower keeps what it shows.
     in = household();
     in.window = 1200;
     in.register_.columns[reg::toFrom].dragged = 600;
