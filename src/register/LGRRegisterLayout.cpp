@@ -173,6 +173,14 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
     return room;
 }
 
+LGRRegisterRoom::List LGRRegisterLayout::registerColumns(const QTreeView* list) const
+{
+    LGRRegisterRoom::List columns = columnsOf(list, false);
+    if (const QWidget* central = m_controls->window()->centralWidget(); central && central->layout())
+        columns.around += acrossMargins(central->layout()->contentsMargins());
+    return columns;
+}
+
 LGRRegisterRoom::Inputs LGRRegisterLayout::inputs(int window, bool drawerOpen) const
 {
     LGRRegisterRoom::Inputs in;
@@ -207,10 +215,7 @@ LGRRegisterRoom::Inputs LGRRegisterLayout::inputs(int window, bool drawerOpen) c
     if (central && shown && central->layout() && central->layout()->count() > 0)
         in.registerPartsWhole
             = central->layout()->itemAt(0)->sizeHint().width() + acrossMargins(central->layout()->contentsMargins());
-    QTreeView* list = registerList();
-    in.register_ = columnsOf(list, false);
-    if (central && central->layout())
-        in.register_.around += acrossMargins(central->layout()->contentsMargins());
+    in.register_ = registerColumns(registerList());
     // The divider's place rests on the register's parts as they stood with its steady needs: another view's bar of
     // buttons (the schedules') moves it no more than its rows do.
     if (!m_steady.columns.isEmpty()) {
@@ -258,13 +263,14 @@ void LGRRegisterLayout::measureOverAllAccounts(std::function<const QTreeView*(co
 }
 
 LGRRegisterRoom::List LGRRegisterLayout::overAllAccounts(
-    const QTreeView* shown, const LGRRegisterRoom::List& own, bool* anyRows) const
+    const QTreeView* shown, const LGRRegisterRoom::List& own, bool* whole) const
 {
     const QTreeView* all = m_overAllAccounts ? m_overAllAccounts(shown) : nullptr;
-    *anyRows = shown && shown->model() && shown->model()->rowCount() > 0;
+    // A document with no entry yet is no measure: its first entry is.
+    const QTreeView* measured = all ? all : shown;
+    *whole = measured && measured->model() && measured->model()->rowCount() > 0;
     if (!all)
         return own;
-    *anyRows = *anyRows || (all->model() && all->model()->rowCount() > 0);
     const LGRRegisterRoom::List over = columnsOf(all, false);
     if (over.columns.size() != own.columns.size())
         return own;
@@ -284,7 +290,9 @@ LGRRegisterRoom::List LGRRegisterLayout::overAllAccounts(
 
 void LGRRegisterLayout::keepSteady()
 {
-    QTreeView* list = registerList();
+    // The divider's place rests on an account's register (its entries or their reconciling) whichever view is shown:
+    // All Accounts and the schedules are views of it and move it no more than its rows do.
+    QTreeView* list = m_controls->entryList_Outline();
     if (!list || !list->model())
         return;
     // The inputs as they stand now, not as kept.
@@ -293,7 +301,8 @@ void LGRRegisterLayout::keepSteady()
     m_steady = std::move(kept);
     // The register's own parts as its lists show them: another view (the schedules, with a bar of buttons of its own)
     // keeps those of the register.
-    const bool registerShown = m_controls->shownList() == list || m_steadyPartsWhole == 0;
+    const bool registerShown = m_controls->shownList() == list
+        || m_controls->shownList() == m_controls->reconcileList_Outline() || m_steadyPartsWhole == 0;
     const int parts = registerShown ? now.registerParts : m_steadyParts;
     const int partsWhole = registerShown ? now.registerPartsWhole : m_steadyPartsWhole;
     // What the divider's place rests on: the window's width, the fonts and the date form the lists are measured in,
@@ -307,13 +316,17 @@ void LGRRegisterLayout::keepSteady()
         if (column.kind == LGRRegisterRoom::Kind::name)
             placeFor
                 += QLatin1Char('|') + QString::number(column.whole) + QLatin1Char('/') + QString::number(column.least);
-    // A register not yet given its rows (the window's first showing, or a document with no entry yet) is no
-    // measure: its first rows are.
-    const bool hasRows = list->model()->rowCount() > 0;
-    if (placeFor == m_steadyFor && (m_steadyHasRows || !hasRows))
+    if (placeFor == m_steadyFor && m_steadyHasRows)
+        return;
+    // Until the needs are whole (a window not yet given its rows, a document with no entry yet), they are asked
+    // again, and the place decided anew once they are.
+    bool whole = false;
+    LGRRegisterRoom::List steady = overAllAccounts(list, registerColumns(list), &whole);
+    if (placeFor == m_steadyFor && !whole)
         return;
     m_steadyFor = placeFor;
-    m_steady = overAllAccounts(list, now.register_, &m_steadyHasRows);
+    m_steadyHasRows = whole;
+    m_steady = std::move(steady);
     m_steadyParts = parts;
     m_steadyPartsWhole = partsWhole;
 }

@@ -62,6 +62,8 @@ public:
 private:
     // The register's list the room is decided for: the one shown, or the entry list while its page shows none.
     QTreeView* registerList() const;
+    // The register's columns as the decision sees them, with the margins of the page they lie on.
+    LGRRegisterRoom::List registerColumns(const QTreeView* list) const;
     // The columns of a list as the decision sees them (the one seam to the lists' column needs).
     LGRRegisterRoom::List columnsOf(const QTreeView* list, bool drawer) const;
     // Keeps the register's needs the divider's place rests on, as they stand when the window's width, the fonts, the
@@ -70,8 +72,8 @@ private:
     void keepSteady();
 
     // The register's needs over every account's entries, each column at least as wide as the shown register's.
-    // Whether any account has entries to measure is told by `anyRows`.
-    LGRRegisterRoom::List overAllAccounts(const QTreeView* shown, const LGRRegisterRoom::List& own, bool* anyRows) const;
+    // Whether they are whole (measured over every account, or the shown register has its rows) is told by `whole`.
+    LGRRegisterRoom::List overAllAccounts(const QTreeView* shown, const LGRRegisterRoom::List& own, bool* whole) const;
 
     std::function<const QTreeView*(const QTreeView*)> m_overAllAccounts;
     LGRRegisterRoom::List m_steady;

@@ -624,9 +624,14 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                 j.press(Qt::Key_Backspace);
             j.waitUntil([&] { return j.gui([] { return registerRows(); }) == 2; }, "the search cleared");
             EXPECT_EQ(settledAim(j, "the search cleared"), opened) << "the search cleared";
-            // The schedules have a bar of buttons of their own; the divider stays.
+            // The schedules and All Accounts have bars of buttons of their own; the divider stays.
             j.click("Schedules");
             EXPECT_EQ(settledAim(j, "the schedules").drawer, opened.drawer) << "the schedules";
+            j.click("Entries");
+            j.menu({ "Account", "All Accounts" });
+            j.waitUntil([&] { return !j.frontWindowTitle().contains("ZKB"); }, "the all-accounts register");
+            EXPECT_EQ(settledAim(j, "All Accounts").drawer, opened.drawer) << "All Accounts";
+            showAccount(j, "Haushalt", "ZKB Privatkonto Gemeinsam");
             j.click("Entries");
             EXPECT_EQ(settledAim(j, "the entries again"), opened) << "the entries again";
             enterEntry(j, "New Debit...",
