@@ -754,6 +754,16 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                     return registerColumn("Description") <= letters + 4 && registerColumn("Category") <= letters + 4;
                 })) << "To/From stopped at "
                     << widened << " before the other names were at their first letters";
+                // Where it stopped is its width from now on: a smaller screen gives it no more.
+                EXPECT_EQ(j.gui([] {
+                    QHeaderView* header = registerList()->header();
+                    for (int c = 0; c < header->count(); ++c)
+                        if (header->model()->headerData(c, Qt::Horizontal).toString() == "To/From")
+                            return LGRColumnWidths::personWidth(header, c);
+                    return -1;
+                }),
+                    widened)
+                    << "the width kept for To/From";
             }
             EXPECT_EQ(j.gui([] { return faults(); }).filter("has ").join("; ").toStdString(), "")
                 << "To/From dragged wider";

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -75,8 +76,10 @@ public:
             // gives its columns the person's widths itself.
             if (pressed || this->rule.programWidthsAreGiven)
                 person.insert(column, size);
-            if (pressed)
+            if (pressed) {
                 firm.insert(column);
+                draggedNow.insert(column);
+            }
             laying.start();
         });
         connect(header, &QHeaderView::sectionCountChanged, &measuring, qOverload<>(&QTimer::start));
@@ -203,8 +206,10 @@ protected:
                 pressed = true;
             break;
         case QEvent::MouseButtonRelease:
-            if (watched == header->viewport())
+            if (watched == header->viewport()) {
                 pressed = false;
+                keepGivenNameWidths();
+            }
             break;
         default:
             break;
@@ -216,6 +221,21 @@ private:
     LGRColumnWidths::Holds holds(int column) const
     {
         return rule.holds ? rule.holds(column) : LGRColumnWidths::Holds::other;
+    }
+
+    // A name the hand dragged past its stop (the others at their first letters, the figures in view) is as wide as
+    // the list gave it, not as far as the hand went: it is that width from now on, on any screen.
+    void keepGivenNameWidths()
+    {
+        const QSet<int> dragged = std::exchange(draggedNow, {});
+        if (!decider || dragged.isEmpty() || !header)
+            return;
+        decider();
+        for (const int column : dragged)
+            if (const LGRColumnWidths::Holds kind = holds(column);
+                (kind == LGRColumnWidths::Holds::name || kind == LGRColumnWidths::Holds::rest)
+                && person.contains(column) && !header->isSectionHidden(column))
+                person.insert(column, header->sectionSize(column));
     }
 
     // What the columns need, as the list keeps them: a value's or figure's widest text (with the texts it keeps room
@@ -450,6 +470,8 @@ private:
     // The columns the person sized (by the divider, or a kept layout): they stand while the others give way. A width
     // the list gives itself (a sheet's table) gives way like the list's own choice.
     QSet<int> firm;
+    // The columns the hand sized since the mouse was pressed.
+    QSet<int> draggedNow;
     QTimer measuring;
     QTimer laying;
     std::function<void()> decider;
