@@ -299,10 +299,9 @@ void LGRRegisterLayout::keepSteady()
     LGRRegisterRoom::List kept = std::exchange(m_steady, {});
     const LGRRegisterRoom::Inputs now = inputs(m_controls->window()->width(), m_controls->accountsDrawerIsOpen());
     m_steady = std::move(kept);
-    // The register's own parts as its lists show them: another view (the schedules, with a bar of buttons of its own)
-    // keeps those of the register.
-    const bool registerShown = m_controls->shownList() == list
-        || m_controls->shownList() == m_controls->reconcileList_Outline() || m_steadyPartsWhole == 0;
+    // The register's own parts as its entries show them: another view (the reconciling, the schedules, All Accounts,
+    // each with a bar of buttons of its own) keeps those of the entries.
+    const bool registerShown = m_controls->shownList() == list || m_steadyPartsWhole == 0;
     const int parts = registerShown ? now.registerParts : m_steadyParts;
     const int partsWhole = registerShown ? now.registerPartsWhole : m_steadyPartsWhole;
     // What the divider's place rests on: the window's width, the fonts and the date form the lists are measured in,

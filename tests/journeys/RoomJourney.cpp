@@ -624,9 +624,11 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                 j.press(Qt::Key_Backspace);
             j.waitUntil([&] { return j.gui([] { return registerRows(); }) == 2; }, "the search cleared");
             EXPECT_EQ(settledAim(j, "the search cleared"), opened) << "the search cleared";
-            // The schedules and All Accounts have bars of buttons of their own; the divider stays.
+            // The schedules, the reconciling and All Accounts have bars of buttons of their own; the divider stays.
             j.click("Schedules");
             EXPECT_EQ(settledAim(j, "the schedules").drawer, opened.drawer) << "the schedules";
+            j.click("Reconcile");
+            EXPECT_EQ(settledAim(j, "reconciling").drawer, opened.drawer) << "reconciling";
             j.click("Entries");
             j.menu({ "Account", "All Accounts" });
             j.waitUntil([&] { return !j.frontWindowTitle().contains("ZKB"); }, "the all-accounts register");
