@@ -367,8 +367,13 @@ void LGRRegisterLayout::apply()
         const LGRRegisterRoom::Answer room = answer();
         QKDrawer* drawer = m_controls->accountsDrawer();
         if (m_controls->accountsDrawerIsOpen()) {
-            if (drawer->minimumWidth() != room.drawerNarrowest)
-                drawer->setMinimumWidth(room.drawerNarrowest);
+            // While the person drags the divider it stops at its stops under the hand, not only once let go.
+            const int least = m_dividerDragged ? room.drawerLeast : room.drawerNarrowest;
+            const int most = m_dividerDragged ? std::max(least, room.drawerMost) : QWIDGETSIZE_MAX;
+            if (drawer->minimumWidth() != least)
+                drawer->setMinimumWidth(least);
+            if (drawer->maximumWidth() != most)
+                drawer->setMaximumWidth(most);
             if (!m_dividerDragged && drawer->width() != room.drawer) {
                 m_controls->window()->resizeDocks({ drawer }, { room.drawer }, Qt::Horizontal);
                 // The window lays its parts out now rather than on its next turn, so that the drawer and the
@@ -396,6 +401,8 @@ void LGRRegisterLayout::windowEvent(QEvent* event)
         m_dividerDragged = m_controls->accountsDrawerIsOpen()
             && !window->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         m_drawerWidthAtPress = m_controls->accountsDrawer()->width();
+        if (m_dividerDragged)
+            apply();
         break;
     case QEvent::MouseButtonRelease:
         // The width the person dragged the drawer to is its width from now on, within what keeps every figure whole;

@@ -1445,13 +1445,14 @@ void Journey::doubleClickControl(const QPointer<QWidget>& control, const QString
         control);
 }
 
-void Journey::dragControl(const QPointer<QWidget>& control, const QString& what, const QPoint& from, const QPoint& to)
+void Journey::dragControl(const QPointer<QWidget>& control, const QString& what, const QPoint& from, const QPoint& to,
+    const std::function<void()>& held)
 {
     if (!control)
         failStep(QStringLiteral("dragging \"%1\": it has gone").arg(what));
     input(
         QStringLiteral("dragging \"%1\"").arg(what),
-        [control, from, to] {
+        [control, from, to, held] {
             if (!control)
                 return;
             QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, from);
@@ -1465,6 +1466,8 @@ void Journey::dragControl(const QPointer<QWidget>& control, const QString& what,
                 QTest::mouseMove(control, at(from + (to - from) * step / steps));
                 QApplication::processEvents();
             }
+            if (held)
+                held();
             if (control)
                 QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, at(to));
         },

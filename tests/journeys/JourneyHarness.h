@@ -200,7 +200,9 @@ public:
     // there, as a person drags a divider. Fails when the control has gone.
     // Double-clicks the control at the point in it, as clickControl clicks it.
     void doubleClickControl(const QPointer<QWidget>& control, const QString& what, const QPoint& point);
-    void dragControl(const QPointer<QWidget>& control, const QString& what, const QPoint& from, const QPoint& to);
+    // `held` is called while the button is still held at the end of the move, before it is let go.
+    void dragControl(const QPointer<QWidget>& control, const QString& what, const QPoint& from, const QPoint& to,
+        const std::function<void()>& held = {});
     // Clicks into the field a label names ("Name:" or "Name"), as a person clicks beside the label: the field then
     // has the keyboard focus and its text is selected, so typing replaces it.
     void field(const QString& label);

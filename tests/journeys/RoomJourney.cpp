@@ -530,6 +530,9 @@ int registerRows()
     return list && list->model() ? list->model()->rowCount() : -1;
 }
 
+// The drawer's width while the hand still holds the divider (read in the program's process).
+int drawerWhileHeld = 0;
+
 // Where a person grabs the divider between the register and the drawer.
 QPoint dividerGrip()
 {
@@ -690,8 +693,12 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                 if (dragged != std::max(wasWide - 80, narrowest)) {
                     EXPECT_GT(dragged, wasWide - 80) << "the divider dragged 80";
                     const QPoint at = j.gui([] { return dividerGrip(); });
+                    // Held past its stop, it stays there under the hand, the drawer's balances whole.
                     j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(registerWindow()); })),
-                        "the drawer's divider", at, at + QPoint(40, 0));
+                        "the drawer's divider", at, at + QPoint(40, 0),
+                        [] { drawerWhileHeld = registerWindow()->findChild<QKDrawer*>()->width(); });
+                    j.waitUntil([&] { return j.gui([] { return drawerWhileHeld; }) > 0; }, "the divider held");
+                    EXPECT_EQ(j.gui([] { return drawerWhileHeld; }), dragged) << "the divider held past its stop";
                     EXPECT_EQ(settledRoom(j, "the divider dragged past its stop").drawer, dragged)
                         << "the divider stopped at " << dragged << " short of its stop";
                 }
