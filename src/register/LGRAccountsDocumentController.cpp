@@ -307,7 +307,7 @@ LGRAccountsDocumentController::~LGRAccountsDocumentController()
     delete m_ownControls;
 }
 
-void LGRAccountsDocumentController::makeEntryList(
+void LGRAccountsDocumentController::setUpEntryList(
     LGRAccountEntryOutlineViewController* list, LGRAccountEntryOutlineView* view, const QString& table)
 {
     list->setDocument(m_document);
@@ -322,9 +322,6 @@ void LGRAccountsDocumentController::makeEntryList(
             "balance", "taxDeductible", "notes" });
     list->setColumnsHiddenUntilChosen({ "taxDeductible", "notes" });
     list->setOutlineView(view);
-    view->setDocumentController(this);
-    view->setCanCopy(true);
-    view->setCanPaste(table != QLatin1String("allAccounts"));
     view->setFont(regularTableFont());
     view->header()->setStretchLastSection(false);
     view->setIndentation(14);
@@ -334,6 +331,15 @@ void LGRAccountsDocumentController::makeEntryList(
         view->header()->resizeSection(c, widths.value(list->columnIdentifiers().value(c), 100));
     LGRColumnWidths::share(
         view, view->header(), LGRColumnWidths::byIdentifier([list](int c) { return list->columnIdentifiers().value(c); }));
+}
+
+void LGRAccountsDocumentController::makeEntryList(
+    LGRAccountEntryOutlineViewController* list, LGRAccountEntryOutlineView* view, const QString& table)
+{
+    setUpEntryList(list, view, table);
+    view->setDocumentController(this);
+    view->setCanCopy(true);
+    view->setCanPaste(table != QLatin1String("allAccounts"));
     // The register window's one layout gives the columns their widths, with the drawer's.
     m_controls->layout()->own(view);
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -374,18 +380,7 @@ const QTreeView* LGRAccountsDocumentController::registerOverAllAccounts(const QT
     if (!m_overAllAccountsView) {
         m_overAllAccountsList = new LGRAccountEntryOutlineViewController(this);
         m_overAllAccountsView = std::make_unique<LGRAccountEntryOutlineView>();
-        LGRAccountEntryOutlineView* view = m_overAllAccountsView.get();
-        m_overAllAccountsList->setDocument(m_document);
-        m_overAllAccountsList->setDocumentController(this);
-        m_overAllAccountsList->setTableIdentifier(QStringLiteral("entry"));
-        m_overAllAccountsList->setColumnIdentifiers(shownList->columnIdentifiers());
-        m_overAllAccountsList->setOutlineView(view);
-        view->setFont(shown->font());
-        view->setIndentation(shown->indentation());
-        view->header()->setStretchLastSection(false);
-        LGRAccountEntryOutlineViewController* list = m_overAllAccountsList;
-        LGRColumnWidths::share(view, view->header(),
-            LGRColumnWidths::byIdentifier([list](int c) { return list->columnIdentifiers().value(c); }));
+        setUpEntryList(m_overAllAccountsList, m_overAllAccountsView.get(), QStringLiteral("entry"));
     }
     LGRAccountEntryOutlineView* view = m_overAllAccountsView.get();
     // The columns the shown register shows, in its letters and sorted as it is (a title beside its sort mark).

@@ -120,7 +120,7 @@ public:
     LGRAccountEntryOutlineViewController* allAccountsOutlineViewController() const { return m_allAccountsList; }
     LGRAccountEntryOutlineViewController* currentOutlineViewController() const { return m_currentList; }
     // The register's columns over every account's entries, as the divider beside the drawer is placed by: a list
-    // never shown, with the columns the shown register (an account's entries or its reconciling) shows, its rows
+    // never shown, with the columns the shown register (an account's entries) shows, its rows
     // given again when the document's entries came or went since. Null for the all-accounts list, which is that
     // already, and while no document is open.
     const QTreeView* registerOverAllAccounts(const QTreeView* shown);
@@ -315,6 +315,10 @@ private:
     void answerListKeys();
     void accountRowSelected(int row);
     void accountRowClicked(int row);
+    // A register list of the table's columns, its view in the register's letters, its columns shared by what they
+    // hold; makeEntryList adds what a list the person uses answers (copy, paste, selection, clicks).
+    void setUpEntryList(
+        LGRAccountEntryOutlineViewController* list, LGRAccountEntryOutlineView* view, const QString& table);
     void makeEntryList(
         LGRAccountEntryOutlineViewController* list, LGRAccountEntryOutlineView* view, const QString& table);
     void listSelectionDidChange(LGRAccountEntryOutlineViewController* list);

@@ -22,6 +22,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -173,6 +174,20 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
     return room;
 }
 
+std::pair<int, int> LGRRegisterLayout::registerPartsNow() const
+{
+    // Read from a window that stands, as the drawer's parts are (inputs()).
+    const QWidget* central = m_controls->window()->centralWidget();
+    if (!central || !m_controls->window()->isVisible())
+        return { 0, 0 };
+    const int least = central->minimumSizeHint().width();
+    // The bar of buttons with their pictures: its own width beside the page's margins.
+    const QLayout* page = central->layout();
+    const int whole
+        = page && page->count() > 0 ? page->itemAt(0)->sizeHint().width() + acrossMargins(page->contentsMargins()) : 0;
+    return { least, whole };
+}
+
 LGRRegisterRoom::List LGRRegisterLayout::registerColumns(const QTreeView* list) const
 {
     LGRRegisterRoom::List columns = columnsOf(list, false);
@@ -209,12 +224,7 @@ LGRRegisterRoom::Inputs LGRRegisterLayout::inputs(int window, bool drawerOpen) c
     in.drawer = columnsOf(accounts, true);
     in.drawer.around += acrossMargins(drawer->widget()->layout()->contentsMargins())
         + acrossMargins(m_controls->m_drawerContent->layout()->contentsMargins());
-    QWidget* central = main->centralWidget();
-    in.registerParts = central && shown ? central->minimumSizeHint().width() : 0;
-    // The bar of buttons with their pictures: its own width beside the page's margins.
-    if (central && shown && central->layout() && central->layout()->count() > 0)
-        in.registerPartsWhole
-            = central->layout()->itemAt(0)->sizeHint().width() + acrossMargins(central->layout()->contentsMargins());
+    std::tie(in.registerParts, in.registerPartsWhole) = registerPartsNow();
     in.register_ = registerColumns(registerList());
     // The divider's place rests on the register's parts as they stood with its steady needs: another view's bar of
     // buttons (the schedules') moves it no more than its rows do.
@@ -278,32 +288,29 @@ LGRRegisterRoom::List LGRRegisterLayout::overAllAccounts(
     LGRRegisterRoom::List steady = own;
     for (qsizetype c = 0; c < steady.columns.size(); ++c) {
         LGRRegisterRoom::Column& column = steady.columns[c];
-        const LGRRegisterRoom::Column& measured = over.columns.at(c);
-        if (column.kind != measured.kind)
+        const LGRRegisterRoom::Column& widest = over.columns.at(c);
+        if (column.kind != widest.kind)
             continue;
-        column.whole = std::max(column.whole, measured.whole);
-        column.least = std::max(column.least, measured.least);
-        column.floor = std::max(column.floor, measured.floor);
+        column.whole = std::max(column.whole, widest.whole);
+        column.least = std::max(column.least, widest.least);
+        column.floor = std::max(column.floor, widest.floor);
     }
     return steady;
 }
 
 void LGRRegisterLayout::keepSteady()
 {
-    // The divider's place rests on an account's register (its entries or their reconciling) whichever view is shown:
-    // All Accounts and the schedules are views of it and move it no more than its rows do.
+    // The divider's place rests on an account's entries whichever view is shown: the reconciling, the schedules and
+    // All Accounts move it no more than rows do.
     QTreeView* list = m_controls->entryList_Outline();
     if (!list || !list->model())
         return;
-    // The inputs as they stand now, not as kept.
-    LGRRegisterRoom::List kept = std::exchange(m_steady, {});
-    const LGRRegisterRoom::Inputs now = inputs(m_controls->window()->width(), m_controls->accountsDrawerIsOpen());
-    m_steady = std::move(kept);
-    // The register's own parts as its entries show them: another view (the reconciling, the schedules, All Accounts,
-    // each with a bar of buttons of its own) keeps those of the entries.
+    // The register's own parts as its entries show them: another view, with a bar of buttons of its own, keeps those
+    // of the entries.
     const bool registerShown = m_controls->shownList() == list || m_steadyPartsWhole == 0;
-    const int parts = registerShown ? now.registerParts : m_steadyParts;
-    const int partsWhole = registerShown ? now.registerPartsWhole : m_steadyPartsWhole;
+    const auto [partsNow, partsWholeNow] = registerPartsNow();
+    const int parts = registerShown ? partsNow : m_steadyParts;
+    const int partsWhole = registerShown ? partsWholeNow : m_steadyPartsWhole;
     // What the divider's place rests on: the window's width, the fonts and the date form the lists are measured in,
     // the register's bar of buttons with their pictures, and the drawer's names.
     QString placeFor = QString::number(m_controls->window()->width()) + QLatin1Char('|') + QString::number(partsWhole)

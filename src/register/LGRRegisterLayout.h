@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <utility>
 
 class LGRRegisterControls;
 class QEvent;
@@ -62,13 +63,16 @@ public:
 private:
     // The register's list the room is decided for: the one shown, or the entry list while its page shows none.
     QTreeView* registerList() const;
+    // The least the register's own parts take now (its page), and its bar of buttons with their pictures.
+    std::pair<int, int> registerPartsNow() const;
     // The register's columns as the decision sees them, with the margins of the page they lie on.
     LGRRegisterRoom::List registerColumns(const QTreeView* list) const;
     // The columns of a list as the decision sees them (the one seam to the lists' column needs).
     LGRRegisterRoom::List columnsOf(const QTreeView* list, bool drawer) const;
-    // Keeps the register's needs the divider's place rests on, as they stand when the window's width, the fonts, the
-    // date form, the drawer's names or the register's shown columns change (or the register's first rows come), and
-    // not as rows come and go (another account, a search, another view, a new entry), so that the divider stays put.
+    // Keeps the register's needs over every account the divider's place rests on, as they stand when the window's
+    // width, the fonts, the date form, the drawer's names or the register's shown columns change (or the document's
+    // first entry comes), and not as rows come and go (another account, a search, another view, a new entry), so that
+    // the divider stays put.
     void keepSteady();
 
     // The register's needs over every account's entries, each column at least as wide as the shown register's.

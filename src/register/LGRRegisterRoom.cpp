@@ -172,7 +172,7 @@ List withFirstLetters(const List& drawer, int drawerFloor)
     List lettered = drawer;
     for (Column& column : lettered.columns)
         if (column.kind == Kind::name)
-            column.floor = std::max(column.floor > 0 ? column.floor : drawerFloor, drawerFloor);
+            column.floor = std::max(column.floor, drawerFloor);
     return lettered;
 }
 

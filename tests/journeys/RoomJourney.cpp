@@ -513,14 +513,21 @@ Aim settledAim(Journey& j, const QString& what)
     return j.gui([] { return aimShown(); });
 }
 
-// The width of the register's column with this title, 0 when it is not shown.
-int registerColumn(const QString& title)
+// The register's column with this title, -1 when it has none.
+int registerColumnIndex(const QString& title)
 {
     QTreeView* list = registerList();
     for (int c = 0; list && c < list->header()->count(); ++c)
-        if (list->model()->headerData(c, Qt::Horizontal).toString() == title && !list->header()->isSectionHidden(c))
-            return list->header()->sectionSize(c);
-    return 0;
+        if (list->model()->headerData(c, Qt::Horizontal).toString() == title)
+            return c;
+    return -1;
+}
+
+// The width of the register's column with this title, 0 when it is not shown.
+int registerColumn(const QString& title)
+{
+    const int c = registerColumnIndex(title);
+    return c >= 0 && !registerList()->header()->isSectionHidden(c) ? registerList()->header()->sectionSize(c) : 0;
 }
 
 // The rows the register shows (its names may be cut too short to be found by their text).
@@ -734,13 +741,10 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             const auto toFromEdge = [&j] {
                 return j.gui([] {
                     QHeaderView* header = registerList()->header();
-                    for (int c = 0; c < header->count(); ++c)
-                        if (header->model()->headerData(c, Qt::Horizontal).toString() == "To/From")
-                            return std::tuple(QPointer<QWidget>(header->viewport()),
-                                QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) - 1,
-                                    header->height() / 2),
-                                header->sectionSize(c));
-                    return std::tuple(QPointer<QWidget>(), QPoint(), 0);
+                    const int c = registerColumnIndex("To/From");
+                    return std::tuple(QPointer<QWidget>(header->viewport()),
+                        QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2),
+                        header->sectionSize(c));
                 });
             };
             const auto [header, edge, toFrom] = toFromEdge();
@@ -765,11 +769,7 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                     << widened << " before the other names were at their first letters";
                 // Where it stopped is its width from now on: a smaller screen gives it no more.
                 EXPECT_EQ(j.gui([] {
-                    QHeaderView* header = registerList()->header();
-                    for (int c = 0; c < header->count(); ++c)
-                        if (header->model()->headerData(c, Qt::Horizontal).toString() == "To/From")
-                            return LGRColumnWidths::personWidth(header, c);
-                    return -1;
+                    return LGRColumnWidths::personWidth(registerList()->header(), registerColumnIndex("To/From"));
                 }),
                     widened)
                     << "the width kept for To/From";
