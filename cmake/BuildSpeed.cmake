@@ -74,13 +74,16 @@ endif()
 set(LW_TEST_COMPILE_OPTIONS "${lw_default_test_options}" CACHE STRING
   "Compile options of test programs, test support and galleries (appended after the build type's)")
 
-# Precompiled headers: what nearly every source includes (the standard library, Qt, GoogleTest) is compiled once per
-# kind of target and reused by every target of that kind. A reused header is only valid for the same flags and the
-# same macros it looks at, so each kind has its own host target with the flags of its users: data-road libraries
-# (Qt Core), window libraries (Qt Widgets), test programs without windows, and test programs with windows (these also
-# see QtTest, which looks at the QT_*_LIB macros, so their host links what they all link). GCC says so (-Winvalid-pch)
-# and compiles without it when a target does not match. Clang refuses a mismatched header outright, so the clang
-# builds (sanitizers, fuzzing) do without.
+# Precompiled headers: what nearly every test includes (the standard library, Qt, GoogleTest) is compiled once per
+# kind of test program and reused by every program of that kind. A reused header is only valid for the same flags and
+# the same macros it looks at, so each kind has its own host target with the flags of its users: test programs without
+# windows, and test programs with windows (these also see QtTest, which looks at the QT_*_LIB macros, so their host
+# links what they all link). GCC says so (-Winvalid-pch) and compiles without it when a target does not match. Clang
+# refuses a mismatched header outright, so the clang builds (sanitizers, fuzzing) do without.
+# The libraries are compiled without one in every build. A header precompiled into every batch hides a source that
+# uses a class without including it, and the clang builds, which have no such header, then stop on it. The libraries
+# are optimised, so parsing the headers is a small part of their batches (measured: 19.9 s against 18.7 s for a
+# foundation batch), and the two hosts the libraries needed are not compiled at all.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(lw_default_pch ON)
 else()
@@ -173,13 +176,12 @@ function(lw_is_test_target target out)
   endif()
 endfunction()
 
-# lw_pch_kind(<target> <out>): the host whose precompiled header <target> reuses, or nothing. The project's libraries
-# (lw_library) and the GoogleTest programs reuse one; single-source programs (galleries, tools, fuzz replays) gain
-# nothing from it.
+# lw_pch_kind(<target> <out>): the host whose precompiled header <target> reuses, or nothing. The GoogleTest programs
+# and their support reuse one; the libraries include what they use (above); single-source programs (galleries, tools,
+# fuzz replays) gain nothing from it.
 function(lw_pch_kind target out)
   set(${out} "" PARENT_SCOPE)
   get_target_property(type ${target} TYPE)
-  get_target_property(is_library ${target} LW_LIBRARY)
   if(target MATCHES "^test_" AND type STREQUAL "EXECUTABLE" AND TARGET lw_pch_tests_core)
     lw_links_to(${target} Qt6::Test qttest)
     lw_links_to(${target} Qt6::Widgets widgets)
@@ -191,13 +193,6 @@ function(lw_pch_kind target out)
     endif()
   elseif(target STREQUAL "lw_testsupport_common" AND TARGET lw_pch_tests_core)
     set(${out} lw_pch_tests_core PARENT_SCOPE)
-  elseif(is_library)
-    lw_links_to(${target} Qt6::Widgets widgets)
-    if(widgets)
-      set(${out} lw_pch_widgets PARENT_SCOPE)
-    else()
-      set(${out} lw_pch_core PARENT_SCOPE)
-    endif()
   endif()
 endfunction()
 
@@ -250,8 +245,6 @@ endfunction()
 # lw_tune_targets(<folder>): gives every target below <folder> its light flags and its precompiled header.
 function(lw_tune_targets dir)
   if(dir STREQUAL CMAKE_SOURCE_DIR AND LW_PRECOMPILED_HEADERS)
-    lw_pch_host(lw_pch_core LW_PCH_CORE_HEADERS FALSE Qt6::Core)
-    lw_pch_host(lw_pch_widgets LW_PCH_WIDGETS_HEADERS FALSE Qt6::Widgets Qt6::Gui Qt6::Core)
     if(TARGET GTest::gtest)
       lw_pch_host(lw_pch_tests_core LW_PCH_TESTS_CORE_HEADERS TRUE Qt6::Core GTest::gtest)
       lw_pch_host(lw_pch_tests_gui LW_PCH_TESTS_GUI_HEADERS TRUE

@@ -8,6 +8,7 @@
 #include "interface/views/LGRColumnWidths.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
+#include "foundation/QKLog.h"
 #include "foundation/QKRounding.h"
 #include "interface/controls/LGRAmountFieldEditor.h"
 #include "interface/controls/LGRButtonImages.h"
@@ -26,6 +27,7 @@
 #include "register/schedules/LGRScheduledOccurrences.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
