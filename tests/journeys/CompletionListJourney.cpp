@@ -1,5 +1,5 @@
 // The completion lists of the entry sheets' boxes, as a person uses them with keys and the mouse: a payee picked from
-// the list fills its category as one typed whole does.
+// the list fills its category as one typed whole does, and a click beside an open list goes where it was aimed.
 
 #include "journeys/JourneyHarness.h"
 #include "journeys/JourneySteps.h"
@@ -121,4 +121,70 @@ TEST(CompletionListJourney, APayeePickedByKeysFillsItsCategory)
         QStringList({ "Water Rates", "Water Rates", "Water Rates" }))
         << "the first entry, the Debit sheet's and the imported one";
     EXPECT_EQ(categoriesOf(db, "schedules", "Irish Water"), QStringList({ "Water Rates" }));
+}
+
+// A click outside an open completion list closes it and goes where it was aimed, the mouse's own click under the
+// window manager: on the Category field it gives that field the keys (what is typed next is the category, not more
+// of the description), on OK it stores the sheet.
+TEST(CompletionListJourney, AClickBesideAnOpenListGoesWhereItWasAimed)
+{
+    using namespace completionlist;
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Haushalt", "Privatkonto", "3200.00");
+        enterEntry(j, "New Debit...",
+            { { "Amount:", "54.30" }, { "To:", "Migros" }, { "Description:", "Einkauf" },
+                { "Category:", "Haushalt" } });
+        waitForSheetToClose(j, "Debit");
+
+        j.menu({ "Entry", "New Debit..." });
+        j.waitForWindow("Debit");
+        j.field("Amount:");
+        j.type("61.75");
+        j.field("To:");
+        j.type("Coop");
+        j.field("Description:");
+        j.type("Einkauf");
+        ASSERT_TRUE(listOpen(j)) << "the description's list opens on what is typed";
+        j.clickOnScreen(control(j, "Category_Box"), "the Category field");
+        EXPECT_FALSE(j.gui([] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->objectName() == QLatin1String("QKComboBoxListWindow") && window->isVisible())
+                    return true;
+            return false;
+        })) << "the click closed the list";
+        EXPECT_EQ(j.gui([] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus ? focus->objectName() : QString();
+        }),
+            QStringLiteral("Category_Box"))
+            << "the field clicked has the keys";
+        j.type("Lebensmittel");
+        j.button("OK");
+        waitForSheetToClose(j, "Debit");
+
+        // A button clicked while a list is open is pressed.
+        j.menu({ "Entry", "New Debit..." });
+        j.waitForWindow("Debit");
+        j.field("Amount:");
+        j.type("12.40");
+        j.field("To:");
+        j.type("Mig");
+        ASSERT_TRUE(listOpen(j));
+        const QPointer<QWidget> ok = j.gui([&j]() -> QPointer<QWidget> {
+            QWidget* window = j.frontWindowWidget();
+            for (auto* button : window ? window->findChildren<QAbstractButton*>() : QList<QAbstractButton*>())
+                if (button->isVisible() && button->text() == QLatin1String("OK"))
+                    return button;
+            return nullptr;
+        });
+        j.clickOnScreen(ok, "OK");
+        waitForSheetToClose(j, "Debit");
+    });
+    const Database db = j.db();
+    EXPECT_EQ(db.query("SELECT description, ROUND(amount, 2) FROM entries WHERE toFrom = 'Coop'"),
+        QList<QVariantList>({ { QStringLiteral("Einkauf"), -61.75 } }));
+    EXPECT_EQ(categoriesOf(db, "entries", "Coop"), QStringList({ "Lebensmittel" }));
+    EXPECT_EQ(db.column("SELECT ROUND(amount, 2) FROM entries WHERE toFrom = 'Migros' ORDER BY amount"),
+        QVariantList({ -54.30, -12.40 }));
 }
