@@ -18,6 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LW_FUZZ_CHECK(commaResult.isNull() || commaResult.startsWith(QLatin1String("function"))
         || commaResult == QLatin1String("[object Math]") || commaResult == QLatin1String("undefined")
         || QKArithmeticStringEvaluator::numberFromResultString(commaResult).has_value());
+    // Numbers grouped as regions group them: a mark, a space, an apostrophe.
+    for (const QString& grouping : { QStringLiteral(","), QStringLiteral("\u202F"), QStringLiteral("\u2019") }) {
+        QKArithmeticStringEvaluator::NumberMarks marks;
+        marks.decimal = grouping == QLatin1String(",") ? QLatin1Char('.') : QLatin1Char(',');
+        marks.grouping = grouping;
+        const QString result = evaluator.evaluateArithmeticStringAsString(text, marks);
+        LW_FUZZ_CHECK(result.isNull() || result.startsWith(QLatin1String("function"))
+            || result == QLatin1String("[object Math]") || result == QLatin1String("undefined")
+            || QKArithmeticStringEvaluator::numberFromResultString(result).has_value());
+    }
     evaluator.evaluateArithmeticStringAsInteger(text);
     const double value = evaluator.evaluateArithmeticStringAsDouble(text);
     const std::optional<double> back

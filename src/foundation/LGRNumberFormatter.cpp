@@ -633,12 +633,26 @@ std::optional<double> LGRNumberFormatter::numberFromString(const QString& text) 
     return value;
 }
 
+QKArithmeticStringEvaluator::NumberMarks LGRNumberFormatter::calculationMarks() const
+{
+    QKArithmeticStringEvaluator::NumberMarks marks;
+    marks.decimal = effectiveDecimalSeparator() == QLatin1String(",") ? QLatin1Char(',') : QLatin1Char('.');
+    const QString grouping = effectiveGroupingSeparator();
+    // A grouping mark the calculation reads as its decimal mark is none.
+    if (grouping != QString(marks.decimal))
+        marks.grouping = grouping;
+    const Pattern shape = pattern(false);
+    marks.groupingSize = shape.groupingSize > 0 ? shape.groupingSize : 3;
+    marks.secondaryGroupingSize = shape.secondaryGroupingSize;
+    return marks;
+}
+
 QString LGRNumberFormatter::evaluatedText(const QString& text) const
 {
-    const QString decimal = m_numberStyle == CurrencyStyle ? currencyDecimalSeparator() : effectiveDecimalSeparator();
-    // The calculation's numbers are written with the same decimal mark as the amounts typed here.
-    const QChar mark = decimal == QLatin1String(",") ? QLatin1Char(',') : QLatin1Char('.');
-    const QString result = QKArithmeticStringEvaluator::sharedEvaluator().evaluateArithmeticStringAsString(text, mark);
+    const QString decimal = effectiveDecimalSeparator();
+    // The calculation's numbers are written as the amounts typed here are.
+    const QString result
+        = QKArithmeticStringEvaluator::sharedEvaluator().evaluateArithmeticStringAsString(text, calculationMarks());
     const std::optional<double> number = QKArithmeticStringEvaluator::numberFromResultString(result);
     if (!number || !std::isfinite(*number))
         return result;

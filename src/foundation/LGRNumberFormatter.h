@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QKArithmeticStringEvaluator.h"
 #include "foundation/QKCharacterSet.h"
 
 #include <QLocale>
@@ -93,6 +94,9 @@ public:
     // and maximum, or too large for a double, reads as nothing.
     QString stringFromNumber(double number) const;
     std::optional<double> numberFromString(const QString& text) const;
+    // The marks a calculation typed where this formatter reads amounts writes its numbers with: the decimal mark
+    // and the grouping mark (with the sizes of its groups) numberFromString reads.
+    QKArithmeticStringEvaluator::NumberMarks calculationMarks() const;
 
     // Reads a typed text into a number (a double in `object`); see the definition for the rules. Answers whether the
     // text was accepted; `errorDescription` (when given) is cleared.

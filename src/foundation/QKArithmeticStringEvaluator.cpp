@@ -1,5 +1,6 @@
 #include "foundation/QKArithmeticStringEvaluator.h"
 
+#include "foundation/LGRGroupingMarks.h"
 #include "foundation/QKNSCharacterSetAdditions.h"
 
 #include <QHash>
@@ -165,10 +166,14 @@ double outOfRangeDecimal(const std::string& integer, const std::string& fraction
 
 class Lexer {
 public:
-    Lexer(const QString& text, QChar decimalMark)
+    Lexer(const QString& text, const QKArithmeticStringEvaluator::NumberMarks& marks)
         : m_text(text)
-        , m_decimalMark(decimalMark)
+        , m_decimalMark(marks.decimal)
+        , m_marks(marks)
     {
+        // A grouping mark that is the decimal mark too groups nothing.
+        if (m_marks.grouping.size() == 1 && m_marks.grouping.front() == m_decimalMark)
+            m_marks.grouping.clear();
     }
 
     std::vector<EvaluatorToken> tokens()
@@ -185,6 +190,26 @@ public:
 
 private:
     QChar peek(qsizetype ahead = 0) const { return m_i + ahead < m_text.size() ? m_text.at(m_i + ahead) : QChar(); }
+
+    // The length of the grouping mark at `at` when a digit follows it, else 0: any run of white space where the mark
+    // is a space, any apostrophe where it is an apostrophe, else the mark itself.
+    qsizetype groupingMarkAt(qsizetype at) const
+    {
+        const QString& grouping = m_marks.grouping;
+        if (grouping.isEmpty() || at >= m_text.size())
+            return 0;
+        qsizetype end = at;
+        if (LGRGroupingMarks::isSpaceMark(grouping)) {
+            while (end < m_text.size() && isSpace(m_text.at(end)))
+                ++end;
+        } else if (LGRGroupingMarks::isApostropheMark(grouping)
+            && LGRGroupingMarks::isApostropheMark(QStringView(m_text).mid(at, 1))) {
+            end = at + 1;
+        } else if (QStringView(m_text).mid(at).startsWith(grouping)) {
+            end = at + grouping.size();
+        }
+        return end > at && end < m_text.size() && isDigitChar(m_text.at(end)) ? end - at : 0;
+    }
 
     EvaluatorToken next()
     {
@@ -247,14 +272,41 @@ private:
             if (digits == 0)
                 throw EvaluationFailure {};
         } else {
+            const qsizetype start = m_i;
             std::string integer;
             std::string fraction;
-            while (isDigitChar(peek()))
-                integer += char(m_text.at(m_i++).unicode());
+            bool grouped = false;
+            // A grouping mark between two digits is the number's, whether or not it groups as it should.
+            while (true) {
+                if (isDigitChar(peek())) {
+                    integer += char(m_text.at(m_i++).unicode());
+                } else if (const qsizetype mark = integer.empty() ? 0 : groupingMarkAt(m_i)) {
+                    grouped = true;
+                    m_i += mark;
+                } else {
+                    break;
+                }
+            }
             if (peek() == m_decimalMark) {
                 ++m_i;
                 while (isDigitChar(peek()))
                     fraction += char(m_text.at(m_i++).unicode());
+                // A grouping mark among the decimals groups nothing: "1.250,00" where "," groups is no number.
+                if (!fraction.empty() && groupingMarkAt(m_i))
+                    throw EvaluationFailure {};
+            }
+            // Where the numbers are written as a region writes them, a "," between two digits that is not the
+            // region's grouping mark is a slip of another region's marks, not the sequence operator: "1,250.00"
+            // is never read as 250.00.
+            if (!m_marks.grouping.isEmpty() && m_decimalMark != QLatin1Char(',') && peek() == QLatin1Char(',')
+                && isDigitChar(peek(1)))
+                throw EvaluationFailure {};
+            if (grouped) {
+                const QString written = LGRGroupingMarks::withApostrophesAsMark(
+                    m_text.mid(start, m_i - start), QStringView(&m_decimalMark, 1), m_marks.grouping);
+                if (!LGRGroupingMarks::groupWholeGroups(written, QStringView(&m_decimalMark, 1), m_marks.grouping,
+                        m_marks.groupingSize > 0 ? m_marks.groupingSize : 3, m_marks.secondaryGroupingSize))
+                    throw EvaluationFailure {};
             }
             long long exponent = 0;
             if (peek() == QLatin1Char('e') || peek() == QLatin1Char('E')) {
@@ -289,6 +341,7 @@ private:
 
     const QString& m_text;
     QChar m_decimalMark;
+    QKArithmeticStringEvaluator::NumberMarks m_marks;
     qsizetype m_i = 0;
 };
 
@@ -766,13 +819,13 @@ struct QKArithmeticStringEvaluator::State {
     // Evaluates a whole text; a failure anywhere gives the undefined value.
     // `text` has passed the length check before any rewriting; the rewriting adds at most "Math." to each name of
     // three or more letters, so the rewritten text stays within three times the limit.
-    std::optional<Value> run(const QString& text, QChar decimalMark = QLatin1Char('.'))
+    std::optional<Value> run(const QString& text, const NumberMarks& marks = {})
     {
         if (text.size() > 3 * maximumLength)
             return std::nullopt;
         try {
             std::vector<Node> nodes;
-            Parser parser(Lexer(text, decimalMark).tokens(), nodes);
+            Parser parser(Lexer(text, marks).tokens(), nodes);
             const int root = parser.program();
             return evaluate(nodes, root);
         } catch (const EvaluationFailure&) {
@@ -796,6 +849,13 @@ QKArithmeticStringEvaluator& QKArithmeticStringEvaluator::sharedEvaluator()
 
 QString QKArithmeticStringEvaluator::evaluateArithmeticStringAsString(const QString& text, QChar decimalMark)
 {
+    NumberMarks marks;
+    marks.decimal = decimalMark;
+    return evaluateArithmeticStringAsString(text, marks);
+}
+
+QString QKArithmeticStringEvaluator::evaluateArithmeticStringAsString(const QString& text, const NumberMarks& marks)
+{
     if (text.isEmpty())
         return QString();
     if (text.size() > maximumLength)
@@ -806,9 +866,11 @@ QString QKArithmeticStringEvaluator::evaluateArithmeticStringAsString(const QStr
             return QStringLiteral("0");
         rewritten.remove(0, 1);
     }
+    NumberMarks read = marks;
+    if (read.decimal != QLatin1Char(','))
+        read.decimal = QLatin1Char('.');
     std::lock_guard lock(m_mutex);
-    const std::optional<Value> value
-        = m_state->run(rewritten, decimalMark == QLatin1Char(',') ? decimalMark : QLatin1Char('.'));
+    const std::optional<Value> value = m_state->run(rewritten, read);
     return value ? textOf(*value) : QStringLiteral("undefined");
 }
 

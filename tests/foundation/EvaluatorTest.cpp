@@ -1,3 +1,4 @@
+#include "foundation/LGRNumberFormatter.h"
 #include "foundation/QKArithmeticStringEvaluator.h"
 #include "support/QtPrinters.h"
 
@@ -68,6 +69,63 @@ TEST(EvaluatorTest, EvaluatesArithmeticAsTheAmountFieldsExpect)
         EXPECT_EQ(evaluator.evaluateArithmeticStringAsString(QString::fromUtf8(c.text)), QString::fromUtf8(c.result))
             << c.text;
     }
+}
+
+// A number in a calculation is read as the region writes amounts: its grouping mark groups whole groups, and a number
+// the region would not write is refused, never read as another sum ("," as the sequence operator, "." as a member).
+TEST(EvaluatorTest, NumbersAreReadAsTheRegionWritesThem)
+{
+    struct RegionCase {
+        const char* region;
+        const char* text;
+        const char* result;
+    };
+    const RegionCase cases[] = {
+        { "en_US", "=1,250.00+5", "1255" },
+        { "en_US", "=1,250,000.50*2", "2500001" },
+        { "en_US", "=-1,250+5", "-1245" },
+        { "en_US", "=12.50*3+4", "41.5" },
+        { "en_US", "=max(1, 5)", "5" }, // a comma and a space still part operands
+        { "en_US", "=1,25+5", "undefined" },
+        { "en_US", "=1,2500+5", "undefined" },
+        { "en_US", "=max(1,5)", "undefined" },
+        { "en_US", "=1.250,00+5", "undefined" },
+        { "en_US", "=1,250.00,5", "undefined" },
+        { "en_US", "=1'250.00+5", "undefined" },
+        { "de_DE", "=1.250,00+5", "1255" },
+        { "de_DE", "=12,5+4,25", "16.75" },
+        { "de_DE", "=max(1,5; 2)", "2" },
+        { "de_DE", "=1.25+5", "undefined" },
+        { "de_DE", "=1,250.00+5", "undefined" },
+        { "fr_FR", "=1\u202F250,00+5", "1255" }, // the region's own narrow no-break space
+        { "fr_FR", "=1 250,00+5", "1255" }, // the space bar's
+        { "fr_FR", "=1\u00A0250,00 + 5", "1255" },
+        { "fr_FR", "=12,5 + 2", "14.5" },
+        { "fr_FR", "=1 25+5", "undefined" },
+        { "fr_FR", "=1.250,00+5", "undefined" },
+        { "de_CH", "=1\u2019250.00+5", "1255" }, // the region's own apostrophe
+        { "de_CH", "=1'250.00+5", "1255" }, // the keyboard's
+        { "de_CH", "=1'25+5", "undefined" },
+        { "de_CH", "=1,250.00+5", "undefined" }, // not the sequence "1, 250.00+5"
+        { "de_CH", "=max(1,5)", "undefined" },
+        { "de_CH", "=max(1, 5)", "5" },
+    };
+    for (const RegionCase& c : cases) {
+        LGRNumberFormatter formatter;
+        formatter.setLocale(QLocale(QString::fromLatin1(c.region)));
+        formatter.setNumberStyle(LGRNumberFormatter::DecimalStyle);
+        QKArithmeticStringEvaluator evaluator;
+        EXPECT_EQ(evaluator.evaluateArithmeticStringAsString(QString::fromUtf8(c.text), formatter.calculationMarks()),
+            QString::fromUtf8(c.result))
+            << c.region << " " << c.text;
+    }
+    // Groups of two before the last group of three, as some regions write lakhs.
+    QKArithmeticStringEvaluator::NumberMarks lakhs;
+    lakhs.grouping = QStringLiteral(",");
+    lakhs.secondaryGroupingSize = 2;
+    QKArithmeticStringEvaluator evaluator;
+    EXPECT_EQ(evaluator.evaluateArithmeticStringAsString("=1,00,000.00+5", lakhs), "100005");
+    EXPECT_EQ(evaluator.evaluateArithmeticStringAsString("=1,0,000+5", lakhs), "undefined");
 }
 
 TEST(EvaluatorTest, NoTextGivesNone)

@@ -349,3 +349,69 @@ TEST(AmountsJourney, TheDueListsAmountCellRefusesWhatIsNoAmount)
     const Database db = j.db();
     EXPECT_EQ(db.column("SELECT amount FROM entries WHERE toFrom = ?", { party }), QVariantList { -75.0 });
 }
+
+namespace amounts {
+
+struct GroupedSum {
+    const char* locale;
+    const char* misgrouped; // a sum whose grouping mark groups no whole group
+    const char* sum; // 1,250.00 + 5 as the region writes it
+};
+
+class GroupedSumsJourney : public ::testing::TestWithParam<GroupedSum> { };
+
+void PrintTo(const GroupedSum& sum, std::ostream* out)
+{
+    *out << sum.locale << " " << sum.sum;
+}
+
+} // namespace amounts
+
+using amounts::GroupedSumsJourney;
+
+// A sum typed into the Debit sheet's Amount reads its numbers as the region writes amounts, thousands grouped: it is
+// 1,255.00 in every region. One whose grouping mark groups no whole group is refused in the calculation's words when
+// the field is left, and nothing is stored until the sum is typed again.
+TEST_P(GroupedSumsJourney, ASumReadsTheRegionsMarks)
+{
+    const amounts::GroupedSum sum = GetParam();
+    Journey j;
+    Launch launch;
+    launch.environment = regionEnvironment(j, QString::fromLatin1(sum.locale), { sum.locale });
+    j.session(
+        [&] {
+            makeDocument(j, "Household", "Current Account");
+            amounts::setAutomaticDecimals(j, false);
+            j.menu({ "Entry", "New Debit..." });
+            j.waitForWindow("Debit");
+            j.field("Amount:");
+            j.type(QString::fromUtf8(sum.misgrouped));
+            j.press(Qt::Key_Tab);
+            const QString refusal = QStringLiteral("The calculation \u201C%1\u201D can't be worked out.")
+                                        .arg(QString::fromUtf8(sum.misgrouped));
+            j.waitForWindow(refusal);
+            j.press(Qt::Key_Return);
+            j.waitForWindowToClose(refusal);
+            EXPECT_EQ(j.frontWindowTitle(), QStringLiteral("Debit"));
+            EXPECT_EQ(j.focusedText(), QString::fromUtf8(sum.misgrouped)) << "kept as typed, never another sum";
+            j.field("Amount:");
+            j.type(QString::fromUtf8(sum.sum));
+            j.press(Qt::Key_Tab);
+            j.type("Bord Gais Energy");
+            j.press(Qt::Key_Return);
+            waitForSheetToClose(j, "Debit");
+        },
+        launch);
+    const Database db = j.db();
+    EXPECT_EQ(db.column("SELECT amount FROM entries WHERE toFrom = 'Bord Gais Energy'"), QVariantList { -1255.0 });
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries").toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, GroupedSumsJourney,
+    ::testing::Values(amounts::GroupedSum { "en_US.UTF-8", "=1,25+5", "=1,250.00+5" },
+        amounts::GroupedSum { "de_DE.UTF-8", "=1.25+5", "=1.250,00+5" },
+        amounts::GroupedSum { "de_CH.UTF-8", "=1'25+5", "=1'250.00+5" },
+        amounts::GroupedSum { "fr_FR.UTF-8", "=1 25+5", "=1 250,00+5" }),
+    [](const ::testing::TestParamInfo<amounts::GroupedSum>& info) {
+        return std::string(info.param.locale).substr(0, 5);
+    });

@@ -1432,6 +1432,60 @@ void Journey::clickControl(const QPointer<QWidget>& control, const QString& what
     }, control);
 }
 
+namespace {
+
+// Notes that the program had a press of the mouse's button, wherever it went.
+class PressSeen : public QObject {
+public:
+    explicit PressSeen(std::shared_ptr<std::atomic<bool>> seen)
+        : seen(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            *seen = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> seen;
+};
+
+} // namespace
+
+void Journey::clickOnScreen(const QPointer<QWidget>& control, const QString& what, const QPoint& point)
+{
+    if (!underWindowManager()) {
+        clickControl(control, what, point);
+        return;
+    }
+    if (!realkeys::available())
+        failStep(QStringLiteral("the X server takes no clicks from the test (no XTest extension)"));
+    QPoint global;
+    bool shown = false;
+    auto seen = std::make_shared<std::atomic<bool>>(false);
+    QPointer<QObject> watcher;
+    runOnProgramThread([&] {
+        if (!control || !control->isVisible())
+            return;
+        shown = true;
+        global = control->mapToGlobal(point.x() < 0 ? control->rect().center() : point);
+        watcher = new PressSeen(seen);
+    });
+    if (!shown)
+        failStep(QStringLiteral("clicking \"%1\" on the screen: it is not shown").arg(what));
+    realkeys::click(global.x(), global.y());
+    QElapsedTimer clock;
+    clock.start();
+    while (!*seen && running() && clock.elapsed() < 1500)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    tryOnProgramThread([watcher] { delete watcher.data(); });
+    settle();
+}
+
 void Journey::doubleClickControl(const QPointer<QWidget>& control, const QString& what, const QPoint& point)
 {
     if (!control)

@@ -196,6 +196,11 @@ public:
     // Clicks the control at the point in it (its centre when none is given), as a person clicks what they see: for a
     // walk that finds the controls of a window itself. Fails when the control has gone.
     void clickControl(const QPointer<QWidget>& control, const QString& what, const QPoint& point = QPoint(-1, -1));
+    // The same click given with the mouse itself under a window manager: the pointer moved to where the control shows
+    // on the screen and the button pressed there on the X server, so that the window system decides which window has
+    // it (a window holding the pointer, the window manager's frame). No window is made active first. Elsewhere, as
+    // clickControl.
+    void clickOnScreen(const QPointer<QWidget>& control, const QString& what, const QPoint& point = QPoint(-1, -1));
     // Presses the button at a point of the control, moves the mouse in small steps to another point and releases it
     // there, as a person drags a divider. Fails when the control has gone.
     // Double-clicks the control at the point in it, as clickControl clicks it.

@@ -13,5 +13,9 @@ bool available();
 // Presses (down) or lets go of a key on the server: Alt, Shift, Control, Meta, Return or Escape. False when nothing
 // was sent.
 bool send(Qt::Key key, bool down);
+// Moves the pointer to the point of the screen and clicks the left button there, as a hand on the mouse does: the
+// press goes to whichever window the server gives it (one holding the pointer takes it wherever it falls). False
+// when nothing was sent.
+bool click(int x, int y);
 
 } // namespace journey::realkeys

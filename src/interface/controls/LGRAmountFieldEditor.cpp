@@ -29,14 +29,6 @@ std::optional<double> amountOf(const LGRAmountFormatter& formatter, const QStrin
     return std::nullopt;
 }
 
-// A calculation's numbers are written with the amounts' decimal mark: "=12,99+4,50" where amounts read "12,99".
-QChar calculationDecimalMark(const LGRAmountFormatter* formatter)
-{
-    const auto editing = formatter ? formatter->editingFormatter() : nullptr;
-    const QString decimal = editing ? editing->decimalSeparator() : QString();
-    return decimal == QLatin1String(",") ? QLatin1Char(',') : QLatin1Char('.');
-}
-
 // A number as the program writes it where no currency is at hand: digits with "." as the decimal mark and an optional
 // leading minus; no grouping and no exponent.
 std::optional<double> plainNumber(const QString& text)
@@ -52,6 +44,12 @@ std::optional<double> plainNumber(const QString& text)
     return plain.numberFromString(text);
 }
 
+// 1250 as a calculation's numbers are written with the marks: "1,250.00", "1.250,00", "1’250.00", "1250.00".
+QString writtenExample(const QKArithmeticStringEvaluator::NumberMarks& marks)
+{
+    return QStringLiteral("1") + marks.grouping + QStringLiteral("250") + marks.decimal + QStringLiteral("00");
+}
+
 } // namespace
 
 bool LGRAmountFieldEditor::isCalculation(const QString& text)
@@ -59,11 +57,18 @@ bool LGRAmountFieldEditor::isCalculation(const QString& text)
     return text.trimmed().startsWith(QLatin1Char('='));
 }
 
-std::optional<double> LGRAmountFieldEditor::valueOfCalculation(const QString& text, QChar decimalMark)
+QKArithmeticStringEvaluator::NumberMarks LGRAmountFieldEditor::calculationMarks(const LGRAmountFormatter* formatter)
+{
+    // A calculation's numbers are written as the amounts are: "=12,99+4,50" where amounts read "12,99", and
+    // "=1,250.00+5" or "=1'250.00+5" where the thousands are grouped so.
+    return formatter ? formatter->calculationMarks() : QKArithmeticStringEvaluator::NumberMarks {};
+}
+
+std::optional<double> LGRAmountFieldEditor::valueOfCalculation(
+    const QString& text, const QKArithmeticStringEvaluator::NumberMarks& marks)
 {
     const QString trimmed = text.trimmed();
-    const QString result
-        = QKArithmeticStringEvaluator::sharedEvaluator().evaluateArithmeticStringAsString(trimmed, decimalMark);
+    const QString result = QKArithmeticStringEvaluator::sharedEvaluator().evaluateArithmeticStringAsString(trimmed, marks);
     const std::optional<double> value = QKArithmeticStringEvaluator::numberFromResultString(result);
     if (!value || !std::isfinite(*value))
         return std::nullopt;
@@ -84,7 +89,7 @@ std::optional<double> LGRAmountFieldEditor::readAmount(const LGRAmountFormatter*
     if (trimmed.isEmpty())
         return 0.0;
     if (isCalculation(trimmed)) {
-        const std::optional<double> value = valueOfCalculation(trimmed, calculationDecimalMark(formatter));
+        const std::optional<double> value = valueOfCalculation(trimmed, calculationMarks(formatter));
         if (!value || !formatter)
             return value;
         // Read as the field shows the result once it is left, so a result with more decimals than the currency
@@ -294,8 +299,8 @@ void LGRAmountFieldEditor::endEditing(QLineEdit* field, bool reportFailure)
         return;
     const QString text = field->text();
     if (isCalculation(text)) {
-        const QChar decimalMark = calculationDecimalMark(m_formatter.get());
-        if (const std::optional<double> value = valueOfCalculation(text, decimalMark);
+        const QKArithmeticStringEvaluator::NumberMarks marks = calculationMarks(m_formatter.get());
+        if (const std::optional<double> value = valueOfCalculation(text, marks);
             value && QKAmountIsWithinLimits(*value)) {
             const QString shown = m_formatter ? m_formatter->stringFromNumber(*value) : QString();
             field->setText(shown.isEmpty() ? QLocale::c().toString(*value, 'f', 2) : shown);
@@ -304,11 +309,9 @@ void LGRAmountFieldEditor::endEditing(QLineEdit* field, bool reportFailure)
                 reportTooLarge(field);
             else
                 reportRefusal(field, tr("The calculation \u201C%1\u201D can't be worked out.").arg(text.trimmed()),
-                    decimalMark == QLatin1Char(',')
-                        ? tr("A calculation starts with \u201C=\u201D and uses numbers with \u201C,\u201D as the "
-                             "decimal mark, + - * / and parentheses, as in =12,50*3+4. Correct it, or type the amount.")
-                        : tr("A calculation starts with \u201C=\u201D and uses numbers with \u201C.\u201D as the "
-                             "decimal mark, + - * / and parentheses, as in =12.50*3+4. Correct it, or type the amount."));
+                    tr("A calculation starts with \u201C=\u201D and uses numbers written as amounts are here, such "
+                       "as %1, with + - * / and parentheses, as in =%1+5. Correct it, or type the amount.")
+                        .arg(writtenExample(marks)));
         }
     } else if (m_formatter) {
         if (const auto number = amountOf(*m_formatter, text)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QKArithmeticStringEvaluator.h"
 #include "foundation/QKTextRange.h"
 
 #include <QHash>
@@ -32,7 +33,7 @@ public:
     static LGRAmountFieldEditor* sharedEditor();
 
     // The one reading of what an amount field or cell holds: empty text is 0; a calculation is worked out and read as
-    // the field shows its result, its numbers written with the currency's decimal mark; other text in the formatter's
+    // the field shows its result, its numbers written as the currency writes amounts; other text in the formatter's
     // display or editing form only (without a formatter, a plain number with "."). None for text that is no amount,
     // for a calculation that cannot be worked out, and for an amount beyond QKMaximumAmount.
     static std::optional<double> amountFromText(const LGRAmountFormatter* formatter, const QString& text);
@@ -40,9 +41,12 @@ public:
     // Text that is no amount and no beginning of one ("-", the decimal separator): such a field shows its text in red
     // with a tooltip that says why. A calculation is said in words when the field is left, and is not refused here.
     static bool isRefusedText(const LGRAmountFormatter* formatter, const QString& text);
-    // A calculation's value, its numbers written with the decimal mark ("," or "."); none when it cannot be worked out
-    // or gives no finite number.
-    static std::optional<double> valueOfCalculation(const QString& text, QChar decimalMark = QLatin1Char('.'));
+    // A calculation's value, its numbers written with these marks; none when it cannot be worked out or gives no
+    // finite number.
+    static std::optional<double> valueOfCalculation(
+        const QString& text, const QKArithmeticStringEvaluator::NumberMarks& marks = {});
+    // The marks of a calculation's numbers where amounts are read with the formatter (none: "." and no grouping).
+    static QKArithmeticStringEvaluator::NumberMarks calculationMarks(const LGRAmountFormatter* formatter);
     // Why the text is no amount, with an amount written as the formatter's editing form writes it.
     static QString refusal(const LGRAmountFormatter* formatter, const QString& text);
     // Where OK stops at a field that holds no amount: the field is marked as refused with the reason (a lone "-"

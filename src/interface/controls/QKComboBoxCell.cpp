@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -173,7 +174,10 @@ QKComboBoxCell::QKComboBoxCell(QWidget* parent) : QLineEdit(parent)
 {
     // The texts these cells edit are kept whole, however long: a line field's own limit would cut them unseen.
     setMaxLength(std::numeric_limits<int>::max());
-    listFrame = new QFrame(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    // Out of the window manager's hands (where there is one): it places the list where the box asks, at once, and
+    // never gives it the keyboard, not even for a click on it.
+    listFrame = new QFrame(this,
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
     listFrame->setAttribute(Qt::WA_ShowWithoutActivating);
     listFrame->setFrameShape(QFrame::Box);
     listFrame->setLineWidth(1);
@@ -203,6 +207,7 @@ QKComboBoxCell::QKComboBoxCell(QWidget* parent) : QLineEdit(parent)
     listTable->setItemDelegate(new QKComboBoxListDelegate(this));
     layout->addWidget(listTable);
     listFrame->installEventFilter(this);
+    listTable->viewport()->installEventFilter(this);
     connect(listTable, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
         if (shouldSelectItemAtIndex(index.row()))
             clickedItem = index.row();
@@ -755,8 +760,49 @@ void QKComboBoxCell::hideEvent(QHideEvent* event)
     QLineEdit::hideEvent(event);
 }
 
+bool QKComboBoxCell::passClickBeneathList(QMouseEvent* event)
+{
+    // Only a press on no item of the list: on a row it may choose, the list takes it.
+    const QPoint inTable = listTable->viewport()->mapFromGlobal(event->globalPosition().toPoint());
+    if (listTable->viewport()->rect().contains(inTable)) {
+        const int row = listTable->rowAt(inTable.y());
+        if (row >= 0 && shouldSelectItemAtIndex(row))
+            return false;
+    }
+    const QPoint global = event->globalPosition().toPoint();
+    closeList();
+    QWidget* top = window();
+    QWidget* beneath = top ? top->childAt(top->mapFromGlobal(global)) : nullptr;
+    if (!beneath || !beneath->isEnabled())
+        return true;
+    // The clicked control takes the keyboard as a click on it does, then has the click itself: a field puts the
+    // caret where it fell, a button is pressed.
+    for (QWidget* focus = beneath; focus; focus = focus->isWindow() ? nullptr : focus->parentWidget()) {
+        if (focus->focusPolicy() & Qt::ClickFocus) {
+            focus->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+    }
+    const QPointer<QWidget> target(beneath);
+    const QPointF local = beneath->mapFromGlobal(event->globalPosition());
+    QMouseEvent press(QEvent::MouseButtonPress, local, event->globalPosition(), event->button(), event->buttons(),
+        event->modifiers());
+    QApplication::sendEvent(beneath, &press);
+    if (target) {
+        QMouseEvent release(QEvent::MouseButtonRelease, local, event->globalPosition(), event->button(),
+            event->buttons() & ~event->button(), event->modifiers());
+        QApplication::sendEvent(target, &release);
+    }
+    return true;
+}
+
 bool QKComboBoxCell::eventFilter(QObject* watched, QEvent* event)
 {
+    // A click on the list where it shows no item to choose (below its rows, on a heading) is a click on what the
+    // list covers: the list closes and the click goes where it was aimed.
+    if ((watched == listFrame || watched == listTable->viewport()) && event->type() == QEvent::MouseButtonPress
+        && listFrame->isVisible() && passClickBeneathList(static_cast<QMouseEvent*>(event)))
+        return true;
     if (watched == listFrame && event->type() == QEvent::Hide && menuVisible)
         setMenuVisible(false);
     // The list never takes the keys: typing goes on in the box's window.

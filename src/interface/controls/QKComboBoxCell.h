@@ -9,6 +9,7 @@
 #include <optional>
 
 class QFrame;
+class QMouseEvent;
 class QTableView;
 class QKComboBoxCell;
 class QKComboBoxListModel;
@@ -172,6 +173,9 @@ private:
     int nextEnabledRow(int from, int step) const;
     void applyCaseKeeping(const QString& saved);
     void showListWindow();
+    // A press on the list that falls on no item it may choose closes the list and goes to what lies beneath it in
+    // the box's window; false for a press on an item, which the list takes.
+    bool passClickBeneathList(QMouseEvent* event);
     void updateTitleLayout();
 
     QVariantList items;

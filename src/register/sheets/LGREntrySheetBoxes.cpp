@@ -12,7 +12,9 @@ namespace {
 
 const char* const kEndedByReturn = "endedByReturn";
 
-// Marks a payee box whose editing Return ended, so its editingFinished is not taken for leaving it.
+// Marks a payee box whose editing Return ended, so its editingFinished is not taken for leaving it. A Return given
+// in the open list is the list's (it picks the highlighted payee and the editing goes on): the Tab after it leaves
+// the box as any Tab does.
 class ReturnWatcher : public QObject {
 public:
     using QObject::QObject;
@@ -20,9 +22,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::FocusIn)
+            watched->setProperty(kEndedByReturn, false);
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            const auto* box = qobject_cast<QKComboBoxCell*>(watched);
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(box && box->editorListIsShowing()))
                 watched->setProperty(kEndedByReturn, true);
         }
         return QObject::eventFilter(watched, event);

@@ -189,6 +189,9 @@ TEST_F(AmountFieldEditorTest, MixedSymbolTextIsNoAmount)
     euro.setSymbol(QStringLiteral("€"));
     euro.setDecimalSeparator(QStringLiteral(","));
     euro.setThousandsSeparator(QStringLiteral("."));
+    LGRCurrency swiss;
+    swiss.setSymbol(QStringLiteral("CHF"));
+    swiss.setThousandsSeparator(QStringLiteral("\u2019"));
     struct Case {
         const LGRCurrency* currency;
         const char* text;
@@ -250,14 +253,17 @@ TEST_F(AmountFieldEditorTest, MixedSymbolTextIsNoAmount)
     amount->clear();
 }
 
-// A calculation's numbers are written with the amounts' decimal mark: where it is ",", "=12,99+4,50" is a sum of
-// euros and cents, and ";" stands between a function's arguments.
+// A calculation's numbers are written as the amounts are: where the decimal mark is ",", "=12,99+4,50" is a sum of
+// euros and cents, and ";" stands between a function's arguments; thousands are grouped with the currency's mark.
 TEST_F(AmountFieldEditorTest, CalculationsUseTheAmountsDecimalMark)
 {
     LGRCurrency euro;
     euro.setSymbol(QStringLiteral("€"));
     euro.setDecimalSeparator(QStringLiteral(","));
     euro.setThousandsSeparator(QStringLiteral("."));
+    LGRCurrency swiss;
+    swiss.setSymbol(QStringLiteral("CHF"));
+    swiss.setThousandsSeparator(QStringLiteral("\u2019"));
     struct Case {
         const LGRCurrency* currency;
         const char* typed;
@@ -270,8 +276,14 @@ TEST_F(AmountFieldEditorTest, CalculationsUseTheAmountsDecimalMark)
         { &euro, "=12.99+4.50", std::nullopt },
         { &euro, "=1,5,3", std::nullopt },
         { &currency, "=12.99+4.50", 17.49 },
+        { &euro, "=1.250,00+5", 1255.00 },
+        { &euro, "=1.25+5", std::nullopt },
+        { &currency, "=1,250.00+5", 1255.00 },
         { &currency, "=max(1.5, 2.25)*2", 4.50 },
-        { &currency, "=12,99+4,50", 50.00 }, // "," is the sequence operator where "." is the decimal mark
+        // A "," between digits where "," groups thousands is the number's, never the sequence operator.
+        { &currency, "=12,99+4,50", std::nullopt },
+        { &swiss, "=1'250.00+5", 1255.00 },
+        { &swiss, "=1\u2019250.00+5", 1255.00 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -240,8 +240,10 @@ TEST_F(ComboFixture, ClicksAndArrowsNeverSelectTheDisabledHeader)
     EXPECT_EQ(chosen, -1);
     EXPECT_EQ(box->text(), "");
     EXPECT_TRUE(box->tableView()->selectionModel()->selectedRows().isEmpty());
-    EXPECT_TRUE(box->listWindow()->isVisible());
+    // The heading is no item: the click was aimed at what the list covers, and the list has closed.
+    EXPECT_FALSE(box->listWindow()->isVisible());
 
+    QTest::keyClick(box, Qt::Key_Down); // opens again
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(box->indexOfSelectedItem(), 1);
     QTest::keyClick(box, Qt::Key_Up);
@@ -253,6 +255,30 @@ TEST_F(ComboFixture, ClicksAndArrowsNeverSelectTheDisabledHeader)
     EXPECT_EQ(box->text(), "Gas");
     EXPECT_EQ(box->clickedItemIndex(), 2);
     EXPECT_FALSE(box->listWindow()->isVisible());
+}
+
+// A click on the open list where it shows no item to choose (below its rows, as the rows shrank while it was open)
+// closes it and goes to the field beneath, which takes the keys and the caret; the box's text stays as typed.
+TEST_F(ComboFixture, AClickOnTheListBesideItsItemsGoesToWhatItCovers)
+{
+    int chosen = -1;
+    QObject::connect(box, &QKComboBoxCell::itemSelected, [&](int row) { chosen = row; });
+    QTest::keyClicks(box, "Zz");
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_TRUE(box->listWindow()->isVisible());
+    box->setStringItems({ "Gas" });
+    ASSERT_TRUE(box->listWindow()->isVisible());
+    const QPoint onOther = other->mapToGlobal(QPoint(20, other->height() / 2));
+    QWidget* viewport = box->tableView()->viewport();
+    ASSERT_TRUE(viewport->rect().contains(viewport->mapFromGlobal(onOther))) << "the list covers the other field";
+    ASSERT_LT(box->tableView()->rowAt(viewport->mapFromGlobal(onOther).y()), 0) << "below the list's rows";
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(onOther));
+    EXPECT_FALSE(box->listWindow()->isVisible());
+    EXPECT_EQ(chosen, -1);
+    EXPECT_EQ(box->text(), "Zz");
+    EXPECT_TRUE(other->hasFocus());
+    QTest::keyClicks(other, "x");
+    EXPECT_EQ(other->text(), "x");
 }
 
 namespace {
