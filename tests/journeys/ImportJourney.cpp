@@ -12,8 +12,8 @@ using namespace journey;
 namespace {
 
 const QByteArray statementQIF = "!Type:Bank\n"
-                                "D11/02/2009\nPCaf\xC3\xA9 M\xC3\xBCller\nT-12.50\nLD\xC3\xA9penses\n^\n"
-                                "D11/03/2009\nPSala\xC3\xAFre\nT1,500.00\n^\n";
+                                "D11/20/2009\nPCaf\xC3\xA9 M\xC3\xBCller\nT-12.50\nLD\xC3\xA9penses\n^\n"
+                                "D11/23/2009\nPSala\xC3\xAFre\nT1,500.00\n^\n";
 
 QByteArray cardStatement()
 {
