@@ -6,6 +6,7 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "import/readers/LGRImport.h"
+#include "import/readers/LGRImportTextValues.h"
 
 #include <QDate>
 #include <QVariantList>
@@ -69,8 +70,38 @@ inline void quietLog()
 template <class Reader>
 int fuzzStoreImage(const uint8_t* data, size_t size);
 
+// What a result says of its date formats: where two read the file two ways, they are two of different orders that
+// read the example as different days, and no single format is offered beside them; a file whose fields can't be
+// told apart is asked nothing about its dates.
+inline void checkDateFormats(const QVariantMap& result)
+{
+    namespace K = LGRImportKeys;
+    if (result.contains(K::fieldsNotRead)
+        && (result.contains(K::dateFormatDoubts) || result.contains(K::dateFormatReadingEveryDate)
+            || result.contains(K::dateFormatsReadingEveryDate)))
+        fail("a question about the dates of a file whose fields can't be told apart");
+    if (!result.contains(K::dateFormatsReadingEveryDate))
+        return;
+    if (result.contains(K::dateFormatReadingEveryDate))
+        fail("one format offered beside two");
+    const QVariantMap twoWays = result.value(K::dateFormatsReadingEveryDate).toMap();
+    const QVariantList codes = twoWays.value(K::codes).toList();
+    if (codes.size() != 2 || !LGRImportTextValues::isValidDateFormatCode(codes.at(0).toInt())
+        || !LGRImportTextValues::isValidDateFormatCode(codes.at(1).toInt())
+        || codes.at(0).toInt() % 10 == codes.at(1).toInt() % 10)
+        fail("two ways that are not two formats of different orders");
+    const QString example = twoWays.value(K::example).toString();
+    LGRImportTextValues first, second;
+    first.setDateFormat(codes.at(0).toInt());
+    second.setDateFormat(codes.at(1).toInt());
+    const int32_t a = first.dateStringToDateNumber(example), b = second.dateStringToDateNumber(example);
+    if (a == 0 || b == 0 || a == b)
+        fail("an example that does not read as two days");
+}
+
 inline void checkResult(const QVariantMap& result, bool splitsMustAddUp = true)
 {
+    checkDateFormats(result);
     checkEntries(result.value(LGRImportKeys::entries).toList(), splitsMustAddUp);
     for (const QVariant& account : result.value(LGRImportKeys::accounts).toList())
         checkEntries(account.toMap().value(LGRImportKeys::entries).toList(), splitsMustAddUp);

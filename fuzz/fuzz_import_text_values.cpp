@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (data[0] & 0x20)
         values.setThousandsSeparator(QStringLiteral(""));
+    else if (data[0] & 0x40)
+        values.setThousandsSeparator(QStringLiteral("\u2019"));
     importfuzz::checkDate(values.dateStringToDateNumber(text));
     importfuzz::checkDate(LGROFXImport::dateStringToDateNumber(text));
     // An amount written as meant with some separators is an amount text with them, and the separators chosen for a
@@ -34,6 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QString& amount : amounts)
             if (!LGRImportTextValues::isAmountWrittenWithSeparators(amount, decimal, thousands))
                 importfuzz::fail("separators chosen that do not read every amount");
+    // Where an apostrophe groups thousands, any apostrophe is it: the text reads the same with the keyboard's.
+    if (values.thousandsSeparator() == QStringLiteral("\u2019")) {
+        QString typed = text;
+        typed.replace(QChar(0x2019), QLatin1Char('\''));
+        if (values.isAmountText(typed) != values.isAmountText(text)
+            || values.tweakAmountString(typed) != values.tweakAmountString(text))
+            importfuzz::fail("the keyboard's apostrophe read otherwise than the region's");
+    }
     const QString cleaned = values.tweakAmountString(text);
     for (QChar c : cleaned)
         if (!(c.isDigit() || c == u'.' || c == u'-'))

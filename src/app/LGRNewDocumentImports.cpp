@@ -83,6 +83,17 @@ int LGRNewDocumentImportShell::offerDateFormat(
         doubts, pattern);
 }
 
+int LGRNewDocumentImportShell::chooseDateFormat(const QString& fileName, const QStringList& doubts,
+    const QList<int32_t>& codes, const QString& example, int32_t chosenCode)
+{
+    const QString heading = LGRImportOptionsControls::isChosenAmong(codes, chosenCode)
+        ? QCoreApplication::translate("LGRNewDocumentImportShell",
+            "The dates of \u201C%1\u201D read two ways, so no document is made until you say which.")
+        : QCoreApplication::translate("LGRNewDocumentImportShell",
+            "The dates of \u201C%1\u201D don't fit the date format you chose, so no document was made.");
+    return LGRImportOptionsControls::chooseDateFormat(heading.arg(fileName), doubts, codes, example, chosenCode);
+}
+
 void LGRNewDocumentImportShell::updateLastModifiedDate(LGRAccountsDocument& document)
 {
     if (LGRDocumentSaving* saving = m_controller.saving(); saving && m_controller.document() == &document)

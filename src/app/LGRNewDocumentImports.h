@@ -22,6 +22,8 @@ public:
     LGRAccountsDocument* openUntitledDocument(const QString& defaultName) override;
     void displayErrors() override;
     int offerDateFormat(const QString& fileName, const QStringList& doubts, const QString& pattern) override;
+    int chooseDateFormat(const QString& fileName, const QStringList& doubts, const QList<int32_t>& codes,
+        const QString& example, int32_t chosenCode) override;
     void updateLastModifiedDate(LGRAccountsDocument& document) override;
     AccountIcons newAccountIcons() override;
 

@@ -25,8 +25,8 @@ protected:
         qif = documents + QStringLiteral("/Bank Export.qif");
         QFile file(qif);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("!Account\nNChecking\nTBank\n^\n!Type:Bank\nD01/02/2024\nT-12.50\nPGrocer\nLFood\n^\n"
-                   "D01/03/2024\nT1,000.00\nPEmployer\nLSalary\n^\n");
+        file.write("!Account\nNChecking\nTBank\n^\n!Type:Bank\nD01/20/2024\nT-12.50\nPGrocer\nLFood\n^\n"
+                   "D01/23/2024\nT1,000.00\nPEmployer\nLSalary\n^\n");
     }
     // Answers the options window once it is up: first with equal separators (refused, the window stays), then as
     // it was filled.

@@ -55,6 +55,16 @@ public:
         offeredDoubts << doubts;
         return offeredDateFormats.size() <= goBackToOfferedDateFormat ? 1 : 0;
     }
+    int chooseDateFormat(const QString&, const QStringList& doubts, const QList<int32_t>& codes, const QString& example,
+        int32_t chosenCode) override
+    {
+        QStringList said { example, QString::number(chosenCode) };
+        for (const int32_t code : codes)
+            said << QString::number(code);
+        dateFormatChoices << said;
+        offeredDoubts << doubts;
+        return dateFormatChoiceAnswers.isEmpty() ? -1 : dateFormatChoiceAnswers.takeFirst();
+    }
     void updateLastModifiedDate(LGRAccountsDocument&) override { ++modifications; }
     AccountIcons newAccountIcons() override { return icons; }
 
@@ -73,6 +83,9 @@ public:
     int goBackToOfferedDateFormat = 0;
     QStringList offeredDateFormats;
     QStringList offeredDoubts;
+    // Each question between two formats: example, chosen code, the two codes; answered in turn (-1 when none is left).
+    QList<QStringList> dateFormatChoices;
+    QList<int> dateFormatChoiceAnswers;
     AccountIcons icons { QByteArray("small icon"), QByteArray("large icon") };
 };
 

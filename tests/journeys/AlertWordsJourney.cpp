@@ -158,7 +158,7 @@ TEST(AlertWordsJourney, ASavePanelActsOnTheNameItsFieldShows)
     const QString spare = j.documents() + QStringLiteral("/spare.lwaccounts");
     const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
     const QString statement = writeDownload(j, QStringLiteral("bank-export.qif"),
-        "!Type:Bank\nD12/01/2026\nPYorkshire Water\nT-1385.40\n^\nD12/03/2026\nPAcme Payroll\nT3100.10\n^\n");
+        "!Type:Bank\nD12/14/2026\nPYorkshire Water\nT-1385.40\n^\nD12/16/2026\nPAcme Payroll\nT3100.10\n^\n");
     const auto replaceQuestion = [](const QString& name) {
         return QStringLiteral("\"%1\" already exists. Do you want to replace it?").arg(name);
     };

@@ -424,8 +424,8 @@ TEST(ButtonWalkJourney, TheImportWindows)
 {
     Journey j;
     const QString statement = writeDownload(j, "statement.qif",
-        "!Type:Bank\nD01/10/2023\nPHardware Store\nT-60.00\n^\nD02/11/2023\nPLandlord\nT-500.00\nLRent\n^\n");
-    const QString text = writeDownload(j, "statement.csv", "Date,Payee,Amount\n01/10/2023,Hardware Store,-60.00\n");
+        "!Type:Bank\nD01/20/2023\nPHardware Store\nT-60.00\n^\nD02/21/2023\nPLandlord\nT-500.00\nLRent\n^\n");
+    const QString text = writeDownload(j, "statement.csv", "Date,Payee,Amount\n01/20/2023,Hardware Store,-60.00\n");
     j.session(
         [&] {
             makeHouseholdBooks(j);

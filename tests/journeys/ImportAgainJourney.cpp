@@ -11,9 +11,9 @@ using namespace journey;
 namespace {
 
 const QByteArray januaryQIF = "!Type:Bank\n"
-                              "D01/03/2023\nPB\xC3\xA4\x63kerei Sch\xC3\xB6n\nT-8.40\nLLebensmittel\n^\n"
-                              "D01/05/2023\nPCr\xC3\xA8me & Co\nT-23.10\n^\n"
-                              "D01/06/2023\nPPayroll\nT1,200.00\n^\n";
+                              "D01/13/2023\nPB\xC3\xA4\x63kerei Sch\xC3\xB6n\nT-8.40\nLLebensmittel\n^\n"
+                              "D01/15/2023\nPCr\xC3\xA8me & Co\nT-23.10\n^\n"
+                              "D01/16/2023\nPPayroll\nT1,200.00\n^\n";
 
 const QByteArray februaryOFX = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\n"
                                "CHARSET:1252\nCOMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n"
@@ -29,9 +29,9 @@ const QByteArray februaryOFX = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURI
 
 // The columns in the order a new account's options window gives its fields, so only the header row is to be skipped.
 const QByteArray marchCSV = "Amount,Check #,Date,Description\n"
-                            "-45.00,301,03/04/23,Water\n"
-                            "-12.99,,03/09/23,Paperback\n"
-                            "250.00,,03/11/23,Birthday\n";
+                            "-45.00,301,03/14/23,Water\n"
+                            "-12.99,,03/19/23,Paperback\n"
+                            "250.00,,03/21/23,Birthday\n";
 
 void importStatements(Journey& j, const QString& qif, const QString& ofx, const QString& csv, bool anyNew)
 {
@@ -70,14 +70,14 @@ TEST(ImportAgainJourney, QifOfxAndCsvImportedAgainAfterReopeningAddNothing)
     });
     const QList<QVariantList> first = storedEntries(j);
     const QList<QVariantList> expected {
-        { 20230103, QStringLiteral("Bäckerei Schön"), -8.4 },
-        { 20230105, QStringLiteral("Crème & Co"), -23.1 },
-        { 20230106, QStringLiteral("Payroll"), 1200.0 },
+        { 20230113, QStringLiteral("Bäckerei Schön"), -8.4 },
+        { 20230115, QStringLiteral("Crème & Co"), -23.1 },
+        { 20230116, QStringLiteral("Payroll"), 1200.0 },
         { 20230202, QStringLiteral("Power Company"), -61.25 },
         { 20230203, QStringLiteral("Payroll"), 1200.0 },
-        { 20230304, QStringLiteral("Water"), -45.0 },
-        { 20230309, QStringLiteral("Paperback"), -12.99 },
-        { 20230311, QStringLiteral("Birthday"), 250.0 },
+        { 20230314, QStringLiteral("Water"), -45.0 },
+        { 20230319, QStringLiteral("Paperback"), -12.99 },
+        { 20230321, QStringLiteral("Birthday"), 250.0 },
     };
     ASSERT_EQ(first.size(), expected.size());
     for (qsizetype row = 0; row < expected.size(); ++row) {

@@ -12,8 +12,8 @@ using namespace journey;
 namespace {
 
 const QByteArray statementQIF = "!Type:Bank\n"
-                                "D11/02/2009\nPCaf\xC3\xA9 M\xC3\xBCller\nT-12.50\nLD\xC3\xA9penses\n^\n"
-                                "D11/03/2009\nPSala\xC3\xAFre\nT1,500.00\n^\n";
+                                "D11/20/2009\nPCaf\xC3\xA9 M\xC3\xBCller\nT-12.50\nLD\xC3\xA9penses\n^\n"
+                                "D11/23/2009\nPSala\xC3\xAFre\nT1,500.00\n^\n";
 
 QByteArray cardStatement()
 {
@@ -93,7 +93,7 @@ TEST(ImportJourney, AccentsStayTheSameStatementAddsNothingAndAnUnclosedListKeeps
 TEST(ImportJourney, TheAccountsOfANewDocumentFromAFileHaveTheirPicture)
 {
     Journey j;
-    const QString file = writeDownload(j, "bank.qif", "!Type:Bank\nD01/10/2023\nPGrocer\nT-5.00\n^\n");
+    const QString file = writeDownload(j, "bank.qif", "!Type:Bank\nD01/20/2023\nPGrocer\nT-5.00\n^\n");
     j.session([&] {
         j.close("What's New in Ledgerwick 2");
         // The new document is offered the file's name.
@@ -145,7 +145,7 @@ TEST(ImportJourney, AStatementInABalticEncodingIsReadAsWritten)
 {
     Journey j;
     const QString file = writeDownload(
-        j, "israsas.qif", "!Type:Bank\nD03/01/2024\nPMokestis u\xFE elektr\xE0\nT-45.20\n^\n");
+        j, "israsas.qif", "!Type:Bank\nD03/21/2024\nPMokestis u\xFE elektr\xE0\nT-45.20\n^\n");
     j.session([&] {
         makeDocument(j, "Namai", "Swedbank");
         j.menu({ "File", "Import", "QIF File..." });

@@ -7,8 +7,10 @@
 #include "journeys/JourneySteps.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -93,7 +95,7 @@ TEST_P(RegionJourney, ANewDocumentFollowsTheRegion)
     Launch launch;
     launch.environment = regionEnvironment(j, QString::fromLatin1(r.locale), needed);
     const QString qif = writeDownload(j, QStringLiteral("bank.qif"),
-        QByteArray("!Type:Bank\nD01/10/2023\nPGrocer\nT") + r.qifAmount + QByteArray("\n^\n"));
+        QByteArray("!Type:Bank\nD01/20/2023\nPGrocer\nT") + r.qifAmount + QByteArray("\n^\n"));
     const QString pdf = j.documents() + QStringLiteral("/register.pdf");
     const bool printable = !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
 
@@ -285,9 +287,14 @@ TEST_P(QIFRoundTripJourney, TheProgramsOwnQIFExportReadsBack)
     j.session(
         [&] {
             makeDocument(j, "Household", "Nationwide Building Society", typed("184250.75"));
-            enterEntry(j, "New Debit...", { { "Amount:", typed("1650.00") }, { "To:", "Severn Trent Water" } });
-            enterEntry(j, "New Debit...", { { "Amount:", typed("212345.67") }, { "To:", "Harrow Homes" } });
-            enterEntry(j, "New Deposit...", { { "Amount:", typed("3100.10") }, { "From:", "Acme Payroll" } });
+            // Dated past the 12th, as the region writes a day: a day that reads as a month too would be asked about.
+            const QString day = QLocale(locale.section(u'.', 0, 0)).toString(QDate(2026, 11, 25), QLocale::ShortFormat);
+            enterEntry(j, "New Debit...",
+                { { "Date:", day }, { "Amount:", typed("1650.00") }, { "To:", "Severn Trent Water" } });
+            enterEntry(
+                j, "New Debit...", { { "Date:", day }, { "Amount:", typed("212345.67") }, { "To:", "Harrow Homes" } });
+            enterEntry(j, "New Deposit...",
+                { { "Date:", day }, { "Amount:", typed("3100.10") }, { "From:", "Acme Payroll" } });
             j.menu({ "File", "Export", "QIF File..." });
             choosePath(j, "Export QIF", exported);
             j.waitUntil([&] { return QFileInfo::exists(exported); }, QStringLiteral("the exported file"));

@@ -300,7 +300,7 @@ TEST(SheetKeysJourney, TheReplaceOfferSpreadsTheTypedSpellingByKeysAndByMouse)
 {
     Journey j;
     const QString statement = writeDownload(
-        j, "grocer.qif", "!Type:Bank\nD12/03/2025\nPcorner grocer\nT-3.00\n^\nD12/04/2025\nPShop\nT-8.00\n^\n");
+        j, "grocer.qif", "!Type:Bank\nD12/13/2025\nPcorner grocer\nT-3.00\n^\nD12/14/2025\nPShop\nT-8.00\n^\n");
     j.session([&] {
         // The preview's sheet: "corner grocer" comes with the statement.
         changeShopInPreview(j, statement);
@@ -357,7 +357,7 @@ TEST(SheetKeysJourney, TheReplaceOfferSpreadsTheTypedSpellingByKeysAndByMouse)
 TEST(SheetKeysJourney, CancelInTheReplacementKeepsWhatWasTyped)
 {
     Journey j;
-    const QString statement = writeDownload(j, "grocer.qif", "!Type:Bank\nD12/04/2025\nPShop\nT-8.00\n^\n");
+    const QString statement = writeDownload(j, "grocer.qif", "!Type:Bank\nD12/14/2025\nPShop\nT-8.00\n^\n");
     j.session([&] {
         changeShopInPreview(j, statement);
         j.type("CORNER GROCER");

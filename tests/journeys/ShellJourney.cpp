@@ -90,7 +90,7 @@ TEST(ShellJourney, OpeningABanksFileSaysItIsNoDocumentAndWhereItIsRead)
         makeDocument(j, "Household", "Nationwide Current Account", "100");
         enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
         const QString statement
-            = writeDownload(j, "Statement.qif", "!Type:Bank\nD01/04/2024\nT-48.20\nPSevern Trent Water\n^\n");
+            = writeDownload(j, "Statement.qif", "!Type:Bank\nD01/24/2024\nT-48.20\nPSevern Trent Water\n^\n");
         j.shortcut(QKeySequence::Open);
         choosePath(j, "Open", statement);
         j.waitForWindow("\"Statement.qif\" can't be opened because it isn't a Ledgerwick 2 document.");

@@ -267,7 +267,7 @@ TEST(SplitCellsJourney, LookingAtALinesListWritesNothing)
 {
     using namespace splitcells;
     Journey j;
-    const QString statement = writeDownload(j, "water.qif", "!Type:Bank\nD12/04/2025\nPThames Water\nT-61.20\n^\n");
+    const QString statement = writeDownload(j, "water.qif", "!Type:Bank\nD12/14/2025\nPThames Water\nT-61.20\n^\n");
     j.session([&] {
         makeDocument(j, "Household", "Nationwide Building Society");
         setEntryPreference(j, "Pop up entry detail menus automatically", false);

@@ -67,9 +67,9 @@ TEST(TextImportJourney, ASixteenColumnExportFitsTheSmallScreenAndEachColumnGoesW
     Journey j;
     QByteArray csv = "Date,Payee,Amount,Memo,Category,Check,Type,Status,Balance,Reference,Account,Currency,Rate,Fee,"
                      "Tags,Notes\n";
-    csv += "05/01/24,City Apartments,-1200.00,Rent for May,Home:Rent,1041,DEBIT,cleared,3400.00,R1,Checking,USD,1,"
+    csv += "05/21/24,City Apartments,-1200.00,Rent for May,Home:Rent,1041,DEBIT,cleared,3400.00,R1,Checking,USD,1,"
            "0,home,\n";
-    csv += "05/03/24,Corner Grocer,-54.20,Groceries,Food,,DEBIT,cleared,3345.80,R2,Checking,USD,1,0,food,weekly\n";
+    csv += "05/23/24,Corner Grocer,-54.20,Groceries,Food,,DEBIT,cleared,3345.80,R2,Checking,USD,1,0,food,weekly\n";
     const QString path = writeDownload(j, QStringLiteral("bank-export.csv"), csv);
     // An export that came down empty, and a file that is no text at all chosen by mistake.
     const QList<std::pair<QString, QString>> unusable = {
@@ -117,7 +117,7 @@ TEST(TextImportJourney, ASixteenColumnExportFitsTheSmallScreenAndEachColumnGoesW
     const QList<QVariantList> rows
         = db.query("SELECT date, toFrom, description, amount, checkNumber FROM entries ORDER BY date");
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0][0].toLongLong(), 20240501);
+    EXPECT_EQ(rows[0][0].toLongLong(), 20240521);
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("City Apartments"));
     EXPECT_EQ(rows[0][2].toString(), QStringLiteral("Rent for May"));
     EXPECT_DOUBLE_EQ(rows[0][3].toDouble(), -1200.0);

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <optional>
 #include <tuple>
 
@@ -103,6 +104,38 @@ int32_t LGRImportAccountsController::Run()
             m_shell->displayErrors();
             m_import.reset();
             return 0;
+        }
+        // Dates that two formats read as different days: nothing is made until the person says which the file
+        // means. The chosen format makes the document as read; another goes back to the options with it chosen.
+        if (const QVariantMap twoWays = m_importDictionary.value(K::dateFormatsReadingEveryDate).toMap();
+            !twoWays.isEmpty() && choosesDateFormat()) {
+            QList<int32_t> codes;
+            for (const QVariant& code : twoWays.value(K::codes).toList())
+                if (LGRImportTextValues::isValidDateFormatCode(code.toInt()))
+                    codes << code.toInt();
+            const int32_t chosen = m_import->chosenDateFormatCode();
+            const bool chosenReadsEvery = chosen >= 0
+                && std::any_of(codes.begin(), codes.end(), [chosen](int32_t code) { return code % 10 == chosen % 10; });
+            // A file none of whose entries can be read is refused below: which day its dates are is no question.
+            if (codes.size() == 2 && !(chosenReadsEvery && unreadableWhole(m_importDictionary))) {
+                const int index = m_shell->chooseDateFormat(QFileInfo(*path).fileName(),
+                    m_importDictionary.value(K::dateFormatDoubts).toStringList(), codes,
+                    twoWays.value(K::example).toString(), chosen);
+                if (index != 0 && index != 1) {
+                    m_importDictionary.clear();
+                    m_import.reset();
+                    return 0;
+                }
+                const int32_t code = codes.at(index);
+                m_import->settleChosenDateFormat(code);
+                if (chosen < 0 || code % 10 != chosen % 10) {
+                    m_importDictionary.clear();
+                    chooseDateFormat(code);
+                    continue;
+                }
+                m_importDictionary.remove(K::dateFormatsReadingEveryDate);
+                m_importDictionary.remove(K::dateFormatDoubts);
+            }
         }
         // Dates that name no day in the chosen format where another reads every one: the dates that could be read
         // may well be read on the wrong days too ("1/11/2026" as 11 January), so nothing is made until the file is

@@ -4,6 +4,7 @@
 #include "import/readers/LGRImport.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 #include <memory>
@@ -36,6 +37,19 @@ public:
     // them, and that no document was made; 1 when the person goes back to the options to read the file in that
     // pattern, 0 when the run ends.
     virtual int offerDateFormat(const QString& fileName, const QStringList& doubts, const QString& pattern) = 0;
+    // Says that the file's dates read two ways: each of the two formats (codes, the region's order first) reads every
+    // one of them, the example as different days; the chosen code is one of them, or neither where it misread the
+    // file (the doubts say how). The index of the one the person says the file is written in, or -1 to end the run.
+    virtual int chooseDateFormat(const QString& fileName, const QStringList& doubts, const QList<int32_t>& codes,
+        const QString& example, int32_t chosenCode)
+    {
+        Q_UNUSED(fileName);
+        Q_UNUSED(doubts);
+        Q_UNUSED(codes);
+        Q_UNUSED(example);
+        Q_UNUSED(chosenCode);
+        return -1;
+    }
     // The stored pictures (PNG data, small and large) every new account starts with, as an account added by hand.
     struct AccountIcons {
         QByteArray icon;

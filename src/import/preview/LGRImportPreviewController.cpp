@@ -77,6 +77,42 @@ int32_t LGRImportPreviewController::Import_Run()
     }
     m_dateFormatToChoose.reset();
     QVariantMap result = m_import->parse();
+    // Fields the reader cannot tell apart: every question after this one (a date format for a column that holds
+    // whole rows, amounts that are no numbers) would be about a misreading, so this is said first, and alone.
+    if (const QString reason = result.value(K::fieldsNotRead).toString(); !reason.isEmpty()) {
+        result.clear();
+        if (m_interface)
+            m_interface->showFieldsNotRead(m_import->sourceName(), reason);
+        return 0;
+    }
+    // Dates that two formats read as different days: which the file means, only the person knows. Nothing is shown
+    // until the person says; the chosen format shows the entries as read, another goes back to the options with it.
+    if (const QVariantMap twoWays = result.value(K::dateFormatsReadingEveryDate).toMap();
+        !twoWays.isEmpty() && m_import->readsDatesByFormat()) {
+        QList<int32_t> codes;
+        for (const QVariant& code : twoWays.value(K::codes).toList())
+            if (LGRImportTextValues::isValidDateFormatCode(code.toInt()))
+                codes << code.toInt();
+        if (codes.size() == 2) {
+            const int32_t chosen = m_import->chosenDateFormatCode();
+            const QStringList doubts = result.value(K::dateFormatDoubts).toStringList();
+            const int32_t index = m_interface ? m_interface->chooseDateFormat(m_import->sourceName(), doubts, codes,
+                                      twoWays.value(K::example).toString(), chosen)
+                                              : -1;
+            if (index != 0 && index != 1)
+                return 0;
+            const int32_t code = codes.at(index);
+            m_import->settleChosenDateFormat(code);
+            if (chosen < 0 || code % 10 != chosen % 10) {
+                m_dateFormatToChoose = code;
+                return 2;
+            }
+            // The format chosen is the one the file was read in: its entries stand, and what was said of the
+            // format is answered.
+            result.remove(K::dateFormatsReadingEveryDate);
+            result.remove(K::dateFormatDoubts);
+        }
+    }
     // Dates that name no day in the chosen format where another reads every one: the dates that could be read may
     // well be read on the wrong days too ("1/11/2026" as 11 January), so nothing is shown until the file is read in a
     // format that fits it. The person may go back to the options with that format chosen.

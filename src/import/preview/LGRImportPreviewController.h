@@ -34,6 +34,27 @@ public:
     // say how), so nothing is shown or imported: 1 when the person goes back to the options with that format
     // chosen, 0 when the import ends.
     virtual int32_t offerDateFormat(const QString& fileName, const QStringList& doubts, const QString& pattern) = 0;
+    // The file's dates read two ways: each of the two date formats (codes, the region's order first) reads every
+    // one of them, the example as different days. The chosen code is one of the two, or neither where it misread the
+    // file (the doubts say how). Nothing is shown or imported until the person says which the file is written in:
+    // the index of that code, or -1 when the import ends.
+    virtual int32_t chooseDateFormat(const QString& fileName, const QStringList& doubts, const QList<int32_t>& codes,
+        const QString& example, int32_t chosenCode)
+    {
+        Q_UNUSED(fileName);
+        Q_UNUSED(doubts);
+        Q_UNUSED(codes);
+        Q_UNUSED(example);
+        Q_UNUSED(chosenCode);
+        return -1;
+    }
+    // The file's fields can't be read at all (the reason says why: a mark between them the reader does not take), so
+    // nothing is shown or imported. Said before anything else.
+    virtual void showFieldsNotRead(const QString& fileName, const QString& reason)
+    {
+        Q_UNUSED(fileName);
+        Q_UNUSED(reason);
+    }
     // "Please review each Entry's Import checkbox."
     virtual void showReviewAlert() = 0;
     // Shows the built preview modally until Commit (1, after a successful Import_OK), Cancel (0) or Go Back (2).
@@ -129,7 +150,8 @@ public:
     // The reader's doubts about the chosen date format, asked about before the entries are shown.
     QStringList dateFormatDoubts() const { return m_dateFormatDoubts; }
     // The date format code the person went back to the options to choose, when the chosen one misread the file's
-    // dates and that one reads them all; none otherwise.
+    // dates and that one reads them all, or when the file's dates read two ways and the person chose the other;
+    // none otherwise.
     std::optional<int32_t> dateFormatToChoose() const { return m_dateFormatToChoose; }
 
     // ---- Duplicates -------------------------------------------------------------------------------------------

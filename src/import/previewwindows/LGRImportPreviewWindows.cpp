@@ -56,6 +56,27 @@ int32_t LGRImportPreviewWindowInterface::offerDateFormat(
         doubts, pattern, alertWillRun);
 }
 
+int32_t LGRImportPreviewWindowInterface::chooseDateFormat(const QString& fileName, const QStringList& doubts,
+    const QList<int32_t>& codes, const QString& example, int32_t chosenCode)
+{
+    const QString heading = LGRImportOptionsControls::isChosenAmong(codes, chosenCode)
+        ? trPreview("The dates of \u201C%1\u201D read two ways, so nothing is imported until you say which.")
+        : trPreview("The dates of \u201C%1\u201D don't fit the date format you chose, so nothing was imported.");
+    return LGRImportOptionsControls::chooseDateFormat(
+        heading.arg(fileName), doubts, codes, example, chosenCode, alertWillRun);
+}
+
+void LGRImportPreviewWindowInterface::showFieldsNotRead(const QString& fileName, const QString& reason)
+{
+    QKAlert alert(QString(),
+        trPreview("The fields of \u201C%1\u201D can't be told apart, so nothing was imported.").arg(fileName), reason,
+        QImage(), { trPreview("OK") });
+    alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
+    if (alertWillRun)
+        alertWillRun(alert);
+    alert.runModal();
+}
+
 void LGRImportPreviewWindowInterface::showReviewAlert()
 {
     QKAlert alert(QString(), trPreview("Please review each Entry's Import checkbox."),

@@ -21,6 +21,9 @@ public:
 
     int32_t runDateFormatAlert(const QStringList& doubts) override;
     int32_t offerDateFormat(const QString& fileName, const QStringList& doubts, const QString& pattern) override;
+    int32_t chooseDateFormat(const QString& fileName, const QStringList& doubts, const QList<int32_t>& codes,
+        const QString& example, int32_t chosenCode) override;
+    void showFieldsNotRead(const QString& fileName, const QString& reason) override;
     void showReviewAlert() override;
     int32_t runModal(LGRImportPreviewController& preview) override;
     void displayErrors() override;

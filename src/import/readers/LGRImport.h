@@ -25,6 +25,11 @@ public:
     // Whether the person chooses how the file's dates are read (a date format): only then can an earliest date
     // before 1970 mean that another format was meant.
     virtual bool readsDatesByFormat() const { return false; }
+    // The code of the date format the reader reads dates in; -1 for a reader whose dates are not read by a format.
+    virtual int32_t chosenDateFormatCode() const { return -1; }
+    // The person chose the code over another date format that reads every date of the file on other days: read in
+    // it, the file is no longer said to read two ways.
+    virtual void settleChosenDateFormat(int32_t) { }
 
     QString sourceName() const { return m_sourceName; }
     void setSourceName(const QString& name) { m_sourceName = name.isNull() ? QStringLiteral("") : name; }
@@ -99,6 +104,15 @@ inline const QString dateFormatDoubts = QStringLiteral("dateFormatDoubts");
 // Of the result: the code of the date format that reads every date of the file where the chosen one reads some as no
 // day; left out otherwise.
 inline const QString dateFormatReadingEveryDate = QStringLiteral("dateFormatReadingEveryDate");
+// Of the result: the file's dates read two ways, as different days, in two date formats that each read every one of
+// them ("01/05/2026": 5 January month first, 1 May day first), the chosen format among them or not. A map of
+// "codes" (the two codes, the region's order first) and "example" (a date text the two read as different days).
+inline const QString dateFormatsReadingEveryDate = QStringLiteral("dateFormatsReadingEveryDate");
+inline const QString codes = QStringLiteral("codes");
+inline const QString example = QStringLiteral("example");
+// Of the result: why the file's fields cannot be read at all (they are separated by a mark the reader does not
+// take), said before anything else and in place of the entries.
+inline const QString fieldsNotRead = QStringLiteral("fieldsNotRead");
 // Of an OFX account: transactions of its statement outside its transaction list, and transactions of kinds no
 // register holds (buys, sells and the like); both are counts.
 inline const QString unplacedTransactions = QStringLiteral("unplacedTransactions");

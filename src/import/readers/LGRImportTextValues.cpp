@@ -3,6 +3,7 @@
 #include "import/readers/LGRImport.h"
 
 #include "foundation/LGRGroupingMarks.h"
+#include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKDateFormats.h"
 #include "foundation/QKNSCharacterSetAdditions.h"
 #include "foundation/QKNSDateAdditions.h"
@@ -82,6 +83,48 @@ void LGRImportTextValues::setDateFormat(int32_t code)
         return;
     m_dateFormat = code % 10;
     m_dateFormatString = QString::fromLatin1(code < 10 ? patterns[m_dateFormat] : fourDigitPatterns[m_dateFormat]);
+}
+
+int32_t LGRImportTextValues::dateFormatCode() const
+{
+    return m_dateFormat + (m_dateFormatString.contains(QStringLiteral("yyyy")) ? 10 : 0);
+}
+
+void LGRImportTextValues::settleDateFormat(int32_t code)
+{
+    m_settledOrder = isValidDateFormatCode(code) ? code % 10 : -1;
+}
+
+int32_t LGRImportTextValues::orderOfPattern(const QString& pattern)
+{
+    // Where each field first stands, outside quoted text ("d 'de' MMMM 'de' y").
+    qsizetype day = -1, month = -1, year = -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == u'd' && day < 0)
+            day = i;
+        else if ((c == u'M' || c == u'L') && month < 0)
+            month = i;
+        else if ((c == u'y' || c == u'Y' || c == u'u') && year < 0)
+            year = i;
+    }
+    if (day < 0 || month < 0 || year < 0)
+        return 0;
+    if (year < day && year < month)
+        return day < month ? 4 : 5;
+    if (day < month)
+        return year < month ? 3 : 2;
+    return year < day ? 1 : 0;
+}
+
+int32_t LGRImportTextValues::regionDateOrder()
+{
+    return orderOfPattern(LGRShortDateFormat());
 }
 
 void LGRImportTextValues::setDecimalSeparator(const QString& separator)
@@ -228,17 +271,29 @@ bool LGRImportTextValues::readDate(QVariantMap& entry, const QString& text) cons
 
 void LGRImportTextValues::startDateCheck(bool datesInAChosenColumn, bool orderDeclared)
 {
-    m_dateCheck
-        = std::make_shared<LGRDateFormatCheck>(m_dateFormatString, m_dateFormat, datesInAChosenColumn, orderDeclared);
+    m_dateCheck = std::make_shared<LGRDateFormatCheck>(m_dateFormatString, m_dateFormat, datesInAChosenColumn,
+        orderDeclared, regionDateOrder(), m_settledOrder == m_dateFormat);
 }
 
 void LGRImportTextValues::addDateFormatDoubts(QVariantMap& result)
 {
-    const int32_t fitting = m_dateCheck ? m_dateCheck->codeReadingEveryDate() : -1;
+    const LGRDateFormatCheck::Fit fit = m_dateCheck ? m_dateCheck->fit() : LGRDateFormatCheck::Fit();
     if (const QStringList doubts = dateFormatDoubts(); !doubts.isEmpty())
         result[LGRImportKeys::dateFormatDoubts] = doubts;
-    if (fitting >= 0)
-        result[LGRImportKeys::dateFormatReadingEveryDate] = fitting;
+    if (fit.codes.size() == 1)
+        result[LGRImportKeys::dateFormatReadingEveryDate] = fit.codes.first();
+    else if (fit.codes.size() == 2)
+        result[LGRImportKeys::dateFormatsReadingEveryDate] = QVariantMap {
+            { LGRImportKeys::codes, QVariantList { fit.codes.at(0), fit.codes.at(1) } },
+            { LGRImportKeys::example, fit.example },
+        };
+}
+
+void LGRImportTextValues::removeDateFormatDoubts(QVariantMap& result)
+{
+    result.remove(LGRImportKeys::dateFormatDoubts);
+    result.remove(LGRImportKeys::dateFormatReadingEveryDate);
+    result.remove(LGRImportKeys::dateFormatsReadingEveryDate);
 }
 
 QStringList LGRImportTextValues::dateFormatDoubts()
@@ -273,9 +328,9 @@ bool LGRDateFormatCheck::isPlainNumber(const QString& text)
 
 QList<int32_t> LGRDateFormatCheck::otherCodes(const QString& text) const
 {
-    // The orders a bank is likely to write, tried first: year first when the text starts with a four-digit year
-    // («2022-12-03», «20221203»), else day first, then month first. Year-day-month and the orders with the year in
-    // the middle come last: «2022-12-03» must not be offered as 12 March.
+    // The orders a bank is likely to write, tried first: the region's own, then year first when the text starts with
+    // a four-digit year («2022-12-03», «20221203»), else day first, then month first. Year-day-month and the orders
+    // with the year in the middle come last: «2022-12-03» must not be offered as 12 March.
     const QStringView trimmed = LGRImportSupport::trimSpacesAndTabs(text);
     qsizetype lead = 0;
     while (lead < trimmed.size() && trimmed.at(lead).isDigit())
@@ -288,10 +343,13 @@ QList<int32_t> LGRDateFormatCheck::otherCodes(const QString& text) const
         run = trimmed.at(i).isDigit() ? run + 1 : 0;
         longestRun = std::max(longestRun, run);
     }
+    const int32_t years = longestRun >= 4 ? 10 : 0;
     QList<int32_t> codes;
+    if (m_regionOrder != m_order && m_regionOrder >= 0 && m_regionOrder <= 5)
+        codes << m_regionOrder + years;
     for (int32_t order : lead >= 4 ? yearFirst : dayFirst)
-        if (order != m_order)
-            codes << (longestRun >= 4 ? order + 10 : order);
+        if (order != m_order && order != m_regionOrder)
+            codes << order + years;
     return codes;
 }
 
@@ -306,23 +364,93 @@ QString LGRDateFormatCheck::patternReading(const QString& text) const
     return QString();
 }
 
-int32_t LGRDateFormatCheck::codeReadingEveryDate() const
+QList<int32_t> LGRDateFormatCheck::readingsOf(int32_t code) const
 {
-    if (m_noDay == 0 || m_misfit.isEmpty())
-        return -1;
-    for (int32_t code : otherCodes(m_misfit)) {
-        LGRImportTextValues other;
-        other.setDateFormat(code);
-        if (std::all_of(m_texts.cbegin(), m_texts.cend(),
-                [&](const QString& text) { return other.dateStringToDateNumber(text) != 0; }))
-            return code;
+    LGRImportTextValues other;
+    other.setDateFormat(code);
+    QList<int32_t> readings;
+    readings.reserve(m_texts.size());
+    for (const QString& text : m_texts) {
+        const int32_t date = other.dateStringToDateNumber(text);
+        if (date == 0)
+            return {};
+        readings << date;
     }
-    return -1;
+    return readings;
+}
+
+QString LGRDateFormatCheck::firstDifference(const QList<int32_t>& a, const QList<int32_t>& b) const
+{
+    for (qsizetype i = 0; i < std::min({ a.size(), b.size(), m_texts.size() }); ++i)
+        if (a.at(i) != b.at(i))
+            return m_texts.at(i);
+    return QString();
+}
+
+namespace {
+
+// The orders banks write their dates in: month, day, year; day, month, year; year, month, day. Only these are said
+// to compete where the dates read two ways; the others are offered only where none of these reads the file.
+bool isCommonOrder(int32_t order)
+{
+    return order == 0 || order == 2 || order == 5;
+}
+
+} // namespace
+
+LGRDateFormatCheck::Fit LGRDateFormatCheck::fit() const
+{
+    Fit fit;
+    if (m_texts.isEmpty())
+        return fit;
+    if (m_noDay > 0) {
+        // Some dates name no day in the chosen format: the likeliest format that reads every one, and, where
+        // another as likely reads every one too but as other days, that one beside it.
+        if (m_misfit.isEmpty())
+            return fit;
+        QList<int32_t> first;
+        for (int32_t code : otherCodes(m_misfit)) {
+            if (!fit.codes.isEmpty() && !isCommonOrder(code % 10))
+                continue;
+            const QList<int32_t> readings = readingsOf(code);
+            if (readings.isEmpty())
+                continue;
+            if (fit.codes.isEmpty()) {
+                fit.codes << code;
+                first = readings;
+                if (!isCommonOrder(code % 10))
+                    return fit;
+            } else if (const QString example = firstDifference(first, readings); !example.isEmpty()) {
+                fit.codes << code;
+                fit.example = example;
+                return fit;
+            }
+        }
+        return fit;
+    }
+    // Every date names a day in the chosen format. Where the format with its day and month swapped reads every one
+    // too, as other days for some («01/05/2026»: 5 January or 1 May), nothing tells which the file means: unless the
+    // file says its order or the person chose this one over the other already, both are offered.
+    if (m_orderDeclared || m_settled || m_dated == 0 || (m_order != 0 && m_order != 2))
+        return fit;
+    const int32_t years = m_pattern.contains(QStringLiteral("yyyy")) ? 10 : 0;
+    const int32_t chosen = m_order + years;
+    const int32_t swapped = (m_order == 0 ? 2 : 0) + years;
+    const QList<int32_t> other = readingsOf(swapped);
+    if (other.isEmpty())
+        return fit;
+    const QString example = firstDifference(m_dates, other);
+    if (example.isEmpty())
+        return fit;
+    fit.codes = m_regionOrder == swapped % 10 ? QList<int32_t> { swapped, chosen } : QList<int32_t> { chosen, swapped };
+    fit.example = example;
+    return fit;
 }
 
 void LGRDateFormatCheck::add(const QString& text, int32_t dateNumber)
 {
     m_texts << text;
+    m_dates << dateNumber;
     const bool monthFirst = m_order == 0 || m_order == 1;
     if (monthFirst && !m_orderDeclared && text.contains(u'.')
         && std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })) {
@@ -403,7 +531,10 @@ QString LGRImportTextValues::tweakAmountString(const QString& text) const
 {
     if (text.isNull() || text.isEmpty())
         return text;
-    QString s = LGRImportSupport::trimSpacesAndTabs(text).toString();
+    // Where the thousands separator is an apostrophe, any apostrophe is it: «1'250.00» typed with the keyboard's
+    // where the region groups with «’».
+    QString s = LGRGroupingMarks::withApostrophesAsMark(
+        LGRImportSupport::trimSpacesAndTabs(text).toString(), m_decimalSeparator, m_thousandsSeparator);
     if (s.startsWith(u'(') && s.endsWith(u')') && s.size() >= 2)
         s = QLatin1Char('-') + s.mid(1, s.size() - 2);
     // An empty separator would match between every two characters: it does nothing.
@@ -450,7 +581,7 @@ bool isCurrencyWord(QStringView word)
 bool LGRImportTextValues::isAmountTextWithSeparators(
     const QString& text, const QString& decimalSeparator, const QString& thousandsSeparator)
 {
-    QString s = text;
+    QString s = LGRGroupingMarks::withApostrophesAsMark(text, decimalSeparator, thousandsSeparator);
     if (!thousandsSeparator.isEmpty())
         s.remove(thousandsSeparator, Qt::CaseSensitive);
     if (!decimalSeparator.isEmpty())
@@ -522,7 +653,9 @@ bool LGRImportTextValues::isAmountWrittenWithSeparators(
 {
     // Groups of two may lead the last group of three, as "1,00,000" is written.
     return isAmountTextWithSeparators(text, decimalSeparator, thousandsSeparator)
-        && LGRGroupingMarks::groupWholeGroups(text, decimalSeparator, thousandsSeparator, 3, 2);
+        && LGRGroupingMarks::groupWholeGroups(
+            LGRGroupingMarks::withApostrophesAsMark(text, decimalSeparator, thousandsSeparator), decimalSeparator,
+            thousandsSeparator, 3, 2);
 }
 
 std::pair<QString, QString> LGRImportTextValues::separatorsForAmounts(

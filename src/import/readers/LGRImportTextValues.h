@@ -24,6 +24,15 @@ public:
     QString dateFormat() const { return m_dateFormatString; }
     // The current field order, 0 to 5.
     int32_t dateFormatOrder() const { return m_dateFormat; }
+    // The current code (0 to 5 with a two-digit year, 10 to 15 with a four-digit one).
+    int32_t dateFormatCode() const;
+    // The person chose the code over another format that reads every date of the file as other days: read in its
+    // order, the file is no longer said to read two ways. An invalid code forgets the choice.
+    void settleDateFormat(int32_t code);
+    // The field order of the region's short dates (0 month, day, year; 2 day, month, year; 5 year, month, day; ...),
+    // and that of a date pattern ("dd.MM.yy" gives 2); 0 when the pattern names no day, month and year.
+    static int32_t regionDateOrder();
+    static int32_t orderOfPattern(const QString& pattern);
     // Every valid code, in the order the options windows offer them.
     static constexpr std::array<int32_t, 12> dateFormatCodes { 0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15 };
     static bool isValidDateFormatCode(int32_t code);
@@ -43,7 +52,9 @@ public:
     // The three numbers of a date text as written, before the field order applies; empty when it has no three.
     QList<int64_t> dateStringComponents(const QString& text) const;
 
-    // The amount text cleaned to digits, "." and "-" (see amountValue); a null text stays null.
+    // The amount text cleaned to digits, "." and "-" (see amountValue); a null text stays null. Here and in the
+    // amount tests below, where the thousands separator is an apostrophe any apostrophe is it, as in the amount
+    // fields: «1'250.00» typed with the keyboard's apostrophe where the region groups with «’» (U+2019).
     QString tweakAmountString(const QString& text) const;
 
     // Whether the text is written as an amount with the current separators (see isAmountWrittenWithSeparators): a
@@ -95,8 +106,11 @@ public:
     // Sentences saying how the chosen date format misfits the dates read since startDateCheck; the check ends.
     QStringList dateFormatDoubts();
     // The same, put into a reader's result under "dateFormatDoubts", with the code of the format that reads every
-    // date where the chosen one reads some as no day under "dateFormatReadingEveryDate".
+    // date where the chosen one reads some as no day under "dateFormatReadingEveryDate", or, where two formats read
+    // every date as different days, both under "dateFormatsReadingEveryDate" (see LGRImportKeys).
     void addDateFormatDoubts(QVariantMap& result);
+    // Takes out of a result all that addDateFormatDoubts put in it.
+    static void removeDateFormatDoubts(QVariantMap& result);
 
 private:
     // The same, and the position of the first run that is a month's name (-1 when none is).
@@ -104,6 +118,7 @@ private:
 
     int32_t m_dateFormat = 0;
     QString m_dateFormatString;
+    int32_t m_settledOrder = -1;
     QString m_decimalSeparator = QStringLiteral(".");
     QString m_thousandsSeparator = QStringLiteral(",");
     // Shared, so a reader stays copyable; only one parse of one reader gathers into it.
@@ -116,29 +131,48 @@ private:
 // chosen as the dates).
 class LGRDateFormatCheck {
 public:
-    LGRDateFormatCheck(QString pattern, int32_t order, bool datesInAChosenColumn, bool orderDeclared = false)
+    // `regionOrder`: the field order the region writes its dates in, offered first where two read every date.
+    // `settled`: the person chose the chosen format over another that reads every date as other days.
+    LGRDateFormatCheck(QString pattern, int32_t order, bool datesInAChosenColumn, bool orderDeclared = false,
+        int32_t regionOrder = 0, bool settled = false)
         : m_pattern(std::move(pattern))
         , m_order(order)
         , m_datesInAChosenColumn(datesInAChosenColumn)
         , m_orderDeclared(orderDeclared)
+        , m_regionOrder(regionOrder)
+        , m_settled(settled)
     {
     }
     void add(const QString& text, int32_t dateNumber);
     QStringList doubts() const;
-    // When some dates name no day in the chosen format: the code of another format that reads every date, the
-    // likeliest first; -1 when none does, or when the chosen format reads them all.
-    int32_t codeReadingEveryDate() const;
+
+    // The date formats to offer for the dates gathered.
+    struct Fit {
+        // One code: some dates name no day in the chosen format, and this one reads every date (the likeliest of
+        // those that read them alike). Two: two formats read every date, as different days for some, so the person
+        // must say which is meant: the region's order first. The chosen format is one of the two where it reads
+        // every date itself and the format with its day and month swapped does too. None: nothing to offer.
+        QList<int32_t> codes;
+        QString example; // with two codes: the first date text they read as different days
+    };
+    Fit fit() const;
 
 private:
     // The pattern of another format that reads the text, the likeliest first; empty when none does.
     QString patternReading(const QString& text) const;
     // The codes of the other formats in the order they are likeliest for the text, the year written as it writes it.
     QList<int32_t> otherCodes(const QString& text) const;
+    // The date number of every text read in the code; empty when one of them names no day in it.
+    QList<int32_t> readingsOf(int32_t code) const;
+    // The first text two readings of every text read as different days; empty when they agree on every one.
+    QString firstDifference(const QList<int32_t>& a, const QList<int32_t>& b) const;
 
     QString m_pattern;
     int32_t m_order;
     bool m_datesInAChosenColumn;
     bool m_orderDeclared;
+    int32_t m_regionOrder;
+    bool m_settled;
     qsizetype m_noDay = 0;
     int m_tried = 0;
     QString m_misfit; // the first date that names no day but does in another format, and that format
@@ -147,6 +181,7 @@ private:
     QString m_firstDotted;
     qsizetype m_dated = 0;
     QString m_firstNumber; // the first value that names no day and is a plain number
-    QStringList m_texts; // every date text, tried in other formats only when some name no day
+    QStringList m_texts; // every date text, tried in other formats
+    QList<int32_t> m_dates; // the date number of each in the chosen format
     static bool isPlainNumber(const QString& text);
 };

@@ -63,6 +63,8 @@ public:
     void setSwapOptions_Description(int32_t code) { m_swapOptions_Description = code; }
 
     bool readsDatesByFormat() const override { return true; }
+    int32_t chosenDateFormatCode() const override { return dateFormatCode(); }
+    void settleChosenDateFormat(int32_t code) override { settleDateFormat(code); }
 
     // {"accounts", "entries", "categories"}, rebuilt with the current options.
     QVariantMap parse() override;

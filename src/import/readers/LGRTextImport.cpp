@@ -482,13 +482,13 @@ QVariantMap LGRTextImport::parse()
     QVariantMap result { { K::entries, list }, { K::types, LGRImportSupport::entryTypesInEntries(list) } };
     addDateFormatDoubts(result);
     if (seemsSemicolonSeparated()) {
-        // A row read as one value starts with its date, which another format may read; no format reads the file
-        // until it is saved with other separators, so none is offered.
-        result.remove(K::dateFormatReadingEveryDate);
-        LGRImportSupport::addReadingNote(result,
-            QCoreApplication::translate("LGRTextImport",
-                "The file seems to separate its fields with semicolons, where only commas and tabs are read. Save it "
-                "with commas or tabs between its fields and import it again."));
+        // A row read as one value starts with its date, which another format may read, and its values hold no
+        // amount: nothing is read as the file means it until it is saved with other separators. That is said first
+        // and alone, not a question about a date format for a column that holds whole rows.
+        removeDateFormatDoubts(result);
+        result[K::fieldsNotRead] = QCoreApplication::translate("LGRTextImport",
+            "The file seems to separate its fields with semicolons, where only commas and tabs are read. Save it "
+            "with commas or tabs between its fields and import it again.");
     }
     LGRImportSupport::logTimeToParse(timer);
     return result;

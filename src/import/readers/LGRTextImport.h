@@ -103,6 +103,8 @@ public:
     static QByteArray lineToImportIdentificationDatav1(const QString& line);
 
     bool readsDatesByFormat() const override { return true; }
+    int32_t chosenDateFormatCode() const override { return dateFormatCode(); }
+    void settleChosenDateFormat(int32_t code) override { settleDateFormat(code); }
 
     // {"entries", "types"}, both always present.
     QVariantMap parse() override;

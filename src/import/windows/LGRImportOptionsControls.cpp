@@ -2,6 +2,8 @@
 
 #include "model/LGRAccount.h"
 
+#include "foundation/LGRSharedDateFormatters.h"
+#include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKStringEncodings.h"
 #include "import/readers/LGRImportTextValues.h"
 #include "interface/views/QKAlert.h"
@@ -147,6 +149,49 @@ int offerDateFormat(const QString& heading, const QStringList& doubts, const QSt
     if (willRun)
         willRun(alert);
     return alert.runModal() == 0 ? 1 : 0;
+}
+
+bool isChosenAmong(const QList<int32_t>& codes, int32_t chosenCode)
+{
+    return chosenCode >= 0
+        && std::any_of(codes.begin(), codes.end(), [chosenCode](int32_t code) { return code % 10 == chosenCode % 10; });
+}
+
+int chooseDateFormat(const QString& heading, const QStringList& doubts, const QList<int32_t>& codes,
+    const QString& example, int32_t chosenCode, const std::function<void(QKAlert&)>& willRun)
+{
+    if (codes.size() != 2)
+        return -1;
+    QStringList patterns;
+    QStringList days;
+    for (const int32_t code : codes) {
+        LGRImportTextValues values;
+        values.setDateFormat(code);
+        patterns << values.dateFormat();
+        days << QKNSDateAdditions::descriptionWithFormat(
+            QKNSDateAdditions::dateWithDateNumber(values.dateStringToDateNumber(example)), LGRLongDateFormat());
+    }
+    QStringList message = doubts;
+    message << tr("The date formats %1 and %2 both read every date of the file, but as different days: \"%3\" is %4 "
+                  "in %1 and %5 in %2.")
+                   .arg(patterns.at(0), patterns.at(1), example.trimmed(), days.at(0), days.at(1));
+    if (isChosenAmong(codes, chosenCode)) {
+        const qsizetype chosen = codes.at(0) % 10 == chosenCode % 10 ? 0 : 1;
+        message << tr("Which one is the file written in? %1, the one you chose, shows the Entries; %2 goes back to "
+                      "the options with it chosen.")
+                       .arg(patterns.at(chosen), patterns.at(1 - chosen));
+    } else {
+        message << tr("Which one is the file written in? The options open again with the one you choose.");
+    }
+    QKAlert alert(QString(), heading, message.join(QStringLiteral("\n\n")), QImage(),
+        { patterns.at(0), patterns.at(1), tr("Cancel") });
+    alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
+    alert.buttonAtIndex(1)->setKeyEquivalent(QString());
+    alert.buttonAtIndex(2)->setKeyEquivalent(QStringLiteral("\033"));
+    if (willRun)
+        willRun(alert);
+    const int answer = alert.runModal();
+    return answer == 0 || answer == 1 ? answer : -1;
 }
 
 } // namespace LGRImportOptionsControls

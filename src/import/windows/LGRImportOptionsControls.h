@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -59,5 +60,16 @@ QDialogButtonBox* addOKCancel(QDialog* dialog, const std::function<void()>& ok);
 // chosen: Go Back (Return) answers 1, Cancel (Escape) 0. `willRun` sees the alert before it runs.
 int offerDateFormat(const QString& heading, const QStringList& doubts, const QString& pattern,
     const std::function<void(QKAlert&)>& willRun = {});
+
+// Whether the code the person chose is one of the two date formats that read the file two ways (its order is).
+bool isChosenAmong(const QList<int32_t>& codes, int32_t chosenCode);
+
+// Says that the file's dates read two ways: each of the two date formats (codes, the region's order first) reads
+// every one of them, the example text as different days. The chosen format is one of the two or, where it misread
+// the file, neither (the doubts say how); the heading says what was not done for it. A button for each format, the
+// first answering Return, asks the person which the file is written in; Cancel (Escape) ends. The index of the
+// format chosen, or -1. `willRun` sees the alert before it runs.
+int chooseDateFormat(const QString& heading, const QStringList& doubts, const QList<int32_t>& codes,
+    const QString& example, int32_t chosenCode, const std::function<void(QKAlert&)>& willRun = {});
 
 } // namespace LGRImportOptionsControls

@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -92,8 +94,8 @@ TEST(ImportAccountsTest, AccentsReadAndAmountsThatAreNoNumberAreNamed)
     shell.file = shell.dir.filePath(QStringLiteral("accents.qif"));
     QFile file(*shell.file);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("!Type:Bank\nD1/2/2020\nPCaf\xC3\xA9 M\xC3\xBCller\nT-5.00\nLD\xC3\xA9penses\n^\n"
-               "D1/3/2020\nPBank\nTDE89 3704 0044 0532 0130 00\n^\n");
+    file.write("!Type:Bank\nD1/1/2020\nPCaf\xC3\xA9 M\xC3\xBCller\nT-5.00\nLD\xC3\xA9penses\n^\n"
+               "D2/2/2020\nPBank\nTDE89 3704 0044 0532 0130 00\n^\n");
     file.close();
     shell.options = [](LGRQIFImportAccountsController& controller) {
         controller.options().decimalSeparator = QStringLiteral(".");
@@ -199,7 +201,7 @@ TEST(ImportAccountsTest, EntriesWithoutAccountsBecomeAccountOne)
     const QString path = dir.filePath(QStringLiteral("plain.qif"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("!Type:Bank\nD1/2/2020\nT-5\nLNew:Sub\nN101\n^\nD1/3/2020\nT7\nN101\n^\n");
+    file.write("!Type:Bank\nD1/1/2020\nT-5\nLNew:Sub\nN101\n^\nD2/2/2020\nT7\nN101\n^\n");
     file.close();
     shell.file = path;
     LGRQIFImportAccountsController controller(&shell);
@@ -276,6 +278,62 @@ TEST(ImportAccountsTest, DatesThatFitAnotherFormatMakeNothingUntilReadInIt)
     EXPECT_EQ(shell.document->accounts().first()->allEntries().last()->date(), 20261125);
 }
 
+// A file whose days are all the 12th or before, read with M/d/yy, reads day first as well: nothing is made until the
+// person says which, the region's order offered first. Cancel makes nothing; the other format goes back to the
+// options with it chosen, and the file read in it is not asked about again; the chosen one makes the document as read.
+TEST(ImportAccountsTest, DatesThatReadTwoWaysMakeNothingUntilThePersonSays)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("barclays.qif"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("!Type:Bank\nD01/05/2026\nPTesco\nT-23.10\n^\nD03/05/2026\nPBoots\nT-8.99\n^\n");
+    file.close();
+    struct Case {
+        QList<int> answers; // indexes of the formats offered: 0 day first (the region's), 1 month first
+        int options; // how often the options window shows
+        QList<int32_t> dates; // none: no document
+    };
+    const Case cases[] = {
+        { {}, 1, {} },
+        { { 0 }, 2, { 20260501, 20260503 } },
+        { { 1 }, 1, { 20260105, 20260305 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.size() ? c.answers.first() : -1);
+        lwtest::ImportAccountsTestShell shell;
+        shell.file = path;
+        shell.dateFormatChoiceAnswers = c.answers;
+        int shown = 0;
+        shell.options = [&shown](LGRQIFImportAccountsController& controller) {
+            if (shown++ == 0)
+                controller.options().dateFormat = 0;
+        };
+        LGRQIFImportAccountsController controller(&shell);
+        controller.setEncoding(QKUTF8StringEncoding);
+        controller.Run();
+        EXPECT_EQ(shown, c.options);
+        ASSERT_EQ(shell.dateFormatChoices.size(), 1) << "asked once";
+        EXPECT_EQ(shell.dateFormatChoices.first(),
+            (QStringList {
+                QStringLiteral("01/05/2026"), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("0") }));
+        EXPECT_TRUE(shell.offeredDateFormats.isEmpty());
+        if (c.dates.isEmpty()) {
+            EXPECT_FALSE(shell.document);
+            continue;
+        }
+        ASSERT_TRUE(shell.document);
+        QList<int32_t> dates;
+        for (const auto& entry : shell.document->accounts().first()->allEntries())
+            dates << entry->date();
+        std::sort(dates.begin(), dates.end());
+        EXPECT_EQ(dates, c.dates);
+    }
+    QLocale::setDefault(before);
+}
+
 } // namespace
 
 namespace {
@@ -302,7 +360,7 @@ TEST(ImportAccountsTest, AQIFExportReadBackKeepsEachAccountsOpeningRecord)
         entry->setIdee(source.nextIdee());
         entry->setIsDebit(true);
         entry->setAmount(-12.5);
-        entry->setDate(20240305);
+        entry->setDate(20240315);
         entry->setToFrom(QStringLiteral("Grocer"));
         account->addNewEntry(entry);
         if (balance != 0) {
@@ -346,8 +404,8 @@ TEST(ImportAccountsTest, AQIFExportReadBackKeepsEachAccountsOpeningRecord)
         std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a->amount() > b->amount(); });
         EXPECT_EQ(entries.at(0)->description(), QStringLiteral("Starting Balance"));
         EXPECT_DOUBLE_EQ(entries.at(0)->amount(), balances[i].second);
-        EXPECT_EQ(entries.at(0)->date(), 20240305);
-        EXPECT_EQ(entries.at(1)->date(), 20240305);
+        EXPECT_EQ(entries.at(0)->date(), 20240315);
+        EXPECT_EQ(entries.at(1)->date(), 20240315);
     }
 }
 

@@ -6,18 +6,20 @@
 #include "foundation/LGRCurrency.h"
 #include "import/readers/ImportTestSupport.h"
 
+#include <QLocale>
+
 namespace previewtest {
 namespace {
 
 const QByteArray statementQIF = "!Type:Bank\n"
-                                "D01/03/2023\nPBakery\nT-8.40\n^\n"
-                                "D01/05/2023\nPPayroll\nT1,200.00\n^\n"
-                                "D01/06/2023\nPHardware\nT-357.61\nLHome\n^\n";
+                                "D01/13/2023\nPBakery\nT-8.40\n^\n"
+                                "D01/15/2023\nPPayroll\nT1,200.00\n^\n"
+                                "D01/16/2023\nPHardware\nT-357.61\nLHome\n^\n";
 
 const QByteArray statementCSV = "Date,Amount,Payee\n"
-                                "01/03/2023,-8.40,Bakery\n"
-                                "01/05/2023,\"1,200.00\",Payroll\n"
-                                "01/06/2023,500.00,Hardware\n";
+                                "01/13/2023,-8.40,Bakery\n"
+                                "01/15/2023,\"1,200.00\",Payroll\n"
+                                "01/16/2023,500.00,Hardware\n";
 
 class PreviewFileEdgesTest : public PreviewTest {
 protected:
@@ -88,7 +90,7 @@ TEST_F(PreviewFileEdgesTest, FilesThatAreNotWhatTheirNameSaysStoreNothing)
 
     ui = ScriptedInterface();
     ASSERT_TRUE(importFile(writeFile(QStringLiteral("references.csv"),
-        "Date,Amount,Payee\n01/03/2023,INV-1,Invoice\n01/04/2023,T149000.00,Transfer\n")));
+        "Date,Amount,Payee\n01/13/2023,INV-1,Invoice\n01/14/2023,T149000.00,Transfer\n")));
     EXPECT_EQ(ui.unreadableSentences,
         (QStringList { QStringLiteral("The amount \"INV-1\" is not a number."),
             QStringLiteral("The amount \"T149000.00\" is not a number.") }));
@@ -133,26 +135,68 @@ TEST_F(PreviewFileEdgesTest, AnOFXStatementFromTheEdges)
             QStringLiteral("20230102|CRÉDITO|A < B & C|20.0"), QStringLiteral("20230104|Dividend||1303.74") }));
 }
 
-// Day-first dates under the month-first default are asked about before the preview; Go Back and the right format
-// store the right day.
+// Day-first dates under the month-first default, every day the 12th or before, read two ways: the question names
+// month first (the region's) and day first, with what the full stops say; the day-first answer goes back to the
+// options with it chosen, and the file read in it stores the right days with no other question.
 TEST_F(PreviewFileEdgesTest, DayFirstDatesAreAskedAboutBeforeThePreview)
 {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     const QString path = writeFile(QStringLiteral("dots.qif"),
         "!Type:Bank\nD03.11.25\nPBakery\nT-8.40\n^\n"
         "D04.11.25\nPKiosk\nT-2.00\n^\n");
     int windows = 0;
-    ui.dateFormatAnswers = { 1 }; // Go Back
+    ui.dateFormatChoiceAnswers = { 1 }; // d/M/yy
     ASSERT_TRUE(importFile(path, [&windows](LGRImportOptionsController& controller) {
-        if (++windows == 2)
-            static_cast<LGRQIFImportController&>(controller).options().dateFormat = 2;
+        ++windows;
+        if (windows == 2)
+            EXPECT_EQ(static_cast<LGRQIFImportController&>(controller).options().dateFormat, 2);
     }));
+    QLocale::setDefault(before);
     EXPECT_EQ(windows, 2);
-    EXPECT_EQ(ui.dateFormatAlerts, 1) << "the day-first format raises no doubt";
-    EXPECT_EQ(ui.dateFormatDoubts,
-        QStringList { QStringLiteral("The file writes its dates with full stops, as in \"03.11.25\", the way dates are "
-                                     "written day first, but the date format M/d/yy reads the month first.") });
+    EXPECT_EQ(ui.dateFormatAlerts, 0) << "the question says all there is to say";
+    EXPECT_EQ(ui.dateFormatChoices,
+        (QList<QStringList> { { QStringLiteral("dots.qif"), QStringLiteral("03.11.25"), QStringLiteral("0"),
+            QStringLiteral("0"), QStringLiteral("2"),
+            QStringLiteral("The file writes its dates with full stops, as in \"03.11.25\", the way dates are written "
+                           "day first, but the date format M/d/yy reads the month first.") } }));
     EXPECT_EQ(select("SELECT date FROM entries ORDER BY date"),
         (QStringList { QStringLiteral("20251103"), QStringLiteral("20251104") }));
+}
+
+// Read two ways with the chosen format among them, the chosen one answered: the entries as read, asked nothing more,
+// and gone back to from the preview, the options' OK reads the file again without asking again. Cancel stores
+// nothing.
+TEST_F(PreviewFileEdgesTest, TheChosenFormatAnsweredShowsTheEntriesAsRead)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const QString path = writeFile(QStringLiteral("chase.csv"),
+        "Date,Amount,Payee\n01/05/2026,-84.20,Con Edison\n01/09/2026,2400.00,Acme Payroll\n");
+
+    ui.dateFormatChoiceAnswers = {}; // Cancel
+    ASSERT_TRUE(importFile(path));
+    EXPECT_EQ(ui.dateFormatChoices.size(), 1);
+    EXPECT_EQ(ui.modalRuns, 0);
+    EXPECT_EQ(entryRows(), 0);
+
+    ui = ScriptedInterface();
+    ui.dateFormatChoiceAnswers = { 0 }; // M/d/yy, the chosen one and the region's
+    int previews = 0;
+    ui.modal = [&previews](LGRImportPreviewController& preview) {
+        // Back to the options the first time, committed the second.
+        return ++previews == 1 ? 2 : (preview.Import_OK() ? 1 : 0);
+    };
+    int windows = 0;
+    ASSERT_TRUE(importFile(path, [&windows](LGRImportOptionsController&) { ++windows; }));
+    QLocale::setDefault(before);
+    EXPECT_EQ(windows, 2);
+    EXPECT_EQ(previews, 2);
+    ASSERT_EQ(ui.dateFormatChoices.size(), 1) << "answered once for the file";
+    EXPECT_EQ(ui.dateFormatChoices.first().mid(1, 4),
+        (QStringList { QStringLiteral("01/05/2026"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("2") }));
+    EXPECT_EQ(select("SELECT date FROM entries ORDER BY date"),
+        (QStringList { QStringLiteral("20260105"), QStringLiteral("20260109") }));
 }
 
 // A date format that reads some of a file's dates as no day, where another reads them all, stops the import before the
@@ -325,10 +369,14 @@ TEST_F(PreviewFileEdgesTest, TextIsKeptAsWritten)
 
     ui = ScriptedInterface();
     ASSERT_TRUE(
-        importFile(writeFile(QStringLiteral("semicolons.csv"), "Datum;Betrag;Name\n21.01.2023;-500,00;Miete\n")));
-    ASSERT_EQ(ui.readingNotes.size(), 1);
-    EXPECT_TRUE(
-        ui.readingNotes.first().startsWith(QStringLiteral("The file seems to separate its fields with semicolons")));
+        importFile(writeFile(QStringLiteral("semicolons.csv"), "Datum;Betrag;Name\n01.02.2023;-500,00;Miete\n")));
+    ASSERT_EQ(ui.fieldsNotRead.size(), 1);
+    EXPECT_TRUE(ui.fieldsNotRead.first().startsWith(
+        QStringLiteral("semicolons.csv: The file seems to separate its fields with semicolons")));
+    EXPECT_TRUE(ui.readingNotes.isEmpty());
+    EXPECT_TRUE(ui.dateFormatChoices.isEmpty());
+    EXPECT_EQ(ui.dateFormatAlerts, 0);
+    EXPECT_EQ(ui.modalRuns, 0);
     EXPECT_EQ(entryRows(), 2);
 }
 

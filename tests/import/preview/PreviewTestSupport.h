@@ -39,6 +39,19 @@ public:
         dateFormatOffers << QStringList { fileName, pattern } + doubts;
         return dateFormatOfferAnswers.isEmpty() ? 0 : dateFormatOfferAnswers.takeFirst();
     }
+    int32_t chooseDateFormat(const QString& fileName, const QStringList& doubts, const QList<int32_t>& codes,
+        const QString& example, int32_t chosenCode) override
+    {
+        QStringList said { fileName, example, QString::number(chosenCode) };
+        for (const int32_t code : codes)
+            said << QString::number(code);
+        dateFormatChoices << said + doubts;
+        return dateFormatChoiceAnswers.isEmpty() ? -1 : dateFormatChoiceAnswers.takeFirst();
+    }
+    void showFieldsNotRead(const QString& fileName, const QString& reason) override
+    {
+        fieldsNotRead << fileName + QStringLiteral(": ") + reason;
+    }
     void showReviewAlert() override { ++reviewAlerts; }
     int32_t runModal(LGRImportPreviewController& preview) override
     {
@@ -64,6 +77,11 @@ public:
     QList<int32_t> dateFormatAnswers; // taken first, one per alert
     QList<int32_t> dateFormatOfferAnswers; // one per offer of a format that reads every date; Cancel when none is left
     QList<QStringList> dateFormatOffers; // each offer's file name, pattern and doubts
+    // Each question between two formats that read the file two ways: file name, example, chosen code, the two codes
+    // in order, the doubts. Answered by the index of a code, in turn; Cancel (-1) when none is left.
+    QList<QStringList> dateFormatChoices;
+    QList<int32_t> dateFormatChoiceAnswers;
+    QStringList fieldsNotRead; // "file: reason" of each
     int dateFormatAlerts = 0, reviewAlerts = 0, modalRuns = 0, errorDisplays = 0, lastModifiedUpdates = 0;
     QStringList dateFormatDoubts; // of every date-format alert, in turn
     QStringList unreadableSentences; // of every unreadable-values alert, in turn

@@ -11,6 +11,7 @@
 #include "support/ConnectionFaults.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -309,6 +310,80 @@ TEST_F(PreviewWindowRunTest, TheSemicolonAlertExplainsFirstAndWrapsLongValues)
                         + sentence))
         << "the value is shown whole, under its heading: " << shown.toStdString();
     EXPECT_TRUE(fits) << shown.toStdString();
+}
+
+// A file whose dates read two ways (a British bank's, every day the 12th or before, read with the account's M/d/yy)
+// asks before anything is shown: both formats are buttons, the region's order first on Return, Cancel on Escape, and
+// nothing counts down. The day-first one goes back to the options with it chosen, and the file read in it is asked
+// about no more: its entries land on their days.
+TEST_F(PreviewWindowRunTest, DatesThatReadTwoWaysAskWithBothFormatsTheRegionsFirst)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+    const QString path = writeFile(QStringLiteral("barclays.qif"),
+        "!Type:Bank\nD01/05/2026\nPTesco\nT-23.10\n^\nD03/05/2026\nPBoots\nT-8.99\n^\n");
+    QStringList statements;
+    windows.alertWillRun = [&statements](QKAlert& alert) {
+        statements << alert.statement();
+        if (alert.buttonCount() == 3) {
+            EXPECT_EQ(alert.buttonAtIndex(0)->text(), QStringLiteral("d/M/yy"));
+            EXPECT_EQ(alert.buttonAtIndex(1)->text(), QStringLiteral("M/d/yy"));
+            EXPECT_EQ(alert.buttonAtIndex(2)->text(), QStringLiteral("Cancel"));
+            EXPECT_EQ(alert.buttonForKeyEquivalent(QStringLiteral("\r")), alert.buttonAtIndex(0));
+            EXPECT_EQ(alert.buttonForKeyEquivalent(QStringLiteral("\033")), alert.buttonAtIndex(2));
+            for (int i = 0; i < 3; ++i)
+                EXPECT_FALSE(alert.buttonAtIndex(i)->isCountingDown());
+            EXPECT_TRUE(
+                alert.message().contains(QStringLiteral("\"01/05/2026\" is 1 May 2026 in d/M/yy and 5 January 2026 "
+                                                        "in M/d/yy.")))
+                << alert.message().toStdString();
+        }
+        QTimer::singleShot(0, &alert, [&alert] { alert.buttonAtIndex(0)->click(); });
+    };
+    int previews = 0;
+    EXPECT_TRUE(import(LGRImportCommands::QIF, path, [&](LGRImportPreviewWindow& window) {
+        ++previews;
+        commitMarked(nullptr)(window);
+    }));
+    QLocale::setDefault(before);
+    EXPECT_EQ(statements,
+        QStringList { QStringLiteral("The dates of \u201C"
+                                     "barclays.qif\u201D read two ways, so nothing is imported "
+                                     "until you say which.") });
+    EXPECT_EQ(optionsRuns, 2) << "the options again, with the day-first format chosen";
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(account->QIFImportDateFormat(), 2);
+    EXPECT_EQ(rowCount("entries", "WHERE date IN (20260501, 20260503)"), 2);
+}
+
+// A file whose fields are separated by semicolons says so first and alone: no question about a date format, no
+// count-down, no preview, nothing stored.
+TEST_F(PreviewWindowRunTest, FieldsThatCantBeToldApartAreSaidFirstAndAlone)
+{
+    const QString path = writeFile(QStringLiteral("extrato.csv"),
+        "Data;Descricao;Valor\n01/11/2026;PADARIA;-12,50\n03/11/2026;SALARIO;3.500,00\n");
+    account->setTextImportDateFormat(0);
+    QStringList statements;
+    QString message;
+    windows.alertWillRun = [&](QKAlert& alert) {
+        statements << alert.statement();
+        message = alert.message();
+        EXPECT_FALSE(alert.buttonAtIndex(0)->isCountingDown());
+        QTimer::singleShot(0, &alert, [&alert] { alert.buttonAtIndex(0)->click(); });
+    };
+    int previews = 0;
+    EXPECT_FALSE(import(LGRImportCommands::Text, path, [&previews](LGRImportPreviewWindow& window) {
+        ++previews;
+        window.cancelButton()->click();
+    }));
+    EXPECT_EQ(statements,
+        QStringList { QStringLiteral("The fields of \u201C"
+                                     "extrato.csv\u201D can't be told apart, so nothing was "
+                                     "imported.") });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The file seems to separate its fields with semicolons")))
+        << message.toStdString();
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(entryCount(), 0);
 }
 
 } // namespace

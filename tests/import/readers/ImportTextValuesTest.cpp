@@ -3,6 +3,7 @@
 #include "platform/LWClock.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -341,6 +342,137 @@ TEST_F(ImportTextValuesTest, TheFormatThatReadsEveryDateIsNamed)
         EXPECT_EQ(result.value(LGRImportKeys::dateFormatReadingEveryDate, -1).toInt(), c.fitting)
             << c.dates.join(u' ').toStdString();
     }
+}
+
+// Where the region groups thousands with an apostrophe, the keyboard's apostrophe groups them too, and the other
+// way about: «T-1'250.00» in a Swiss QIF read with «’» chosen, as the amount fields read it. A mark that is no
+// apostrophe stays itself, and an apostrophe still groups only a whole group.
+TEST_F(ImportTextValuesTest, AnyApostropheIsTheRegionsApostrophe)
+{
+    struct Case {
+        const char* decimal;
+        const char* thousands;
+        const char* text;
+        bool amount;
+        double value;
+    };
+    const Case cases[] = {
+        { ".", "\u2019", "-1'250.00", true, -1250 },
+        { ".", "\u2019", "-1\u2019250.00", true, -1250 },
+        { ".", "\u2019", "1'234'567.50", true, 1234567.5 },
+        { ".", "\u2019", "12'50.00", false, 0 },
+        { ".", "'", "-1\u2019250.00", true, -1250 },
+        { ".", "'", "CHF 1\u2019250.00", true, 1250 },
+        { ",", "\u2019", "1'250,75", true, 1250.75 },
+        // Where no apostrophe groups, one is no part of an amount.
+        { ".", ",", "-1'250.00", false, 0 },
+        { ",", ".", "1\u2019250,00", false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 with %2 %3")
+                         .arg(QString::fromUtf8(c.text), QString::fromUtf8(c.decimal), QString::fromUtf8(c.thousands))
+                         .toStdString());
+        LGRImportTextValues values;
+        values.setDecimalSeparator(QString::fromUtf8(c.decimal));
+        values.setThousandsSeparator(QString::fromUtf8(c.thousands));
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(values.isAmountText(text), c.amount);
+        if (c.amount)
+            EXPECT_DOUBLE_EQ(LGRImportTextValues::amountValue(values.tweakAmountString(text)), c.value);
+    }
+    // A Swiss file's amounts keep the region's separators, whichever apostrophe it writes.
+    const std::pair<QString, QString> swiss { QStringLiteral("."), QStringLiteral("\u2019") };
+    EXPECT_EQ(LGRImportTextValues::separatorsForAmounts(
+                  { QStringLiteral("-1'250.00"), QStringLiteral("12.50") }, swiss.first, swiss.second),
+        swiss);
+}
+
+// The region's order of day, month and year, from its short date pattern.
+TEST_F(ImportTextValuesTest, TheOrderOfAPattern)
+{
+    EXPECT_EQ(LGRImportTextValues::orderOfPattern(QStringLiteral("M/d/yy")), 0);
+    EXPECT_EQ(LGRImportTextValues::orderOfPattern(QStringLiteral("dd/MM/y")), 2);
+    EXPECT_EQ(LGRImportTextValues::orderOfPattern(QStringLiteral("dd.MM.yy")), 2);
+    EXPECT_EQ(LGRImportTextValues::orderOfPattern(QStringLiteral("y/MM/dd")), 5);
+    EXPECT_EQ(LGRImportTextValues::orderOfPattern(QStringLiteral("yyyy. MM. dd.")), 5);
+    EXPECT_EQ(LGRImportTextValues::orderOfPattern(QStringLiteral("d 'de' MMMM 'de' y")), 2);
+    EXPECT_EQ(LGRImportTextValues::orderOfPattern(QStringLiteral("'d' M/d/yy")), 0) << "quoted letters are no field";
+    EXPECT_EQ(LGRImportTextValues::orderOfPattern(QStringLiteral("HH:mm")), 0);
+}
+
+// Dates that two formats each read whole but as different days are asked about, never guessed: where the chosen
+// format misreads the file and two read every date, or where the chosen one and the one with its day and month
+// swapped both read every date. Both are named, the region's order first. A table of files and regions.
+TEST_F(ImportTextValuesTest, DatesThatReadTwoWaysNameBothTheRegionsOrderFirst)
+{
+    struct Case {
+        const char* region;
+        int32_t code;
+        QStringList dates;
+        QList<int32_t> twoWays; // the codes named, in order; none where the file does not read two ways
+        const char* example = "";
+        int32_t single = -1; // the one format offered where only it reads every date
+        int32_t settled = -1;
+    };
+    const QStringList monthFirst
+        = { QStringLiteral("01/05/2026"), QStringLiteral("02/03/2026"), QStringLiteral("03/12/2026") };
+    const QStringList dayFirstShort
+        = { QStringLiteral("1/5/26"), QStringLiteral("3/11/26"), QStringLiteral("9/12/26") };
+    const Case cases[] = {
+        // The chosen format (an ISO file's, last time) misreads a file of slashes: both orders read every date.
+        { "en_US", 15, monthFirst, { 10, 12 }, "01/05/2026" },
+        { "en_GB", 15, monthFirst, { 12, 10 }, "01/05/2026" },
+        { "de_DE", 15, { QStringLiteral("01.05.2026"), QStringLiteral("03.12.2026") }, { 12, 10 }, "01.05.2026" },
+        { "ja_JP", 0, { QStringLiteral("2026/01/05"), QStringLiteral("2026/03/12") }, {}, "", 15 },
+        // One date past the twelfth leaves one order: offered alone, as before.
+        { "en_US", 15, { QStringLiteral("01/05/2026"), QStringLiteral("01/25/2026") }, {}, "", 10 },
+        { "en_US", 15, { QStringLiteral("01/05/2026"), QStringLiteral("25/01/2026") }, {}, "", 12 },
+        // Days and months that agree read one way.
+        { "en_US", 15, { QStringLiteral("01/01/2026"), QStringLiteral("12/12/2026") }, {}, "", 10 },
+        // The chosen format reads every date, and so does the one with day and month swapped.
+        { "en_US", 0, dayFirstShort, { 0, 2 }, "1/5/26" },
+        { "en_GB", 0, dayFirstShort, { 2, 0 }, "1/5/26" },
+        { "en_GB", 12, monthFirst, { 12, 10 }, "01/05/2026" },
+        { "en_US", 12, monthFirst, { 10, 12 }, "01/05/2026" },
+        { "ja_JP", 0, dayFirstShort, { 0, 2 }, "1/5/26" }, // neither is the region's: the chosen first
+        { "en_US", 0, { QStringLiteral("01/01/26"), QStringLiteral("02/02/26") }, {} },
+        { "en_US", 0, { QStringLiteral("01/05/26"), QStringLiteral("01/25/26") }, {} },
+        { "en_US", 15, { QStringLiteral("2026-01-05"), QStringLiteral("2026-03-12") }, {} }, // never 5 January as d/M
+        { "en_US", 5, { QStringLiteral("26/01/05") }, {} },
+        // Once the person chose the chosen format over the other, it is not asked again.
+        { "en_GB", 0, dayFirstShort, {}, "", -1, 0 },
+        { "en_GB", 0, dayFirstShort, {}, "", -1, 10 },
+        { "en_GB", 0, dayFirstShort, { 2, 0 }, "1/5/26", -1, 2 }, // a choice of another order settles nothing here
+    };
+    const QLocale before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, code %2: %3")
+                         .arg(QLatin1String(c.region))
+                         .arg(c.code)
+                         .arg(c.dates.join(u' '))
+                         .toStdString());
+        QLocale::setDefault(QLocale(QLatin1String(c.region)));
+        LGRImportTextValues values;
+        values.setDateFormat(c.code);
+        values.settleDateFormat(c.settled);
+        values.startDateCheck();
+        QVariantMap entry;
+        for (const QString& date : c.dates)
+            values.readDate(entry, date);
+        QVariantMap result;
+        values.addDateFormatDoubts(result);
+        const QVariantMap twoWays = result.value(LGRImportKeys::dateFormatsReadingEveryDate).toMap();
+        QList<int32_t> named;
+        for (const QVariant& code : twoWays.value(LGRImportKeys::codes).toList())
+            named << code.toInt();
+        EXPECT_EQ(named, c.twoWays);
+        EXPECT_EQ(twoWays.value(LGRImportKeys::example).toString(), QString::fromUtf8(c.example));
+        EXPECT_EQ(result.value(LGRImportKeys::dateFormatReadingEveryDate, -1).toInt(), c.single);
+        EXPECT_FALSE(!c.twoWays.isEmpty() && result.contains(LGRImportKeys::dateFormatReadingEveryDate));
+        LGRImportTextValues::removeDateFormatDoubts(result);
+        EXPECT_TRUE(result.isEmpty());
+    }
+    QLocale::setDefault(before);
 }
 
 } // namespace

@@ -181,6 +181,45 @@ TEST(QIFImportTest, ADeclaredMonthFirstOrderIsNotDoubtedForItsFullStops)
     }
 }
 
+// A file that says its order is read in it without asking, even where its days read two ways; without the word, the
+// same file is asked about, month first and day first both named.
+TEST(QIFImportTest, ADeclaredOrderIsNotAskedAboutWhereItsDaysReadTwoWays)
+{
+    const QString body = QStringLiteral("!Type:Bank\nD01/05/2026\nT-8.40\n^\nD03/05/2026\nT-2.00\n^\n");
+    for (const bool declared : { true, false }) {
+        LGRQIFImport reader(declared ? QStringLiteral("!Option:DMY\n") + body : body);
+        reader.setDateFormat(2);
+        const QVariantMap result = reader.parse();
+        EXPECT_EQ(result.contains(K::dateFormatsReadingEveryDate), !declared) << declared;
+        const QVariantList entries = result.value(K::entries).toList();
+        ASSERT_EQ(entries.size(), 2);
+        EXPECT_EQ(entries.at(0).toMap().value(K::date).toInt(), 20260501);
+    }
+}
+
+// Swiss amounts written with the keyboard's apostrophe, read with the region's "’" grouping thousands (and with the
+// keyboard's one chosen, the region's apostrophe): each is the amount it says, none named as no number.
+TEST(QIFImportTest, AnyApostropheGroupsWhereTheChosenMarkIsOne)
+{
+    const QString text = QString::fromUtf8("!Type:Bank\nD11/25/2026\nPMiete\nT-1'250.00\n^\n"
+                                           "D11/26/2026\nPLohn\nT6\u2019480.35\nSLohn\n$6'480.35\n^\n");
+    for (const char* mark : { "\u2019", "'" }) {
+        SCOPED_TRACE(mark);
+        LGRQIFImport reader(text);
+        reader.setDecimalSeparator(QStringLiteral("."));
+        reader.setThousandsSeparator(QString::fromUtf8(mark));
+        const QVariantList entries = reader.parse().value(K::entries).toList();
+        ASSERT_EQ(entries.size(), 2);
+        EXPECT_DOUBLE_EQ(entries.at(0).toMap().value(K::amount).toDouble(), -1250.0);
+        EXPECT_DOUBLE_EQ(entries.at(1).toMap().value(K::amount).toDouble(), 6480.35);
+        EXPECT_DOUBLE_EQ(
+            entries.at(1).toMap().value(K::splits).toList().value(0).toMap().value(K::amount).toDouble(), 6480.35);
+        for (const QVariant& entry : entries)
+            EXPECT_FALSE(entry.toMap().contains(K::unreadable))
+                << entry.toMap().value(K::unreadable).toString().toStdString();
+    }
+}
+
 TEST(QIFImportTest, ListsWithoutAccounts)
 {
     struct Case {

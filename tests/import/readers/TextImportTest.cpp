@@ -207,6 +207,20 @@ TEST(TextImportTest, FieldsThatAreNoAmountAreNamedNotRead)
         QStringList { QStringLiteral("The amount \"12.5\" is not a number.") });
     EXPECT_DOUBLE_EQ(at(read, 1).value(K::amount).toDouble(), -1650.0);
     EXPECT_FALSE(at(read, 1).contains(K::unreadable));
+
+    // Read with the Swiss "’" grouping thousands, the keyboard's apostrophe groups them too; a group cut short is
+    // still named.
+    LGRTextImport swiss(QString::fromUtf8("-1'250.00\n1\u2019000.00\n12'50.00\n"));
+    swiss.setDecimalSeparator(QStringLiteral("."));
+    swiss.setThousandsSeparator(QString::fromUtf8("\u2019"));
+    swiss.setDataLayout({ LGRTextImport::Amount });
+    const QVariantList francs = swiss.parse().value(K::entries).toList();
+    ASSERT_EQ(francs.size(), 3);
+    EXPECT_DOUBLE_EQ(at(francs, 0).value(K::amount).toDouble(), -1250.0);
+    EXPECT_FALSE(at(francs, 0).contains(K::unreadable));
+    EXPECT_DOUBLE_EQ(at(francs, 1).value(K::amount).toDouble(), 1000.0);
+    EXPECT_EQ(at(francs, 2).value(K::unreadable).toStringList(),
+        QStringList { QStringLiteral("The amount \"12'50.00\" is not a number.") });
 }
 
 // A download broken off inside its last row: the row is named when it stops short of the rows before it.
@@ -240,6 +254,9 @@ TEST(TextImportTest, ARowCutByTheEndOfTheFileIsNamed)
     }
 }
 
+// Fields separated by semicolons, which the reader does not take, are said as the reason nothing can be read, and
+// in place of any question about the dates: the column read as dates holds whole rows ("02.01.2023;Miete;-500"), which
+// a format may well read, but as no row's date alone.
 TEST(TextImportTest, SemicolonsBetweenFieldsAreSaid)
 {
     struct Case {
@@ -248,15 +265,23 @@ TEST(TextImportTest, SemicolonsBetweenFieldsAreSaid)
     };
     const Case cases[] = {
         { "Datum;Empf\xC3\xA4nger;Betrag\n02.01.2023;Miete;-500,00\n03.01.2023;Lohn;1.200,00\n", true },
-        { "Date,Payee,Amount\n1/2/2023,\"Rent; flat\",-500\n1/3/2023,Pay,1200\n", false },
+        // Days of the 12th or before read month first and day first: still no date question.
+        { "01/11/2026;PADARIA REAL;-12,50\n03/11/2026;SALARIO;3.500,00\n05/11/2026;CONTA DE LUZ;-189,90\n", true },
+        { "Date,Payee,Amount\n1/20/2023,\"Rent; flat\",-500\n1/23/2023,Pay,1200\n", false },
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         LGRTextImport reader(QString::fromUtf8(c.text));
         reader.setDataLayout({ LGRTextImport::Date, LGRTextImport::Description, LGRTextImport::Amount });
-        const QStringList notes = reader.parse().value(K::readingNotes).toStringList();
-        EXPECT_EQ(notes.size(), c.said ? 1 : 0) << c.text;
+        const QVariantMap result = reader.parse();
+        const QString reason = result.value(K::fieldsNotRead).toString();
+        EXPECT_EQ(!reason.isEmpty(), c.said);
+        EXPECT_FALSE(result.contains(K::readingNotes));
         if (c.said) {
-            EXPECT_TRUE(notes.first().contains(QStringLiteral("semicolons")));
+            EXPECT_TRUE(reason.contains(QStringLiteral("semicolons"))) << reason.toStdString();
+            EXPECT_FALSE(result.contains(K::dateFormatDoubts));
+            EXPECT_FALSE(result.contains(K::dateFormatReadingEveryDate));
+            EXPECT_FALSE(result.contains(K::dateFormatsReadingEveryDate));
         }
     }
 }

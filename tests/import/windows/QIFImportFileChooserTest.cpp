@@ -33,7 +33,7 @@ protected:
 
         // A bank's export in Windows-1252: é, ü and the euro sign are single bytes that are not UTF-8.
         qifPath = writeFile(QStringLiteral("cp1252.qif"),
-            "!Type:Bank\r\nD01/02/2003\r\nT-12.50\r\nPCaf\xE9 M\xFCller \x80\r\n^\r\n");
+            "!Type:Bank\r\nD01/01/2003\r\nT-12.50\r\nPCaf\xE9 M\xFCller \x80\r\n^\r\n");
     }
 
     // Drives the open panel once it is up: picks `encoding` in its pop-up, then the file (or Cancel).
@@ -92,7 +92,7 @@ TEST_F(QIFImportFileChooserTest, ChosenEncodingIsStoredInTheAccountAndReadsTheFi
 // in the encoding the person picked when they changed the pop-up for this file.
 TEST_F(QIFImportFileChooserTest, AnEncodingChangedForThisFileHoldsOverUTF8)
 {
-    qifPath = writeFile(QStringLiteral("utf8.qif"), "!Type:Bank\r\nD01/02/2003\r\nT-12.50\r\nPCaf\xC3\xA9\r\n^\r\n");
+    qifPath = writeFile(QStringLiteral("utf8.qif"), "!Type:Bank\r\nD01/01/2003\r\nT-12.50\r\nPCaf\xC3\xA9\r\n^\r\n");
     const struct {
         uint64_t stored;
         uint64_t picked;
@@ -126,7 +126,7 @@ TEST(QIFNewDocumentFileChooserTest, ChosenEncodingReadsTheFileAndBecomesThePrefe
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("!Type:Bank\r\nD01/02/2003\r\nT-12.50\r\nPCaf\xE9 M\xFCller \x80\r\n^\r\n");
+        file.write("!Type:Bank\r\nD01/01/2003\r\nT-12.50\r\nPCaf\xE9 M\xFCller \x80\r\n^\r\n");
     }
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     preferences->setQIFImportEncoding(QKUTF8StringEncoding);
