@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -1420,6 +1421,72 @@ void Journey::click(const QString& text, Qt::KeyboardModifiers modifiers)
     clickText(*this, text, false, modifiers, [this, text](std::function<void()> f, QPointer<QWidget> target) {
         input(QStringLiteral("clicking \"%1\"").arg(text), std::move(f), target);
     });
+}
+
+namespace {
+
+// Notes that a release of the mouse's left button reached the program.
+class ClickSeen : public QObject {
+public:
+    explicit ClickSeen(std::shared_ptr<std::atomic<bool>> seen)
+        : seen(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            *seen = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> seen;
+};
+
+} // namespace
+
+void Journey::clickOnScreen(const QString& title, Qt::KeyboardModifiers modifiers)
+{
+    if (!underWindowManager()) {
+        click(title, modifiers);
+        return;
+    }
+    if (!realkeys::available())
+        failStep(QStringLiteral("the X server takes no clicks from the test (no XTest extension)"));
+    QPoint point;
+    bool found = false;
+    QStringList there;
+    runOnProgramThread([&] {
+        for (QWidget* reachable : reachableWindows())
+            for (QWidget* widget : visibleWidgets(reachable)) {
+                auto* candidate = qobject_cast<QAbstractButton*>(widget);
+                if (!candidate || found)
+                    continue;
+                const QString shownTitle = candidate->text().isEmpty() ? candidate->accessibleName() : candidate->text();
+                there << readable(shownTitle);
+                if (sameTitle(shownTitle, title) && candidate->isEnabled()) {
+                    point = candidate->mapToGlobal(candidate->rect().center());
+                    found = true;
+                }
+            }
+    });
+    if (!found)
+        failStep(QStringLiteral("no enabled button \"%1\" on the screen (there are: %2)")
+                     .arg(title, there.join(QStringLiteral(", "))));
+    HeldModifiers held(*this, modifiers);
+    auto seen = std::make_shared<std::atomic<bool>>(false);
+    QPointer<QObject> watcher;
+    runOnProgramThread([&] { watcher = new ClickSeen(seen); });
+    realkeys::clickAt(point.x(), point.y());
+    // A click the window manager keeps never reaches the program: the wait is short.
+    QElapsedTimer clock;
+    clock.start();
+    while (!*seen && running() && clock.elapsed() < 1500)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    tryOnProgramThread([watcher] { delete watcher.data(); });
+    settle();
 }
 
 void Journey::clickControl(const QPointer<QWidget>& control, const QString& what, const QPoint& point)
