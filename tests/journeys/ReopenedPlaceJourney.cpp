@@ -4,6 +4,7 @@
 #include "journeys/JourneySteps.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -20,29 +21,32 @@ QWidget* shownWindow(const QString& title)
     return nullptr;
 }
 
-// The frame of the window with this title (title bar and borders included) once the window manager has framed it and
-// it stands still.
-QRect settledFrame(Journey& j, const QString& title)
+// Where the window with this title shows its content on the screen, once the window manager has placed it and it
+// stands still (the same for a third of a second). The content's place is read rather than the frame's: the frame
+// of a window shown again is known to the program only once the window manager tells it again.
+QRect settledPlace(Journey& j, const QString& title)
 {
     j.waitForWindow(title);
-    QRect frame;
-    j.waitUntil(
-        [&] {
+    const auto place = [&j, title] {
+        return j.gui([title] {
             const QWidget* window = shownWindow(title);
-            if (!window)
-                return false;
-            const QRect now = window->frameGeometry();
-            const bool still = now == frame && now != window->geometry();
-            frame = now;
-            return still;
-        },
-        "\"" + title + "\" to stand still, framed by the window manager");
-    // Asked again a moment later: a window manager may still move what it has just framed.
-    QThread::msleep(300);
-    return j.gui([title] {
-        const QWidget* window = shownWindow(title);
-        return window ? window->frameGeometry() : QRect();
-    });
+            return window ? window->geometry() : QRect();
+        });
+    };
+    QRect before;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QThread::msleep(300);
+        const QRect now = place();
+        if (now.isValid() && now == before)
+            return now;
+        before = now;
+        if (clock.elapsed() > Journey::waitMilliseconds()) {
+            ADD_FAILURE() << "\"" << title.toStdString() << "\" never stood still";
+            return now;
+        }
+    }
 }
 
 // A statement the reader takes as it is, with nothing to say of it before the preview.
@@ -68,14 +72,14 @@ TEST(ReopenedPlaceJourney, TheMoveToPanelComesBackWhereItWas)
     j.session([&] {
         makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
         j.menu({ "File", "Move To..." });
-        const QRect first = settledFrame(j, "Move To...");
+        const QRect first = settledPlace(j, "Move To...");
         for (int time = 1; time <= 3; ++time) {
             SCOPED_TRACE(time);
             j.press(Qt::Key_A, Qt::ControlModifier);
             choosePath(j, "Move To...", household);
             j.waitForWindow(already);
             j.press(Qt::Key_Return);
-            EXPECT_EQ(settledFrame(j, "Move To..."), first);
+            EXPECT_EQ(settledPlace(j, "Move To..."), first);
         }
         j.press(Qt::Key_Escape);
         j.waitForWindowToClose("Move To...");
@@ -90,13 +94,13 @@ TEST(ReopenedPlaceJourney, TheOFXOptionsComeBackWhereTheyWere)
     j.session([&] {
         makeDocument(j, "Household", "Nationwide FlexAccount");
         openImport(j, "OFX File...", statement, "OFX Import Options");
-        const QRect first = settledFrame(j, "OFX Import Options");
+        const QRect first = settledPlace(j, "OFX Import Options");
         for (int time = 1; time <= 3; ++time) {
             SCOPED_TRACE(time);
             j.button("OK");
             j.waitForWindow("Importing From:  february.ofx");
             j.button("Go Back");
-            EXPECT_EQ(settledFrame(j, "OFX Import Options"), first);
+            EXPECT_EQ(settledPlace(j, "OFX Import Options"), first);
         }
         j.button("Cancel");
         j.waitForWindowToClose("OFX Import Options");
