@@ -89,8 +89,14 @@ bool VELMApplication::notify(QObject* receiver, QEvent* event)
         break;
     }
     // Every window, panel and sheet of the program is a kit window from the moment it first shows.
-    if (type == QEvent::Show && receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow())
+    if (type == QEvent::Show && receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow()) {
         VELMWindow::adopt(static_cast<QWidget*>(receiver));
+        QKNSWindowAdditions::takePlaceAsShown(static_cast<QWidget*>(receiver));
+    }
+    // A window the program hides (not one the person minimises) comes back where it was.
+    if (type == QEvent::Hide && !event->spontaneous() && receiver->isWidgetType()
+        && static_cast<QWidget*>(receiver)->isWindow())
+        QKNSWindowAdditions::keepPlaceAsHidden(static_cast<QWidget*>(receiver));
     const bool handled = QApplication::notify(receiver, event);
     if ((type == QEvent::Show || (type == QEvent::Resize && !event->spontaneous())) && receiver->isWidgetType())
         keepWindowOnScreen(static_cast<QWidget*>(receiver), type == QEvent::Show);

@@ -156,8 +156,11 @@ LGRRegisterControls::LGRRegisterControls(QMainWindow* window, QObject* parent)
     });
     connect(m_editButton, &QPushButton::clicked, this, &LGRRegisterControls::editClicked);
     connect(m_deleteButton, &QPushButton::clicked, this, &LGRRegisterControls::deleteClicked);
-    connect(accountsButton, &QPushButton::clicked, this,
-        [this] { Q_EMIT accountsClicked(QApplication::keyboardModifiers() & Qt::AltModifier); });
+    // Alt or Shift held puts the drawer on the other side: Shift for the desktops whose window manager takes an
+    // Alt-click for moving the window.
+    connect(accountsButton, &QPushButton::clicked, this, [this] {
+        Q_EMIT accountsClicked(QApplication::keyboardModifiers() & (Qt::AltModifier | Qt::ShiftModifier));
+    });
     connect(m_modeControl, &QKSegmentedControl::action, this, &LGRRegisterControls::modeChosen);
     connect(m_balancePopUp->itemMenu(), &QMenu::triggered, this,
         [this](QAction* item) { Q_EMIT balanceModeChosen(VELMPopUpButton::tagOfItem(item)); });

@@ -116,6 +116,7 @@ Q_SIGNALS:
     void transferChosen(bool in);
     void editClicked();
     void deleteClicked();
+    // With Alt or Shift held: the drawer goes to the other side.
     void accountsClicked(bool optionHeld);
     void modeChosen(int tag);
     void balanceModeChosen(int tag);

@@ -276,6 +276,10 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     connect(m_lock, &LGRDocumentLock::didLock, this, [this] {
         if (LGRSummariesTab* all = allAccountsSummariesTab())
             all->enter();
+        // The all-accounts register's figure and buttons speak for the entries it no longer shows.
+        LGRAllAccountsRegister& allAccounts = LGRAccountCommands::of(*m_controller).allAccounts();
+        allAccounts.AllAccountsEntries_SyncInterface();
+        allAccounts.allAccounts_AccountBalance_Field_Update();
     });
     connect(m_lock, &LGRDocumentLock::didUnlock, this, [this] { runPostLoad(); });
     connect(m_lock, &LGRDocumentLock::cancelled, this, [this] {

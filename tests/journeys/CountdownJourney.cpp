@@ -1,5 +1,6 @@
 // The questions whose confirming button counts down before it can be pressed: removing an account, removing a
-// reconciled entry, moving a schedule's start into the past, importing dates before 1970. The person waits until the
+// reconciled entry, moving a schedule's start into the past, importing dates before 1970. Removing an account takes
+// Return for its OK once the count-down is over, as its default button. For the others the person waits until the
 // button shows its title and presses Return out of habit: nothing is confirmed, the question stays, Escape takes its
 // way back, and the stored file holds everything it held.
 
@@ -40,7 +41,9 @@ qint64 storedDate(const QDate& day) { return day.year() * 10000 + day.month() * 
 
 } // namespace
 
-TEST(CountdownJourney, ReturnDoesNotRemoveAnAccount)
+// OK is the account removal's default button: Return, pressed on the screen's keyboard, does nothing while OK counts
+// down and removes the account once it is over.
+TEST(CountdownJourney, ReturnRemovesAnAccountOnlyOnceTheCountdownIsOver)
 {
     const QString question
         = QStringLiteral("Are you sure you want to permanently remove the Account \"Nationwide FlexAccount\"?");
@@ -51,14 +54,22 @@ TEST(CountdownJourney, ReturnDoesNotRemoveAnAccount)
         addAccount(j, "Premium Bonds", "50000.00");
         showAccount(j, "Household", "Nationwide FlexAccount");
         j.menu({ "Account", "Remove Account..." });
-        pressReturnAfterTheCountdown(j, question, "OK");
-        answerWithEscape(j, question);
+        j.waitForWindow(question);
+        EXPECT_FALSE(j.showsText("OK")) << "the button counts down first";
+        j.pressOnKeyboard(Qt::Key_Return);
+        // A button pressed by its key flashes for a tenth of a second before it answers.
+        QThread::msleep(400);
+        EXPECT_EQ(j.frontWindowTitle(), question) << "Return answered the question during the count-down";
+        EXPECT_FALSE(j.showsText("OK")) << "the count-down is still running";
+        j.waitUntil([&] { return j.showsText("OK"); }, "the count-down to end");
+        j.pressOnKeyboard(Qt::Key_Return);
+        j.waitForWindowToClose(question);
+        j.waitUntil([&] { return j.frontWindowTitle().startsWith("Household"); }, "the register again");
     });
     const Database db = j.db();
-    EXPECT_EQ(db.column("SELECT name FROM accounts ORDER BY name"),
-        QVariantList({ "Nationwide FlexAccount", "Premium Bonds" }));
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE toFrom = 'Halifax Mortgage'").toInt(), 1);
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM removedaccounts").toInt(), 0);
+    EXPECT_EQ(db.column("SELECT name FROM accounts ORDER BY name"), QVariantList({ "Premium Bonds" }));
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE toFrom = 'Halifax Mortgage'").toInt(), 0);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM removedaccounts").toInt(), 1);
 }
 
 TEST(CountdownJourney, ReturnDoesNotRemoveAReconciledEntry)

@@ -249,3 +249,52 @@ TEST(DrawerJourney, AClickInTheDrawerLeavesTheKeysWithTheRegister)
         EXPECT_EQ(selectedPayeeWithTheKeys(j).toStdString(), before == "First" ? "Second" : "First");
     });
 }
+
+namespace {
+
+// The side the accounts drawer shows on ("left" or "right"), or "closed".
+QString drawerSide(Journey& j)
+{
+    return j.gui([] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<QMainWindow*>(window); main && main->isVisible())
+                if (auto* drawer = main->findChild<QKDrawer*>(); drawer && drawer->isVisible())
+                    return QString(main->dockWidgetArea(drawer) == Qt::LeftDockWidgetArea ? "left" : "right");
+        return QString("closed");
+    });
+}
+
+void waitForDrawerSide(Journey& j, const QString& side)
+{
+    j.waitUntil([&] { return drawerSide(j) == side; }, "the drawer " + side);
+}
+
+} // namespace
+
+// Shift-click on Accounts puts the drawer on the other side where the window manager takes an Alt-click for moving
+// the window (the click is the screen's own, with Shift held on its keyboard); an Alt-click the window manager leaves
+// to the program does it too, and a plain click only shows or hides the drawer. The side is kept for the next start.
+TEST(DrawerJourney, ShiftClickOnAccountsPutsTheDrawerOnTheOtherSide)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Drawer", "Checking", "100.00");
+        showDrawer(j);
+        waitForDrawerSide(j, "right");
+        j.clickOnScreen("Accounts", Qt::ShiftModifier);
+        waitForDrawerSide(j, "left");
+        j.click("Accounts", Qt::AltModifier);
+        waitForDrawerSide(j, "right");
+        j.clickOnScreen("Accounts", Qt::ShiftModifier);
+        waitForDrawerSide(j, "left");
+        j.clickOnScreen("Accounts");
+        waitForDrawerSide(j, "closed");
+        j.clickOnScreen("Accounts");
+        waitForDrawerSide(j, "left");
+    });
+    j.session([&] {
+        // The title names no account while the document holds one.
+        j.waitForWindow("Drawer");
+        waitForDrawerSide(j, "left");
+    });
+}

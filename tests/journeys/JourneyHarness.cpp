@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -1420,6 +1421,34 @@ void Journey::click(const QString& text, Qt::KeyboardModifiers modifiers)
     clickText(*this, text, false, modifiers, [this, text](std::function<void()> f, QPointer<QWidget> target) {
         input(QStringLiteral("clicking \"%1\"").arg(text), std::move(f), target);
     });
+}
+
+void Journey::clickOnScreen(const QString& title, Qt::KeyboardModifiers modifiers)
+{
+    if (!underWindowManager()) {
+        click(title, modifiers);
+        return;
+    }
+    QPointer<QWidget> button;
+    QStringList there;
+    runOnProgramThread([&] {
+        for (QWidget* reachable : reachableWindows())
+            for (QWidget* widget : visibleWidgets(reachable)) {
+                auto* candidate = qobject_cast<QAbstractButton*>(widget);
+                if (!candidate || button)
+                    continue;
+                const QString shownTitle = candidate->text().isEmpty() ? candidate->accessibleName() : candidate->text();
+                there << readable(shownTitle);
+                if (sameTitle(shownTitle, title) && candidate->isEnabled())
+                    button = candidate;
+            }
+    });
+    if (!button)
+        failStep(QStringLiteral("no enabled button \"%1\" on the screen (there are: %2)")
+                     .arg(title, there.join(QStringLiteral(", "))));
+    // A click the window manager keeps never reaches the program: the wait for it is short.
+    HeldModifiers held(*this, modifiers);
+    clickOnScreen(button, title);
 }
 
 void Journey::clickControl(const QPointer<QWidget>& control, const QString& what, const QPoint& point)

@@ -192,6 +192,10 @@ public:
     // Clicks what shows this text in the front window: a button, a row of a list or table, a label or a field; with
     // Ctrl held a row joins the list's selection, with Shift the rows up to it do.
     void click(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Under a window manager, clicks the button with this title with the screen's own pointer, the modifiers held on
+    // the keyboard: the click reaches the program only where the window manager leaves it to the program (one takes
+    // an Alt-click for moving the window). Elsewhere as click(). Fails when no such button shows.
+    void clickOnScreen(const QString& title, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void doubleClick(const QString& text);
     // Clicks the control at the point in it (its centre when none is given), as a person clicks what they see: for a
     // walk that finds the controls of a window itself. Fails when the control has gone.

@@ -128,6 +128,32 @@ void expectNothingOfTheAccount(Journey& j, const QString& where)
     EXPECT_EQ(writingDrawnInRegister(j, picture), QStringList());
 }
 
+// The figures other than nought among the texts: amounts with their cents, in any currency's writing.
+QStringList figuresIn(const QStringList& texts)
+{
+    static const QRegularExpression figure(QStringLiteral("\\d[\\d,.' ]*[.,]\\d\\d(?!\\d)"));
+    QStringList found;
+    for (const QString& text : texts)
+        for (auto match = figure.globalMatch(text); match.hasNext();) {
+            const QString shown = match.next().captured();
+            if (shown.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+                found << QStringLiteral("%1 in \"%2\"").arg(shown, text);
+        }
+    return found;
+}
+
+// The shown and enabled buttons of the register window that act on its entries.
+QStringList enabledEntryButtons(Journey& j)
+{
+    return j.gui([] {
+        QStringList found;
+        for (auto* button : lockedRegisterWindow()->findChildren<QPushButton*>())
+            if (button->isVisible() && button->isEnabled() && QStringList { "Edit", "Delete" }.contains(button->text()))
+                found << button->text();
+        return found;
+    });
+}
+
 void showRegisterTab(Journey& j, const QString& tab)
 {
     j.menu({ "View", tab });
@@ -156,6 +182,8 @@ void makeTheLockedHousehold(Journey& j)
     makeDocument(j, "Household", "Nationwide Current Account", "2400.00");
     addAccount(j, lockedAccountName, "18250.00");
     enterEntry(j, "New Debit...", { { "Amount:", "570.80" }, { "To:", "Tesco Extra" }, { "Category:", "Groceries" } });
+    // Reconciled once: the reconcile view has a last reconciliation to reset.
+    reconcileEntry(j, "17679.20", "Tesco Extra");
     // The rent from next month on: no reminder comes up between the steps.
     j.menu({ "Schedule", "New Scheduled Debit..." });
     j.waitForWindow("Scheduled Debit");
@@ -192,6 +220,21 @@ TEST(LockJourney, ALockedAccountLeavesNothingOfItsMoneyOnAnyTab)
                 [&] { return !lockedSecretsIn(registerAccessibleTexts(j)).isEmpty(); }, "the account shown on " + tab);
             EXPECT_NE(writingDrawnInRegister(j, "unlocked-" + tab), QStringList());
 
+            const auto enabledReconcileButtons = [&j] {
+                return j.gui([] {
+                    QStringList found;
+                    for (auto* button : lockedRegisterWindow()->findChildren<QPushButton*>())
+                        if (button->isVisible() && button->isEnabled()
+                            && QStringList { "Resolve", "Change", "Remove", "Reset Reconciled", "Reset Unreconciled",
+                                   "Reconcile Account" }
+                                   .contains(button->text()))
+                            found << button->text();
+                    return found;
+                });
+            };
+            if (tab == "Reconcile")
+                EXPECT_TRUE(enabledReconcileButtons().contains("Reset Reconciled")) << "the account was reconciled";
+
             j.menu({ "Account", "Lock Account" });
             j.waitForWindow("Household:  No Account Selected");
             expectNothingOfTheAccount(j, "locked on " + tab);
@@ -200,17 +243,8 @@ TEST(LockJourney, ALockedAccountLeavesNothingOfItsMoneyOnAnyTab)
             j.button("Cancel");
             j.waitForWindowToClose(lockPrompt);
             expectNothingOfTheAccount(j, "the prompt cancelled on " + tab);
-            if (tab == "Reconcile") {
-                const QStringList enabled = j.gui([] {
-                    QStringList found;
-                    for (auto* button : lockedRegisterWindow()->findChildren<QPushButton*>())
-                        if (button->isVisible() && button->isEnabled()
-                            && QStringList { "Resolve", "Change", "Remove" }.contains(button->text()))
-                            found << button->text();
-                    return found;
-                });
-                EXPECT_EQ(enabled, QStringList()) << "the reconcile buttons of an account no longer shown";
-            }
+            if (tab == "Reconcile")
+                EXPECT_EQ(enabledReconcileButtons(), QStringList()) << "the reconcile buttons of an account no longer shown";
             unlockTheAccount(j);
         }
     });
@@ -231,14 +265,23 @@ TEST(LockJourney, ALockedDocumentLeavesNothingOfTheSummaryBehindItsSheet)
         j.press(Qt::Key_Return);
         j.waitForWindowToClose("This document is locked.");
 
-        // The same on the all-accounts register's entries and summary.
+        // The same on the all-accounts register's entries and summary: no figure of any account either, the total of
+        // them all under the list included, and no entry offered to edit or remove.
         j.menu({ "Account", "All Accounts" });
         for (const QString& tab : { "Entries", "Summary" }) {
             j.click(tab);
             j.waitUntil([&] { return !lockedSecretsIn(registerAccessibleTexts(j)).isEmpty(); }, "all accounts shown");
+            if (tab == "Entries") {
+                EXPECT_TRUE(registerAccessibleTexts(j).join(" | ").contains("20,079.20")) << "the total of all accounts";
+                j.click("Tesco Extra");
+                EXPECT_EQ(enabledEntryButtons(j), QStringList({ "Edit", "Delete" }));
+            }
             j.menu({ "Account", "Lock Document" });
             j.waitForWindow("This document is locked.");
             expectNothingOfTheAccount(j, "the document locked on all accounts' " + tab);
+            const QStringList texts = registerAccessibleTexts(j);
+            EXPECT_EQ(figuresIn(texts), QStringList()) << texts.join(" | ").toStdString();
+            EXPECT_EQ(enabledEntryButtons(j), QStringList()) << "buttons for entries no longer shown";
             j.type("open sesame");
             j.press(Qt::Key_Return);
             j.waitForWindowToClose("This document is locked.");

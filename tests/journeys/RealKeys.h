@@ -1,8 +1,9 @@
 #pragma once
 
 // Keys pressed on the X server itself (the XTest extension), for the keys whose state the program asks the server
-// for: a modifier held while a menu opens is read from the keyboard, not from the event that opened it. Only under a
-// window manager (scripts/with-window-manager); elsewhere nothing is sent.
+// for: a modifier held while a menu opens is read from the keyboard, not from the event that opened it. The pointer's
+// clicks too, for the clicks a window manager may take for itself before the program has them. Only under a window
+// manager (scripts/with-window-manager); elsewhere nothing is sent.
 
 #include <QtCore/qnamespace.h>
 

@@ -56,6 +56,64 @@ void keepOnScreen(QWidget* window, KeepingOnScreen occasion)
 
 namespace {
 
+// Where the frame was as the window hid, and where the window said it was then.
+const char* const keptPlaceProperty = "QKKeptFramePlace";
+const char* const keptPositionProperty = "QKKeptPosition";
+const char* const keptParentPlaceProperty = "QKKeptParentPlace";
+
+QWidget* parentWindowOf(const QWidget* window)
+{
+    return window->parentWidget() ? window->parentWidget()->window() : nullptr;
+}
+
+bool keepsItsPlace(const QWidget* window)
+{
+    if (!window || !window->isWindow())
+        return false;
+    const Qt::WindowType kind = window->windowType();
+    return kind == Qt::Window || kind == Qt::Dialog || kind == Qt::Sheet || kind == Qt::Tool;
+}
+
+} // namespace
+
+void keepPlaceAsHidden(QWidget* window)
+{
+    if (!keepsItsPlace(window) || (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect frame = window->frameGeometry();
+    // Only a frame the window system has drawn is known: before that the frame is the content's own rectangle.
+    if (frame == window->geometry())
+        return;
+    window->setProperty(keptPlaceProperty, frame.topLeft());
+    window->setProperty(keptPositionProperty, window->pos());
+    const QWidget* parent = parentWindowOf(window);
+    window->setProperty(keptParentPlaceProperty, parent ? QVariant(parent->frameGeometry().topLeft()) : QVariant());
+    // A dialog not marked as placed is centred over its parent again as it shows, the title bar's height lower once
+    // the window system has told its frame.
+    window->setAttribute(Qt::WA_Moved);
+}
+
+void takePlaceAsShown(QWidget* window)
+{
+    if (!keepsItsPlace(window))
+        return;
+    const QVariant place = window->property(keptPlaceProperty);
+    const QVariant position = window->property(keptPositionProperty);
+    const QVariant parentPlace = window->property(keptParentPlaceProperty);
+    window->setProperty(keptPlaceProperty, QVariant());
+    window->setProperty(keptPositionProperty, QVariant());
+    window->setProperty(keptParentPlaceProperty, QVariant());
+    // Placed by the program since it hid (a sheet, a centred alert): that place stands.
+    if (!place.isValid() || position.toPoint() != window->pos())
+        return;
+    // Where it was beside its window: a window moved meanwhile takes its dialogs along.
+    const QWidget* parent = parentWindowOf(window);
+    const QPoint moved = parent && parentPlace.isValid() ? parent->frameGeometry().topLeft() - parentPlace.toPoint() : QPoint();
+    window->move(place.toPoint() + moved);
+}
+
+namespace {
+
 // The frame kept by saveGeometry, told that it was kept on the screen it is to be placed on (the kept one when it is
 // still there, else the first, as Qt places it); none when the bytes are not a whole frame of a version Qt 6 writes.
 std::optional<QByteArray> retoldForThisScreen(const QByteArray& kept)

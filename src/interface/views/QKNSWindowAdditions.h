@@ -22,6 +22,12 @@ int widthShowingTitle(const QWidget* window);
 enum class KeepingOnScreen { Opening, Grown };
 void keepOnScreen(QWidget* window, KeepingOnScreen occasion = KeepingOnScreen::Opening);
 
+// A window or panel hidden and shown again (a dialog run once more, a panel that comes back after an alert) shows
+// where it was, title bar and borders included, unless the program placed it elsewhere meanwhile: called as it hides
+// and as it shows. Menus, lists that pop up and tool tips are left alone.
+void keepPlaceAsHidden(QWidget* window);
+void takePlaceAsShown(QWidget* window);
+
 // Applies a frame kept by QWidget::saveGeometry, whatever the size of the screen it was kept on: a frame that fits
 // this screen is used as it stands, one that does not is brought inside the screen's usable area (moved, then shrunk),
 // and a maximised or full-screen one is so again. Qt's own restore refuses a frame kept on a screen more than a quarter

@@ -202,7 +202,9 @@ void LGRAccountCommands::Account_Remove()
     const QImage icon = LGRAccountRemovalIcon(*removed);
     QKAlert alert(QString(), tr("Are you sure you want to permanently remove the Account \"%1\"?").arg(removed->name()),
         tr("You can't undo this action."), icon, { tr("OK"), tr("Cancel") });
+    // OK is the question's default: Return answers it once its count-down is over, and does nothing before.
     alert.buttonAtIndex(0)->countdownForSeconds(removalCountdownSeconds);
+    alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
     alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
     if (m_window.runAlert(alert, true) != 0) {
         m_window.lowerGate();

@@ -340,7 +340,11 @@ QList<std::shared_ptr<LGRAccountEntry>> LGRAllAccountsRegister::allAccountsFilte
 
 void LGRAllAccountsRegister::AllAccountsEntries_SyncInterface()
 {
-    const qsizetype selected = m_window.allAccountsOutlineViewController()->selectedEntries().size();
+    // A locked document shows no entry: there is none to edit or remove, whatever the list held before.
+    LGRAccountsDocument* doc = document();
+    const qsizetype selected = doc && doc->authenticated()
+        ? m_window.allAccountsOutlineViewController()->selectedEntries().size()
+        : 0;
     m_editButton->setEnabled(selected == 1);
     m_deleteButton->setEnabled(selected >= 1);
 }
@@ -367,7 +371,8 @@ void LGRAllAccountsRegister::allAccounts_AccountBalance_PopUp(int mode)
 double LGRAllAccountsRegister::balanceForMode(int mode)
 {
     LGRAccountsDocument* doc = document();
-    if (!doc)
+    // Nothing of any account is told while the document waits for its password.
+    if (!doc || !doc->authenticated())
         return 0.0;
     double value = 0.0;
     switch (mode) {

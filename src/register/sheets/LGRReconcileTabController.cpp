@@ -312,7 +312,7 @@ void LGRReconcileTabController::Reconcile_SyncInterface()
     if (!account) {
         for (QWidget* control : std::initializer_list<QWidget*> { reconcile_Reconcile_Button, reconcile_Remove_Button,
                  reconcile_Change_Button, reconcile_Statement_StatementBalance_Field, reconcile_ReconcileAccount_Button,
-                 reconcile_ResetUnreconciled_Button })
+                 reconcile_ResetUnreconciled_Button, reconcile_ResetReconciled_Button })
             control->setEnabled(false);
         reconcile_LastReconciled_StatusIcon->clear();
         reconcile_LastReconciled_Field->clear();
