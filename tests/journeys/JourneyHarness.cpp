@@ -917,6 +917,11 @@ void Journey::typeOnKeyboard(const QString& text, const QMap<QChar, QChar>& altG
     waitUntil([] { return frontWindow() && QApplication::activeWindow() == frontWindow(); },
         QStringLiteral("the window in front to have the keyboard"));
     for (const QChar character : text) {
+        if (character == QLatin1Char('\t')) {
+            realKey(Qt::Key_Tab, true);
+            realKey(Qt::Key_Tab, false);
+            continue;
+        }
         auto seen = std::make_shared<std::atomic<bool>>(false);
         QPointer<QObject> watcher;
         runOnProgramThread([&] { watcher = new TextSeen(character, seen); });

@@ -57,6 +57,8 @@ KeySym symbolOf(Qt::Key key)
         return XK_Return;
     case Qt::Key_Escape:
         return XK_Escape;
+    case Qt::Key_Tab:
+        return XK_Tab;
     default:
         return NoSymbol;
     }

@@ -11,8 +11,8 @@ namespace journey::realkeys {
 
 // Whether keys can be pressed on the server: running on an X screen whose server has the extension.
 bool available();
-// Presses (down) or lets go of a key on the server: Alt, Shift, Control, Meta, Return or Escape. False when nothing
-// was sent.
+// Presses (down) or lets go of a key on the server: Alt, Shift, Control, Meta, Return, Escape or Tab. False when
+// nothing was sent.
 bool send(Qt::Key key, bool down);
 // Sets the server's keyboard to a layout as a person sets theirs ("fr", "de", "br", "us"). False when it could not.
 bool setLayout(const char* layout);
