@@ -2,8 +2,8 @@
 
 #include "foundation/LGRNumberFormatter.h"
 #include "foundation/QKNSDateAdditions.h"
-#include "interface/controls/VELMNumberFieldLimit.h"
 #include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/VELMNumberFieldLimit.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "model/recurring/LGRFilter.h"
 #include "model/recurring/LGRFilterCondition.h"

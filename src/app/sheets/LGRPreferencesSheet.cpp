@@ -19,7 +19,7 @@
 #include "interface/controls/QKFontMenuItemView.h"
 #include "interface/controls/QKQuestionPanels.h"
 #include "interface/controls/QKSegmentedControl.h"
-#include "interface/controls/VELMNumberFieldLimit.h"
+#include "interface/views/VELMNumberFieldLimit.h"
 #include "interface/views/VELMOutlineView.h"
 #include "interface/views/VELMTabView.h"
 #include "platform/LWBundle.h"

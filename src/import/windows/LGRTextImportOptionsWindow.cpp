@@ -4,8 +4,8 @@
 #include "import/controllers/LGRImportOptionsController.h"
 #include "import/windows/LGRImportDuplicateOptionsBox.h"
 #include "import/windows/LGRImportOptionsControls.h"
-#include "interface/controls/VELMNumberFieldLimit.h"
 #include "interface/views/QKNSWindowAdditions.h"
+#include "interface/views/VELMNumberFieldLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

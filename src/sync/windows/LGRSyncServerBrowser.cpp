@@ -1,8 +1,8 @@
 #include "sync/windows/LGRSyncServerBrowser.h"
 
-#include "interface/controls/VELMNumberFieldLimit.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMListKeys.h"
+#include "interface/views/VELMNumberFieldLimit.h"
 #include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMSheetService.h"
 #include "sync/LGRSyncServer.h"

@@ -1,4 +1,4 @@
-#include "interface/controls/VELMNumberFieldLimit.h"
+#include "interface/views/VELMNumberFieldLimit.h"
 
 #include "interface/views/VELMKeyText.h"
 
