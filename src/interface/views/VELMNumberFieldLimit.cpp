@@ -13,6 +13,9 @@
 #include <QSpinBox>
 #include <QToolTip>
 #include <QValidator>
+#include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
