@@ -7,6 +7,7 @@
 #include "interface/views/LGRColumnNeeds.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
+#include "interface/views/VELMKeyText.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/VELMOutlineView.h"
 #include "interface/views/VELMPlainText.h"
@@ -297,9 +298,8 @@ bool LGRRegisterControls::eventFilter(QObject* watched, QEvent* event)
         m_layout->windowEvent(event);
     QObject* handed = m_handedList.data();
     if (event->type() == QEvent::KeyPress && handed && watched == handed) {
-        // A modifier pressed on its way to a key is not yet the key.
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
+        // A modifier pressed on its way to a key (AltGr and Caps Lock too) is not yet the key.
+        if (!VELMKeyText::isModifierAlone(static_cast<QKeyEvent*>(event)))
             m_drawerAnswersPress = std::exchange(m_drawerKeysPending, false);
     } else if (event->type() == QEvent::MouseButtonPress && handed && watched->parent() == handed) {
         m_drawerKeysPending = false;

@@ -3,6 +3,7 @@
 #include "foundation/LGRNumberFormatter.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/VELMNumberFieldLimit.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "model/recurring/LGRFilter.h"
 #include "model/recurring/LGRFilterCondition.h"
@@ -230,6 +231,7 @@ void LGRFilterConditionView::refreshUI()
     } else if (tag == 203 || tag == 204 || tag == 303 || tag == 304) {
         m_data = textField(QString::number(std::clamp(c.data().toInt(), 1, 99999)), 48);
         m_data->setValidator(new QIntValidator(1, 99999, m_data));
+        VELMNumberFieldLimit::watch(m_data);
         m_unit = popUp(UnitTag, titled(subQualifierMenuDate()), subQualifierUITag(c.qualifier()));
         // A to-date unit has no count: the whole unit is shown.
         if (m_unit->currentIndex() < 0)

@@ -3,7 +3,9 @@
 #include "journeys/JourneySteps.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDateEdit>
+#include <QKeySequence>
 #include <gtest/gtest.h>
 
 using namespace journey;
@@ -69,7 +71,7 @@ class DateTabJourney : public ::testing::TestWithParam<TabbedDate> { };
 std::string tabbedLocaleName(const ::testing::TestParamInfo<TabbedDate>& info)
 {
     const std::string name = info.param.locale;
-    return name.substr(0, name.find('.')) + (*info.param.rest ? "_TabOnTheDay" : "_TabOnTheYear");
+    return name.substr(0, name.find('.')) + (*info.param.rest ? "_TabInTheDate" : "_TabOnTheYear");
 }
 
 // Whether the keyboard focus is in a date field.
@@ -81,8 +83,8 @@ bool dateFieldHasFocus(Journey& j)
 } // namespace
 
 // In the entry sheet, Tab goes from the date's element being typed to the next one and leaves the field from its last
-// element: a month typed in full has moved on to the year, so Tab then leaves; a day that could take another digit
-// has not, so Tab goes on to the year.
+// element: a year typed in full is the last, so Tab then leaves; a day that could take another digit has not ended, so
+// Tab goes on to the year; a month typed in full has ended by itself, so Tab ends it and the year is typed next.
 TEST_P(DateTabJourney, TabLeavesTheDateFieldFromItsLastElement)
 {
     const TabbedDate date = GetParam();
@@ -117,5 +119,88 @@ TEST_P(DateTabJourney, TabLeavesTheDateFieldFromItsLastElement)
 
 INSTANTIATE_TEST_SUITE_P(DayOrders, DateTabJourney,
     ::testing::Values(TabbedDate { "en_US.UTF-8", "4/3", "2026" }, TabbedDate { "en_US.UTF-8", "4/3/2026", "" },
-        TabbedDate { "en_GB.UTF-8", "03/04", "" }),
+        TabbedDate { "en_GB.UTF-8", "03/04", "2026" }),
     tabbedLocaleName);
+
+namespace {
+
+struct TabbedElements {
+    const char* locale;
+    const char* elements[3]; // 20 November 2026 in the order the field shows, a Tab pressed between them
+};
+
+class DateElementsJourney : public ::testing::TestWithParam<TabbedElements> { };
+
+std::string elementsLocaleName(const ::testing::TestParamInfo<TabbedElements>& info)
+{
+    const std::string name = info.param.locale;
+    return name.substr(0, name.find('.'));
+}
+
+} // namespace
+
+// A day or month of two digits ends by itself and the date goes on to its next element; the Tab the person presses
+// after it separates the elements as a typed "/" does, so the month is not skipped: once "20" Tab "11" Tab "2026"
+// under en_GB gave 20/12/2011, and the "2026" went on into the amount as 20.26.
+TEST_P(DateElementsJourney, TabBetweenTheElementsSeparatesThem)
+{
+    const TabbedElements date = GetParam();
+    Journey j;
+    Launch launch;
+    launch.environment = regionEnvironment(j, QString::fromLatin1(date.locale), { QString::fromLatin1(date.locale) });
+    j.session([&] {
+        makeDocument(j, "Dates", "Current");
+        j.menu({ "Entry", "New Debit..." });
+        j.waitForWindow("Debit");
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                j.press(Qt::Key_Tab);
+            j.type(QString::fromLatin1(date.elements[i]));
+            EXPECT_TRUE(dateFieldHasFocus(j)) << "after " << date.elements[i];
+        }
+        // Tab from the year, the date's last element, leaves it for the next field.
+        j.press(Qt::Key_Tab);
+        EXPECT_FALSE(dateFieldHasFocus(j)) << "Tab stayed in the date after its year";
+        j.field("Amount:");
+        j.type("12.34");
+        j.field("To:");
+        j.type("Baker");
+        j.button("OK");
+    }, launch);
+    const Database db = j.db();
+    EXPECT_EQ(db.value("SELECT date FROM entries WHERE toFrom = 'Baker'").toLongLong(), 20261120);
+    EXPECT_DOUBLE_EQ(db.value("SELECT amount FROM entries WHERE toFrom = 'Baker'").toDouble(), -12.34);
+}
+
+INSTANTIATE_TEST_SUITE_P(DayOrders, DateElementsJourney,
+    ::testing::Values(TabbedElements { "en_GB.UTF-8", { "20", "11", "2026" } },
+        TabbedElements { "en_US.UTF-8", { "11", "20", "2026" } }),
+    elementsLocaleName);
+
+// Ctrl++ is the register's key for a new deposit. Pressed again while the Deposit sheet is open it is a shortcut still,
+// never a step of the date the sheet offers: once it moved the date a month on without a word.
+TEST(DateShortcutJourney, ShortcutsInTheSheetLeaveTheDateAsItIs)
+{
+    Journey j;
+    // The day the sheet offers; the steps run in the program's own process.
+    const QDate today = QDate::currentDate();
+    j.session([&] {
+        makeDocument(j, "Dates", "Checking");
+        j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus));
+        j.waitForWindow("Deposit");
+        ASSERT_TRUE(dateFieldHasFocus(j));
+        const QString offered = j.focusedText();
+        for (const QKeySequence& keys : { QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                 QKeySequence(Qt::CTRL | Qt::Key_Equal) }) {
+            j.shortcut(keys);
+            EXPECT_EQ(j.focusedText(), offered) << "after " << keys.toString().toStdString();
+        }
+        j.field("Amount:");
+        j.type("5.00");
+        j.field("From:");
+        j.type("Aunt");
+        j.button("OK");
+    });
+    EXPECT_EQ(j.db().value("SELECT date FROM entries WHERE toFrom = 'Aunt'").toLongLong(),
+        today.year() * 10000 + today.month() * 100 + today.day());
+}

@@ -880,6 +880,69 @@ void Journey::realKey(Qt::Key key, bool down)
     settle();
 }
 
+namespace {
+
+// Notes when the program has had a key that types a character.
+class TextSeen : public QObject {
+public:
+    TextSeen(QChar character, std::shared_ptr<std::atomic<bool>> seen)
+        : character(character)
+        , seen(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QString(character))
+            *seen = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QChar character;
+    std::shared_ptr<std::atomic<bool>> seen;
+};
+
+} // namespace
+
+void Journey::typeOnKeyboard(const QString& text, const QMap<QChar, QChar>& altGr)
+{
+    if (!underWindowManager()) {
+        type(text);
+        return;
+    }
+    if (!realkeys::available())
+        failStep(QStringLiteral("the X server takes no keys from the test (no XTest extension)"));
+    // The keys go where the window manager gave the keyboard: the window in front has it before the first one.
+    waitUntil([] { return frontWindow() && QApplication::activeWindow() == frontWindow(); },
+        QStringLiteral("the window in front to have the keyboard"));
+    for (const QChar character : text) {
+        if (character == QLatin1Char('\t')) {
+            realKey(Qt::Key_Tab, true);
+            realKey(Qt::Key_Tab, false);
+            continue;
+        }
+        auto seen = std::make_shared<std::atomic<bool>>(false);
+        QPointer<QObject> watcher;
+        runOnProgramThread([&] { watcher = new TextSeen(character, seen); });
+        const bool sent = altGr.contains(character) ? realkeys::typeWithAltGr(altGr.value(character))
+                                                    : realkeys::typeCharacter(character);
+        if (!sent) {
+            tryOnProgramThread([watcher] { delete watcher.data(); });
+            failStep(QStringLiteral("no key of the keyboard's layout gives \"%1\"").arg(character));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (!*seen && running() && clock.elapsed() < waitMilliseconds())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        tryOnProgramThread([watcher] { delete watcher.data(); });
+        if (!*seen)
+            failStep(QStringLiteral("the program never had the key that types \"%1\"").arg(character));
+        settle();
+    }
+}
+
 // Modifier keys held on the X server for as long as the holder lives (under a window manager; elsewhere the modifiers
 // travel with the synthetic events).
 class Journey::HeldModifiers {

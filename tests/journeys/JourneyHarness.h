@@ -178,9 +178,14 @@ public:
     // Types the text, one key at a time, into whatever has the keyboard focus when each key is pressed.
     void type(const QString& text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    // Under a window manager, presses Return or Escape on the keyboard itself: the key goes to whichever window the
+    // Under a window manager, presses Return, Escape or Tab on the keyboard itself: the key goes to whichever window the
     // window manager gave the keyboard, and no window is made active first. Elsewhere, as press().
     void pressOnKeyboard(Qt::Key key);
+    // Under a window manager, types the text on the keyboard itself, each character as the server's layout gives it
+    // (realkeys::typeCharacter: Shift and AltGr pressed first as its level needs), a tab as the Tab key, and waits until
+    // the program has had it. `altGr` maps a character to the key pressed with AltGr for it, named by what that key gives alone ('/' to
+    // 'q' on a Brazilian keyboard). Elsewhere, as type().
+    void typeOnKeyboard(const QString& text, const QMap<QChar, QChar>& altGr = {});
     // Presses a shortcut (Ctrl+N, QKeySequence::Save, ...) into the front window.
     void shortcut(const QKeySequence& keys);
 

@@ -19,6 +19,7 @@
 #include "interface/controls/QKFontMenuItemView.h"
 #include "interface/controls/QKQuestionPanels.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/views/VELMNumberFieldLimit.h"
 #include "interface/views/VELMOutlineView.h"
 #include "interface/views/VELMTabView.h"
 #include "platform/LWBundle.h"
@@ -325,6 +326,7 @@ QWidget* LGRPreferencesSheet::buildEntryTab()
     m_pauseBetweenSpokenEntries = new QDoubleSpinBox;
     m_pauseBetweenSpokenEntries->setRange(0, 60);
     m_pauseBetweenSpokenEntries->setDecimals(1);
+    VELMNumberFieldLimit::watch(m_pauseBetweenSpokenEntries);
     pauseRow->addWidget(m_pauseBetweenSpokenEntries);
     speech->addLayout(pauseRow);
     m_speakAmounts = new QCheckBox(tr("Speak amounts"));

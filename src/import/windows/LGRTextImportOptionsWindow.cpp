@@ -5,6 +5,7 @@
 #include "import/windows/LGRImportDuplicateOptionsBox.h"
 #include "import/windows/LGRImportOptionsControls.h"
 #include "interface/views/QKNSWindowAdditions.h"
+#include "interface/views/VELMNumberFieldLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -192,6 +193,7 @@ LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& 
     connect(m_encoding, &QComboBox::activated, this, [this] { encodingChosen(); });
     m_skip = new QSpinBox(this);
     m_skip->setRange(0, 1000000);
+    VELMNumberFieldLimit::watch(m_skip);
     form->addRow(tr("Rows to skip:"), m_skip);
     connect(m_skip, &QSpinBox::valueChanged, this, [this](int rows) {
         m_controller.options().skipFirstRows = rows;

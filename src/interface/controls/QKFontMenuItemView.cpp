@@ -1,6 +1,7 @@
 #include "interface/controls/QKFontMenuItemView.h"
 
 #include "foundation/QKLog.h"
+#include "interface/views/VELMKeyText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -256,6 +257,10 @@ void QKFontMenuItemView::mouseReleaseEvent(QMouseEvent*)
 
 void QKFontMenuItemView::keyPressEvent(QKeyEvent* event)
 {
+    if (VELMKeyText::isModifierAlone(event)) {
+        event->ignore();
+        return;
+    }
     const double now = secondsNow();
     const QString characters = event->text();
     const bool choose = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter

@@ -1,6 +1,7 @@
 #include "interface/controls/QKPopUpButton.h"
 
 #include "interface/controls/QKKVOClassShim.h"
+#include "interface/views/VELMKeyText.h"
 #include "platform/LWUserDefaults.h"
 
 #include <QApplication>
@@ -66,6 +67,11 @@ void QKPopUpButton::keyPressEvent(QKeyEvent* event)
 {
     if (!useCustomTypeSelectionDelay()) {
         QComboBox::keyPressEvent(event);
+        return;
+    }
+    // Shift or AltGr on the way to a capital or an accent is part of the name being typed, not its end.
+    if (VELMKeyText::isModifierAlone(event)) {
+        event->ignore();
         return;
     }
     pending.stop();

@@ -1,6 +1,7 @@
 #include "interface/controls/VELMPopUpButton.h"
 
 #include "interface/controls/QKPopUpButton.h"
+#include "interface/views/VELMKeyText.h"
 #include "interface/views/VELMNSViewAdditions.h"
 
 #include <QAccessible>
@@ -219,8 +220,13 @@ void VELMPopUpButton::keyPressEvent(QKeyEvent* event)
 {
     if (!isEnabled())
         return;
+    // Shift or AltGr on the way to a capital or an accent is part of the title being typed, not its end.
+    if (VELMKeyText::isModifierAlone(event)) {
+        event->ignore();
+        return;
+    }
     const QString text = event->text();
-    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool plain = !VELMKeyText::isShortcut(event);
     if (typeAheadTimer.isValid() && typeAheadTimer.elapsed() > typeAheadInterval)
         typeAhead.clear();
     const bool space = !text.isEmpty() && text.at(0) == QLatin1Char(' ');

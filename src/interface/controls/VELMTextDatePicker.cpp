@@ -1,6 +1,7 @@
 #include "interface/controls/VELMTextDatePicker.h"
 
 #include "interface/controls/VELMDateFormatLocales.h"
+#include "interface/views/VELMKeyText.h"
 #include "platform/LWClock.h"
 
 #include <QApplication>
@@ -54,10 +55,16 @@ void VELMDatePicker::stepBy(int steps)
 
 void VELMDatePicker::keyPressEvent(QKeyEvent* event)
 {
-    const QString text = event->text();
+    // A key on the way to the next one (Shift, AltGr, Caps Lock, a dead accent) gives nothing yet: the typing goes on
+    // with the key it changes, a digit on a French keyboard, a "/" with Shift+7 or AltGr+Q.
+    if (VELMKeyText::isModifierAlone(event)) {
+        event->ignore();
+        return;
+    }
+    // Each key is judged by the text it types; one held with Control, Alt or Meta types nothing: it is the menus'.
+    const QString text = VELMKeyText::typedText(event);
     const int key = event->key();
-    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    const bool printable = plain && text.size() == 1 && text.at(0).isPrint();
+    const bool printable = !text.isEmpty();
     if (hasRefusedTyping()) {
         if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
             // Wiping the refused keys gives back the date as it was, untouched: the next Tab leaves the field.
@@ -79,12 +86,12 @@ void VELMDatePicker::keyPressEvent(QKeyEvent* event)
         discardTyping();
         setSelectedSection(sectionAt(0));
     }
-    const KeyKind kind = plain ? kindOfKey(text) : KeyKind::Other;
+    const KeyKind kind = printable ? kindOfKey(text) : KeyKind::Other;
     // Digits, a month's name and, once typing began, separators (a '-' too) are typing; every other key ends it.
-    if (kind == KeyKind::Digit || (kind == KeyKind::Letter && startsName(event))
+    if (kind == KeyKind::Digit || (kind == KeyKind::Letter && startsName(text))
         || (kind == KeyKind::Separator && typing)) {
         touched = true;
-        typeKey(event, kind);
+        typeKey(text, kind);
         return;
     }
     if (typing && printable) {
@@ -129,7 +136,17 @@ bool VELMDatePicker::focusNextPrevChild(bool next)
 {
     // A date the person did not type into is a single stop for Tab; typed into, Tab walks its elements first.
     if (touched && !hasRefusedTyping()) {
-        const int from = typing ? typing->current : currentSectionIndex();
+        int from = typing ? typing->current : currentSectionIndex();
+        if (typing && typing->endedByItself) {
+            // Right after an element that ended by itself, the person's Tab ends that element, as a typed separator
+            // does: the typing already stands in the next one. Shift+Tab goes back from it to the one before.
+            typing->endedByItself = false;
+            typing->groupElement = -1;
+            typing->groupRanOn = false;
+            if (next)
+                return true;
+            --from;
+        }
         const int to = from + (next ? 1 : -1);
         if (from >= 0 && to >= 0 && to < sectionCount()) {
             if (typing) {
@@ -225,7 +242,7 @@ int VELMDatePicker::monthOfName(const QString& text) const
     return 0;
 }
 
-bool VELMDatePicker::startsName(QKeyEvent* event) const
+bool VELMDatePicker::startsName(const QString& key) const
 {
     if (!monthIsNamed())
         return false;
@@ -235,7 +252,7 @@ bool VELMDatePicker::startsName(QKeyEvent* event) const
     // In a month shown by name, a letter that a month's name begins with is typed there before it is any key of the
     // field's ("D" of "Dec"); the keys work in the other elements.
     const QString typed = typing ? typing->elements.at(index) : QString();
-    return monthOfName(typed + event->text()) != 0;
+    return monthOfName(typed + key) != 0;
 }
 
 bool VELMDatePicker::fitsElement(int index, const QString& text) const
@@ -272,7 +289,10 @@ bool VELMDatePicker::typingIsComplete() const
 
 void VELMDatePicker::typeIntoElement(int index)
 {
+    // What the element held (typed before the person came back to it) stays until a key is typed into it.
     typing->current = index;
+    if (!typing->elements.at(index).isEmpty())
+        typing->kept[index] = typing->elements.at(index);
     typing->elements[index].clear();
     showTypedKeys();
 }
@@ -332,7 +352,10 @@ void VELMDatePicker::showTypedKeys()
             return;
         }
         const QString& typed = typing->elements.at(element);
-        const QString text = typed.isEmpty() ? locale().toString(typing->before, piece.text) : typed;
+        const QString& kept = typing->kept.at(element);
+        const QString text = !typed.isEmpty() ? typed
+            : !kept.isEmpty()                 ? kept
+                                              : locale().toString(typing->before, piece.text);
         if (element == typing->current) {
             start = shown.size();
             length = typed.isEmpty() ? text.size() : 0;
@@ -354,15 +377,17 @@ void VELMDatePicker::showTypedKeys()
         lineEdit()->setCursorPosition(static_cast<int>(start));
 }
 
-void VELMDatePicker::typeKey(QKeyEvent* event, KeyKind kind)
+void VELMDatePicker::typeKey(const QString& key, KeyKind kind)
 {
     if (!typing) {
-        typing = Typing { QStringList(), std::max(0, currentSectionIndex()), date(), QString() };
-        for (int i = 0; i < sectionCount(); ++i)
+        typing = Typing { QStringList(), QStringList(), std::max(0, currentSectionIndex()), date(), QString() };
+        for (int i = 0; i < sectionCount(); ++i) {
             typing->elements.append(QString());
+            typing->kept.append(QString());
+        }
     }
-    const QString key = event->text();
     typing->keys += key;
+    typing->endedByItself = false;
     const bool last = typing->current + 1 >= sectionCount();
     const QString& element = typing->elements.at(typing->current);
     if (kind == KeyKind::Separator) {
@@ -413,11 +438,14 @@ void VELMDatePicker::typeKey(QKeyEvent* event, KeyKind kind)
     }
     QString& typed = typing->elements[typing->current];
     typed += key;
+    typing->kept[typing->current].clear();
     // The field shows the keys as they come; the typed date replaces what it shows once the typing ends.
-    if (kind == KeyKind::Digit && elementIsFull(typing->current, typed) && typing->current + 1 < sectionCount())
+    if (kind == KeyKind::Digit && elementIsFull(typing->current, typed) && typing->current + 1 < sectionCount()) {
         typeIntoElement(typing->current + 1);
-    else
+        typing->endedByItself = true;
+    } else {
         showTypedKeys();
+    }
 }
 
 int VELMDatePicker::fullYear(int typed, int digits)
@@ -441,7 +469,7 @@ std::optional<QDate> VELMDatePicker::typedDate() const
     int month = typing->before.month();
     int day = typing->before.day();
     for (int i = 0; i < typing->elements.size(); ++i) {
-        const QString& text = typing->elements.at(i);
+        const QString& text = typing->elements.at(i).isEmpty() ? typing->kept.at(i) : typing->elements.at(i);
         if (text.isEmpty())
             continue;
         switch (sectionAt(i)) {

@@ -37,7 +37,13 @@ class VELMDatePickerButton;
 //
 // Tab leaves a date the person did not type into at once, whichever element shows selected; once the person types,
 // clicks or moves along the elements with the arrows, Tab and Shift+Tab walk the elements and leave from the last
-// (or the first).
+// (or the first). Tab separates as a typed separator does: right after an element that ended by itself it is passed
+// over ("20" Tab "11" Tab "2026"), and Shift+Tab then goes back from that element. An element come back to keeps what
+// was typed there until a key is typed into it.
+//
+// Each key is judged by the text it gives: a modifier pressed on the way (Shift, AltGr, Caps Lock, a dead accent)
+// neither ends nor refuses the typing, and a key held with Control, Alt or Meta is a shortcut, never a date's key
+// ('+' steps the date, Ctrl++ is the menus').
 class VELMDatePicker : public QDateEdit {
     Q_OBJECT
 public:
@@ -74,6 +80,8 @@ private:
     // date when the typing began and the keys as typed.
     struct Typing {
         QStringList elements;
+        // What an element held when the typing came back to it (Shift+Tab): it stands until a key is typed there.
+        QStringList kept;
         int current = 0;
         QDate before;
         QString keys;
@@ -82,14 +90,17 @@ private:
         int groupElement = -1;
         bool groupRanOn = false;
         bool separated = false;
+        // The element before the current one ended by itself (it could take no further digit) and nothing was typed
+        // since: the person's Tab after it ends that element, not the next.
+        bool endedByItself = false;
     };
     enum class KeyKind { Other, Digit, Letter, Separator };
     KeyKind kindOfKey(const QString& text) const;
     bool monthIsNamed() const;
     // The month a name or the start of one gives (the first in the year that it begins), 0 for none.
     int monthOfName(const QString& text) const;
-    bool startsName(QKeyEvent* event) const;
-    void typeKey(QKeyEvent* event, KeyKind kind);
+    bool startsName(const QString& key) const;
+    void typeKey(const QString& key, KeyKind kind);
     bool fitsElement(int index, const QString& text) const;
     bool elementIsFull(int index, const QString& text) const;
     // The last element holds as many digits as it can: the date is typed whole.

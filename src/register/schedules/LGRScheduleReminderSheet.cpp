@@ -14,6 +14,7 @@
 #include "interface/controls/LGRButtonImages.h"
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/QKAlert.h"
+#include "interface/views/VELMNumberFieldLimit.h"
 #include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMListViewSupport.h"
@@ -133,6 +134,7 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
     lookAhead->addWidget(new QLabel(tr("Look ahead:")));
     m_slider = new QSlider(Qt::Horizontal);
     m_lookAheadField = new QSpinBox;
+    VELMNumberFieldLimit::watch(m_lookAheadField);
     m_lookAheadMax = new QLabel;
     m_lookAheadType = new QComboBox;
     const std::pair<int, const char*> units[]

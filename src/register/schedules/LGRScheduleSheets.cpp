@@ -13,6 +13,7 @@
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
+#include "interface/views/VELMNumberFieldLimit.h"
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableView.h"
@@ -134,6 +135,7 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     RepeatInterval_Custom_Field = new QLineEdit(Schedule_View);
     RepeatInterval_Custom_Field->setObjectName(QStringLiteral("RepeatInterval_Custom_Field"));
     RepeatInterval_Custom_Field->setValidator(new QIntValidator(0, 9999, RepeatInterval_Custom_Field));
+    VELMNumberFieldLimit::watch(RepeatInterval_Custom_Field);
     // The radio buttons are these fields' labels: screen readers name the fields by them.
     RepeatInterval_Custom_Field->setAccessibleName(RepeatInterval_Custom_Button->text());
     RepeatInterval_Custom_PopUp = new QKPopUpButton(Schedule_View);
@@ -164,6 +166,7 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     RepeatUntil_Count_Field = new QLineEdit(Schedule_View);
     RepeatUntil_Count_Field->setObjectName(QStringLiteral("RepeatUntil_Count_Field"));
     RepeatUntil_Count_Field->setValidator(new QIntValidator(1, 99999, RepeatUntil_Count_Field));
+    VELMNumberFieldLimit::watch(RepeatUntil_Count_Field);
     RepeatUntil_DatePicker = new VELMTextDatePicker(Schedule_View);
     RepeatUntil_Count_Field->setAccessibleName(RepeatUntil_Count_Button->text());
     RepeatUntil_DatePicker->datePicker()->setAccessibleName(RepeatUntil_Date_Button->text());

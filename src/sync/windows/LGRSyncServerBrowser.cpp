@@ -2,6 +2,7 @@
 
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMListKeys.h"
+#include "interface/views/VELMNumberFieldLimit.h"
 #include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMSheetService.h"
 #include "sync/LGRSyncServer.h"
@@ -109,6 +110,7 @@ LGRSyncPasscodeSheet::LGRSyncPasscodeSheet(const QString& computerName, QWidget*
     m_field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_field));
     m_field->setPlaceholderText(QStringLiteral("00000"));
     m_field->setMaxLength(5);
+    VELMNumberFieldLimit::watch(m_field);
     QFont digits = m_field->font();
     digits.setPointSizeF(digits.pointSizeF() * 1.6);
     digits.setLetterSpacing(QFont::AbsoluteSpacing, 4);

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -302,4 +304,254 @@ TEST(DateField, KeysThatGiveNoDateAreRefusedAndTheDateKept)
     QTest::keyClicks(QApplication::focusWidget(), "1200");
     EXPECT_EQ(QApplication::focusWidget(), w.after);
     EXPECT_EQ(w.field->dateValue(), QDate(2020, 6, 15));
+}
+
+namespace {
+
+// A key as the window system sends it: the modifier's own press first (no text), then the key with its modifiers and
+// the text it gives, then both let go.
+struct Stroke {
+    Qt::Key modifier; // Qt::Key_unknown: the key alone
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+};
+
+enum class Keyboard { Us, Gb, FrAzerty, FrShiftLock, De, Br, BrModeSwitch };
+
+const char* nameOf(Keyboard keyboard)
+{
+    switch (keyboard) {
+    case Keyboard::Us: return "us";
+    case Keyboard::Gb: return "gb";
+    case Keyboard::FrAzerty: return "fr AZERTY";
+    case Keyboard::FrShiftLock: return "fr AZERTY, Caps Lock on";
+    case Keyboard::De: return "de";
+    case Keyboard::Br: return "br (AltGr)";
+    case Keyboard::BrModeSwitch: return "br (group switch)";
+    }
+    return "";
+}
+
+Qt::Key keyOf(QChar c)
+{
+    switch (c.unicode()) {
+    case '/': return Qt::Key_Slash;
+    case '.': return Qt::Key_Period;
+    case '-': return Qt::Key_Minus;
+    case ',': return Qt::Key_Comma;
+    default: return Qt::Key(Qt::Key_0 + c.digitValue());
+    }
+}
+
+// How each keyboard types the characters of a date and an amount.
+Stroke strokeOf(Keyboard keyboard, QChar c)
+{
+    const Qt::Key key = keyOf(c);
+    const Stroke plain { Qt::Key_unknown, key, Qt::NoModifier, QString(c) };
+    const Stroke shifted { Qt::Key_Shift, key, Qt::ShiftModifier, QString(c) };
+    switch (keyboard) {
+    case Keyboard::Us:
+    case Keyboard::Gb:
+        return plain;
+    case Keyboard::FrAzerty:
+        // The top row gives digits with Shift; "/" and "." are Shift on the keys beside "M".
+        return c == QLatin1Char('-') || c == QLatin1Char(',') ? plain : shifted;
+    case Keyboard::FrShiftLock:
+        // Caps Lock held as a shift lock: the digits come unshifted, the lock pressed before each.
+        return c.isDigit() ? Stroke { Qt::Key_CapsLock, key, Qt::NoModifier, QString(c) } : plain;
+    case Keyboard::De:
+        return c == QLatin1Char('/') ? shifted : plain;
+    case Keyboard::Br:
+        return c == QLatin1Char('/') ? Stroke { Qt::Key_AltGr, key, Qt::GroupSwitchModifier, QString(c) } : plain;
+    case Keyboard::BrModeSwitch:
+        return c == QLatin1Char('/') ? Stroke { Qt::Key_Mode_switch, key, Qt::GroupSwitchModifier, QString(c) }
+                                     : plain;
+    }
+    return plain;
+}
+
+void send(const Stroke& stroke)
+{
+    const auto deliver = [](QTest::KeyAction action, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
+        if (QWidget* target = QApplication::focusWidget())
+            QTest::sendKeyEvent(action, target, key, text, modifiers);
+    };
+    const Qt::KeyboardModifiers held = stroke.modifier == Qt::Key_unknown ? Qt::KeyboardModifiers() : stroke.modifiers;
+    if (stroke.modifier != Qt::Key_unknown)
+        deliver(QTest::Press, stroke.modifier, held, QString());
+    deliver(QTest::Press, stroke.key, stroke.modifiers, stroke.text);
+    deliver(QTest::Release, stroke.key, stroke.modifiers, stroke.text);
+    if (stroke.modifier != Qt::Key_unknown)
+        deliver(QTest::Release, stroke.modifier, held, QString());
+}
+
+void typeOn(Keyboard keyboard, const QString& text)
+{
+    for (const QChar c : text)
+        send(strokeOf(keyboard, c));
+}
+
+void tab(bool backwards)
+{
+    if (backwards)
+        send({ Qt::Key_Shift, Qt::Key_Backtab, Qt::ShiftModifier, QString() });
+    else
+        send({ Qt::Key_unknown, Qt::Key_Tab, Qt::NoModifier, QString() });
+}
+
+// The person clicks the last element of the date (the caret lands in it) and types from there.
+void clickLastElement(VELMDatePicker* picker)
+{
+    auto* edit = picker->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    picker->window()->setFocus();
+    edit->setCursorPosition(static_cast<int>(edit->text().size()));
+    const QRect end = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(end.left() - 3, end.center().y()));
+    ASSERT_EQ(QApplication::focusWidget(), picker);
+    ASSERT_EQ(picker->currentSectionIndex(), 2);
+}
+
+} // namespace
+
+// Every keyboard types a date in every order by every road: separators, Tab, Shift+Tab from the last element back, and
+// digits alone. A modifier pressed on the way ends nothing, and a Tab after an element that ended by itself (a
+// two-digit day or month) separates as a typed separator does; the keys that follow the date are the next field's.
+TEST(DateField, EveryKeyboardTypesADateByEveryRoad)
+{
+    struct Order {
+        const char* format;
+        QChar separator;
+        // The elements in the order shown, for 20 November 2026 and 1 May 2026.
+        QStringList november;
+        QStringList may;
+    };
+    const Order orders[] = {
+        { "M/d/yyyy", '/', { "11", "20", "2026" }, { "05", "01", "2026" } },
+        { "dd/MM/yyyy", '/', { "20", "11", "2026" }, { "01", "05", "2026" } },
+        { "dd.MM.yyyy", '.', { "20", "11", "2026" }, { "01", "05", "2026" } },
+        { "yyyy-MM-dd", '-', { "2026", "11", "20" }, { "2026", "05", "01" } },
+        { "dd/MM/yy", '/', { "20", "11", "26" }, { "01", "05", "26" } },
+    };
+    enum class Road { Separator, Tab, ShiftTab, DigitsOnly };
+    const std::pair<Road, const char*> roads[] = { { Road::Separator, "separator" }, { Road::Tab, "Tab" },
+        { Road::ShiftTab, "Shift+Tab from the last element" }, { Road::DigitsOnly, "digits only" } };
+    const Keyboard keyboards[] = { Keyboard::Us, Keyboard::Gb, Keyboard::FrAzerty, Keyboard::FrShiftLock,
+        Keyboard::De, Keyboard::Br, Keyboard::BrModeSwitch };
+
+    ClockGuard clock(QDate(2026, 12, 18));
+    QWidget window;
+    auto* field = new VELMTextDatePicker(&window);
+    auto* amount = new QLineEdit(&window);
+    field->setGeometry(10, 10, 180, 26);
+    amount->setGeometry(10, 50, 120, 26);
+    window.setGeometry(100, 100, 260, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    VELMDatePicker* picker = field->datePicker();
+    picker->setLocale(QLocale::c());
+
+    for (const Keyboard keyboard : keyboards) {
+        for (const Order& order : orders) {
+            for (const auto& [road, roadName] : roads) {
+                for (const QStringList* elements : { &order.november, &order.may }) {
+                    const QDate expected = elements == &order.november ? QDate(2026, 11, 20) : QDate(2026, 5, 1);
+                    SCOPED_TRACE(std::string(nameOf(keyboard)) + ", " + order.format + ", " + roadName + ", "
+                        + elements->join(' ').toStdString());
+                    picker->setDisplayFormat(QString::fromLatin1(order.format));
+                    field->setDateValue(QDate(2011, 12, 18));
+                    amount->clear();
+                    picker->setFocus(Qt::TabFocusReason);
+                    switch (road) {
+                    case Road::Separator:
+                        typeOn(keyboard, elements->join(order.separator));
+                        break;
+                    case Road::Tab:
+                        for (int i = 0; i < 3; ++i) {
+                            if (i > 0)
+                                tab(false);
+                            typeOn(keyboard, elements->at(i));
+                        }
+                        break;
+                    case Road::ShiftTab:
+                        clickLastElement(picker);
+                        for (int i = 2; i >= 0; --i) {
+                            typeOn(keyboard, elements->at(i));
+                            if (i > 0)
+                                tab(true);
+                        }
+                        break;
+                    case Road::DigitsOnly:
+                        typeOn(keyboard, elements->join(QString()));
+                        break;
+                    }
+                    EXPECT_EQ(QApplication::focusWidget(), picker) << "the date is still being typed";
+                    if (road == Road::ShiftTab) {
+                        amount->setFocus(Qt::MouseFocusReason);
+                    } else {
+                        tab(false);
+                        EXPECT_EQ(QApplication::focusWidget(), amount) << "one Tab after the date leaves it";
+                    }
+                    typeOn(keyboard, QStringLiteral("12.34"));
+                    EXPECT_FALSE(field->hasRefusedTyping()) << picker->refusal().toStdString();
+                    EXPECT_EQ(field->dateValue(), expected);
+                    EXPECT_EQ(amount->text(), "12.34") << "the keys after the date are the next field's";
+                }
+            }
+        }
+    }
+}
+
+// A key held with Control, Alt or Meta is a shortcut: the menus' (Ctrl++ opens a deposit), never a step of the date;
+// with Shift, which many keyboards need for "+", it steps. Modifiers pressed alone change nothing, nor end the typing.
+TEST(DateField, ShortcutsNeverStepTheDate)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        QDate expected;
+    };
+    const QDate date(2026, 12, 18);
+    const Case cases[] = {
+        { Qt::Key_Plus, Qt::ControlModifier, "+", date },
+        { Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, "+", date },
+        { Qt::Key_Equal, Qt::ControlModifier, "=", date },
+        { Qt::Key_Minus, Qt::ControlModifier, "-", date },
+        { Qt::Key_Plus, Qt::AltModifier, "+", date },
+        { Qt::Key_Minus, Qt::MetaModifier, "-", date },
+        { Qt::Key_T, Qt::ControlModifier, "t", date },
+        { Qt::Key_Plus, Qt::ShiftModifier, "+", { 2027, 1, 18 } },
+        { Qt::Key_Plus, Qt::GroupSwitchModifier, "+", { 2027, 1, 18 } }, // "+" by AltGr
+        { Qt::Key_Minus, Qt::NoModifier, "-", { 2026, 11, 18 } },
+        { Qt::Key_Shift, Qt::ShiftModifier, "", date },
+        { Qt::Key_AltGr, Qt::NoModifier, "", date },
+        { Qt::Key_CapsLock, Qt::NoModifier, "", date },
+    };
+    ClockGuard clock(QDate(2026, 6, 1));
+    DateWindow w;
+    VELMDatePicker* picker = w.field->datePicker();
+    picker->setLocale(QLocale::c());
+    picker->setDisplayFormat("M/d/yyyy");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        w.field->setDateValue(date);
+        picker->setFocus();
+        picker->setCurrentSection(QDateTimeEdit::MonthSection);
+        const int before = w.actions;
+        for (int i = 0; i < 2; ++i)
+            QTest::sendKeyEvent(QTest::Click, picker, c.key, QString::fromLatin1(c.text), c.modifiers);
+        const QDate twice = c.expected == date ? date : date.addMonths(2 * (c.expected > date ? 1 : -1));
+        EXPECT_EQ(w.field->dateValue(), twice);
+        EXPECT_EQ(w.actions - before, twice != date ? 2 : 0);
+    }
+    // A modifier pressed in the middle of a date ends nothing: the day typed before it is not taken alone.
+    w.field->setDateValue(date);
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(picker, "1");
+    QTest::sendKeyEvent(QTest::Press, picker, Qt::Key_Control, QString(), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, picker, Qt::Key_Control, QString(), Qt::ControlModifier);
+    QTest::keyClicks(picker, "1/3/2027");
+    EXPECT_EQ(w.field->dateValue(), QDate(2027, 11, 3));
 }

@@ -116,7 +116,12 @@ TEST(KitPopUpButton, TypedLettersChooseAnItemAndReturnAnswersTheWindow)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     button->setFocus();
 
-    QTest::keyClicks(button, "to a");
+    // Shift pressed for a capital on the way is part of the title being typed, not its end.
+    QTest::keyClicks(button, "to");
+    QTest::sendKeyEvent(QTest::Press, button, Qt::Key_Shift, QString(), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, button, Qt::Key_Space, QStringLiteral(" "), Qt::ShiftModifier);
+    QTest::sendKeyEvent(QTest::Click, button, Qt::Key_A, QStringLiteral("A"), Qt::ShiftModifier);
+    QTest::sendKeyEvent(QTest::Release, button, Qt::Key_Shift, QString(), Qt::ShiftModifier);
     EXPECT_EQ(button->selectedTag(), 1);
     QTest::keyClicks(button, "nd some more");
     EXPECT_EQ(button->selectedTag(), 1) << "letters that begin no item choose nothing";

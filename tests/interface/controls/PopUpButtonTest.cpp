@@ -49,6 +49,14 @@ TEST(PopUpButton, TypedLettersWithinThePauseSelectOneItemOnce)
     EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
     EXPECT_EQ(accessible->text(QAccessible::Value), "Cash");
 
+    // Shift pressed on the way to a capital is part of the name being typed, not its end.
+    QTest::keyClick(w.button, Qt::Key_Escape);
+    QTest::keyClick(w.button, Qt::Key_C);
+    QTest::sendKeyEvent(QTest::Press, w.button, Qt::Key_Shift, QString(), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, w.button, Qt::Key_A, QStringLiteral("A"), Qt::ShiftModifier);
+    QTest::sendKeyEvent(QTest::Release, w.button, Qt::Key_Shift, QString(), Qt::ShiftModifier);
+    EXPECT_EQ(w.button->typeSelection(), "cA");
+
     // Escape forgets the typed text; a new search starts from nothing.
     QTest::keyClick(w.button, Qt::Key_Escape);
     EXPECT_EQ(w.button->typeSelection(), "");
