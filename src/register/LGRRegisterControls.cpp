@@ -535,6 +535,39 @@ int LGRRegisterControls::accountNameWholeWidth() const
     return name;
 }
 
+int LGRRegisterControls::accountNamesApartWidth() const
+{
+    const QAbstractItemModel* model = m_accountsOutline ? m_accountsOutline->model() : nullptr;
+    if (!model)
+        return 0;
+    // Every name the list shows, its folders' accounts among them.
+    QStringList names;
+    const auto gather = [model, &names](const QModelIndex& parent, int depth, const auto& self) -> void {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            names.append(index.data(Qt::DisplayRole).toString());
+            if (depth < 3 && model->hasChildren(index))
+                self(index, depth + 1, self);
+        }
+    };
+    gather(QModelIndex(), 0, gather);
+    QFont bold = LGRAccountsDocumentController::accountsListFont();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    const QStringList apart = LGRRegisterRoom::apartOf(names);
+    for (qsizetype at = 0; at < apart.size(); ++at) {
+        if (apart.at(at).isEmpty())
+            continue;
+        const QString& name = names.at(at);
+        const bool whole = apart.at(at).size() >= name.trimmed().size();
+        widest = std::max(widest, metrics.horizontalAdvance(whole ? name : apart.at(at) + QChar(0x2026)));
+    }
+    // Within the cell's margins, after the picture's box.
+    constexpr int cellMargins = 10;
+    return widest > 0 ? besideAccountNames() + widest + cellMargins : 0;
+}
+
 void LGRRegisterControls::applyAccountsDrawerWidth()
 {
     m_layout->apply();

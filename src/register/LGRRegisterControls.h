@@ -150,6 +150,9 @@ private:
     int accountNameKeptWidth() const;
     // The width the drawer's longest name asks whole, as a selected row draws it.
     int accountNameWholeWidth() const;
+    // The widest of the drawer's names cut after the letters that tell it from the others, with an ellipsis, as a
+    // selected row draws it; 0 where every name's first word tells them apart.
+    int accountNamesApartWidth() const;
     void buildDrawer();
     // What a row of the drawer draws beside an account's name: the picture's box and the cell's margins.
     int besideAccountNames() const;

@@ -149,12 +149,13 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
                 { need.rows, std::min(need.title, shortTitleWidth(header, column)), header->minimumSectionSize() });
             break;
         case LGRColumnWidths::Holds::rest:
-            shown.rest = true;
-            // The description gives way first, down to about fourteen letters.
-            shown.readable = restLettersReadable * QFontMetrics(font).averageCharWidth();
-            [[fallthrough]];
         case LGRColumnWidths::Holds::name:
             shown.kind = LGRRegisterRoom::Kind::name;
+            // The register's description alone gives way first, down to about fourteen letters, and takes what is
+            // left once every name is whole; the drawer's names are names like the register's.
+            shown.rest = need.holds == LGRColumnWidths::Holds::rest && !drawer;
+            if (shown.rest)
+                shown.readable = restLettersReadable * QFontMetrics(font).averageCharWidth();
             // Its widest name whole, as a selected row draws it.
             shown.whole = drawer ? std::max(m_controls->accountNameWholeWidth(), need.title) : need.widest;
             // Its first word, and no more than about eight average letters of it; a column with no name yet (its
@@ -166,6 +167,9 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
             shown.floor = std::max(
                 std::min(shown.least, (drawer ? m_controls->besideAccountNames() : 0) + firstLetters),
                 header->minimumSectionSize());
+            // The letters that tell a drawer's name from the others of the drawer.
+            if (drawer)
+                shown.apart = std::min(shown.whole, m_controls->accountNamesApartWidth());
             break;
         }
         room.columns.append(shown);

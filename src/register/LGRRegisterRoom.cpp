@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// The letters a name keeps beyond those it shares with the name most like it: enough to read, not one alone.
+constexpr qsizetype lettersBeyondAlike = 3;
 
 using LGRRegisterRoom::Column;
 using LGRRegisterRoom::Kind;
@@ -70,7 +75,7 @@ int baseOf(const List& list, int drawerFloor)
 }
 
 // The room a column asks above its base, in the order it is given.
-enum Stage { draggedNames, firstWords, titles, wholeNames, restWhole, stages };
+enum Stage { draggedNames, firstWords, tellApart, titles, wholeNames, restWhole, stages };
 using Asks = std::array<int, stages>;
 
 Asks asksOf(const Column& column, int drawerFloor)
@@ -93,13 +98,13 @@ Asks asksOf(const Column& column, int drawerFloor)
         return asks;
     }
     asks[firstWords] = least - floorOf(column, drawerFloor);
-    if (column.rest) {
-        const int readable = column.readable > 0 ? std::clamp(column.readable, least, whole) : whole;
-        asks[wholeNames] = readable - least;
-        asks[restWhole] = whole - readable;
-    } else {
-        asks[wholeNames] = whole - least;
-    }
+    // The rest column gives way first, down to its readable width.
+    const int readable = column.rest && column.readable > 0 ? std::clamp(column.readable, least, whole) : whole;
+    // The letters that tell it from the other names of its list, before a name is given more than its first word.
+    const int apart = std::clamp(column.apart, least, readable);
+    asks[tellApart] = apart - least;
+    asks[wholeNames] = readable - apart;
+    asks[restWhole] = whole - readable;
     return asks;
 }
 
@@ -196,11 +201,13 @@ Answer decide(const Inputs& inputs)
     // The drawer at its narrowest keeps its balances and Total, its names at a bare ellipsis: the least it takes of
     // any window.
     const int drawerNarrowest = std::max(inputs.drawerParts, baseOf(drawer, bareFloor));
-    // Where the window leaves the room beside the register's figures, the drawer's names keep their first letters
-    // with the figures, before the register's titles whole and the buttons' pictures.
+    // The drawer's names keep their first letters with the register's figures and names' first letters, before the
+    // register's titles whole and the buttons' pictures, and before the register is spared a sideways scroll: a drawer
+    // of bare ellipses is left to a window where the register scrolls sideways beside it already, or whose register's
+    // own parts leave no room for them.
     const List lettered = withFirstLetters(drawer, bareFloor);
     const int letteredBase = baseOf(lettered, ownFloors);
-    const bool keepsLetters = room - baseOf(steady, ownFloors) - letteredBase >= 0
+    const bool keepsLetters = room - baseOf(steady, ownFloors) - drawerNarrowest >= 0
         && room - std::max(inputs.drawerParts, letteredBase) >= inputs.registerParts;
     const List& kept = keepsLetters ? lettered : drawer;
     const int drawerFloor = keepsLetters ? ownFloors : bareFloor;
@@ -238,6 +245,9 @@ Answer decide(const Inputs& inputs)
     // the drawer at its least leaves them the room.
     if (room - partsWhole >= drawerLeast)
         chosen = std::min(chosen, room - partsWhole);
+    // Decided before for this window, it stands, within what keeps every figure whole and the register's own parts.
+    if (inputs.placed > 0)
+        chosen = std::clamp(inputs.placed, drawerLeast, std::max(drawerLeast, room - inputs.registerParts));
     answer.drawerNarrowest = drawerNarrowest;
     // Dragged, the divider takes from the drawer's names down to their first letters (to an ellipsis where the window
     // leaves no more), and from the register's names down to their first letters, never the room of the register's
@@ -250,6 +260,55 @@ Answer decide(const Inputs& inputs)
     answer.registerColumns = share(inputs.register_, room - answer.drawer, ownFloors);
     answer.drawerColumns = share(kept, answer.drawer, drawerFloor);
     return answer;
+}
+
+} // namespace LGRRegisterRoom
+
+namespace LGRRegisterRoom {
+
+QStringList apartOf(const QStringList& names)
+{
+    // Compared letter by letter as a person reads them, whatever their case; the name most like each lies beside it
+    // once they are in order.
+    std::vector<QString> folded;
+    folded.reserve(static_cast<size_t>(names.size()));
+    for (const QString& name : names) {
+        // Letter by letter, so that a letter of the folded name stands where it stands in the name.
+        QString letters = name.trimmed();
+        for (QChar& letter : letters)
+            letter = letter.toCaseFolded();
+        folded.push_back(std::move(letters));
+    }
+    std::vector<qsizetype> order(folded.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&folded](qsizetype a, qsizetype b) { return folded[a] < folded[b]; });
+    const auto alike = [&folded](qsizetype a, qsizetype b) {
+        const QString& first = folded[a];
+        const QString& second = folded[b];
+        qsizetype same = 0;
+        while (same < first.size() && same < second.size() && first.at(same) == second.at(same))
+            ++same;
+        return same;
+    };
+    QStringList apart(names.size());
+    for (size_t at = 0; at < order.size(); ++at) {
+        const qsizetype name = order[at];
+        qsizetype shared = 0;
+        if (at > 0)
+            shared = std::max(shared, alike(name, order[at - 1]));
+        if (at + 1 < order.size())
+            shared = std::max(shared, alike(name, order[at + 1]));
+        if (shared == 0)
+            continue;
+        const QString trimmed = names.at(name).trimmed();
+        // The letters shared, then a few more to read; the space after a shared word is no letter of its own.
+        qsizetype kept = shared;
+        while (kept < trimmed.size() && trimmed.at(kept).isSpace())
+            ++kept;
+        kept = std::min(trimmed.size(), kept + lettersBeyondAlike);
+        apart[name] = trimmed.left(kept);
+    }
+    return apart;
 }
 
 } // namespace LGRRegisterRoom

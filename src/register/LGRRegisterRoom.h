@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 // How the register window's width is shared between the register's list and the accounts drawer beside it, and
 // among the columns of both, in one pass. The answer depends on the inputs alone: the same window, fonts, columns and
@@ -11,16 +12,18 @@
 //    titles at their first letters at least; each name an ellipsis of its first letters;
 // 2. a width the person dragged a name to, the other names giving way to the hand down to their first letters (the
 //    drag's stop: the figures stay in view);
-// 3. each name its first word;
-// 4. the titles of the figures and values whole;
-// 5. what is left to the names by what each still lacks of its widest name, the most lacking cut first, so that no name
-//    has room while another is cut (the register's rest column, the description, gives way first down to a readable
-//    width, and takes what is left once every name is whole);
-// 6. only when 1 does not fit does the register scroll sideways, its names at their first letters;
-// 7. the drawer's width (the divider's place) is decided from the register's steady needs, those that do not change as
-//    the person moves between accounts, so that rows coming and going re-share the register's own columns only; a
-//    width the person dragged the divider to stands between its stops: from the drawer's balances and an ellipsis of
-//    each name to the register's names at their first letters, never into the room of the register's own parts.
+// 3. each name its first word (the drawer's names and the register's alike);
+// 4. each name the letters that tell it from the other names of its list ("Nationwide Fle…", "Nationwide Buy…");
+// 5. the titles of the figures and values whole;
+// 6. what is left to the names by what each still lacks of its widest name, the drawer's with the register's, the most
+//    lacking cut first, so that no name has room while another is cut (the register's rest column, the description,
+//    alone gives way first down to a readable width, and takes what is left once every name is whole);
+// 7. only when 1 does not fit does the register scroll sideways, its names at their first letters;
+// 8. the drawer's width (the divider's place) is decided from the register's steady needs, those that do not change as
+//    the person moves between accounts, so that rows coming and going re-share the register's own columns only; once
+//    decided it is kept (placed) as accounts and entries come; a width placed, or the person dragged the divider to,
+//    stands between its stops: from the drawer's balances and an ellipsis of each name to the register's names at their
+//    first letters, never into the room of the register's own parts.
 namespace LGRRegisterRoom {
 
 enum class Kind {
@@ -48,6 +51,9 @@ struct Column {
     // A name's ellipsis of its first letters, what it gives way to before its list scrolls (0: its least); the drawer's
     // names give way to the drawer's own floor.
     int floor = 0;
+    // A name's widest with the letters that tell it from the other names of its list and an ellipsis, where that is
+    // more than its first word (0: its first word tells them apart).
+    int apart = 0;
 };
 
 struct List {
@@ -64,6 +70,9 @@ struct Inputs {
     bool drawerOpen = false;
     // The width the person dragged the drawer to; -1 when none.
     int drawerDragged = -1;
+    // The drawer's width as it was decided for this window, these fonts, date form and shown columns (kept as
+    // accounts, entries and reopenings come), standing between the divider's stops; -1 when none: decided now.
+    int placed = -1;
     // The least the drawer's own parts take: its Total whole beside the first letter of its label, its buttons.
     int drawerParts = 0;
     // The least a name of the drawer gives way to (an ellipsis) when the person drags the drawer narrower.
@@ -96,5 +105,10 @@ struct Answer {
 };
 
 Answer decide(const Inputs& inputs);
+
+// What of each name tells it from the other names of its list: the letters it begins with alike with the name most
+// like it and a few more ("Nationwide Fle", "Nationwide Buy"), or the whole name where that leaves nothing out (a
+// name no other begins like keeps none: its first word tells it).
+QStringList apartOf(const QStringList& names);
 
 } // namespace LGRRegisterRoom

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
+#include <sstream>
 
 using LGRRegisterRoom::Answer;
 using LGRRegisterRoom::Column;
@@ -42,7 +44,7 @@ Inputs household()
         { Kind::figure, 110 },
     };
     in.drawer.around = 20;
-    in.drawer.columns = { { Kind::name, 180, 90, -1, false, true }, { Kind::figure, 120 } };
+    in.drawer.columns = { { Kind::name, 180, 90 }, { Kind::figure, 120 } };
     return in;
 }
 
@@ -174,10 +176,81 @@ std::string faults(const Inputs& in, const Answer& out)
         return std::accumulate(list.columns.begin(), list.columns.end(), list.around,
             [](int total, const Column& column) { return total + (column.hidden ? 0 : marksOf(column, -1).floor); });
     };
+    // No name of either list is cut while a column of the other keeps room past its shown text: the drawer beside the
+    // register as the divider's place is decided from, where the person dragged nothing and the register's own parts
+    // (its buttons with their pictures) do not hold the divider.
+    const LGRRegisterRoom::List& steady = in.steady.columns.isEmpty() ? in.register_ : in.steady;
+    const auto anyDragged = [](const LGRRegisterRoom::List& list) {
+        return std::any_of(list.columns.begin(), list.columns.end(),
+            [](const Column& column) { return !column.hidden && column.dragged > 0; });
+    };
+    // The widest a list's columns go with nothing past its texts: each its whole, the description its readable width.
+    const auto spareFrom = [](const LGRRegisterRoom::List& list) {
+        return std::accumulate(list.columns.begin(), list.columns.end(), list.around, [](int total, const Column& c) {
+            if (c.hidden)
+                return total;
+            const Marks marks = marksOf(c, -1);
+            return total
+                + (c.rest ? std::max(marks.least, c.readable > 0 ? std::min(c.readable, marks.whole) : marks.whole)
+                          : marks.whole);
+        });
+    };
+    // A name of the drawer cut (each is a name like the register's: none takes what is left).
+    const auto cutName = [](const LGRRegisterRoom::List& list, const QList<int>& widths) {
+        for (qsizetype c = 0; c < list.columns.size(); ++c)
+            if (const Column& column = list.columns.at(c); column.kind == Kind::name && !column.hidden
+                && widths.value(c) < marksOf(column, -1).whole)
+                return true;
+        return false;
+    };
+    const int registerPage = room - out.drawer;
+    const int partsHold = std::max(in.registerParts, in.registerPartsWhole);
+    const bool freeDivider
+        = in.drawerDragged <= 0 && in.placed <= 0 && !anyDragged(steady) && !anyDragged(in.drawer);
+    if (freeDivider && registerPage > partsHold && cutName(in.drawer, out.drawerColumns)
+        && registerPage > spareFrom(steady))
+        found += "a drawer's name cut beside a register of " + std::to_string(registerPage) + " with room past its texts ("
+            + std::to_string(spareFrom(steady)) + "); ";
+    if (freeDivider && out.drawer > std::max(out.drawerLeast, spareFrom(in.drawer)) && registerPage < spareFrom(steady))
+        found += "the drawer of " + std::to_string(out.drawer) + " keeps room past its texts ("
+            + std::to_string(spareFrom(in.drawer)) + ") beside a cut register; ";
+    // A name short of the letters that tell it from the others of its list while another name of either list has more
+    // than its own (where the register shown is the one the divider's place rests on).
+    if (freeDivider && registerPage > partsHold && in.steady.columns.isEmpty() && !anyDragged(in.register_)) {
+        // The description tells itself apart within its readable width.
+        const auto apartOf = [](const Column& column) {
+            const Marks marks = marksOf(column, -1);
+            const int readable = column.rest && column.readable > 0
+                ? std::clamp(column.readable, marks.least, marks.whole)
+                : marks.whole;
+            return std::clamp(column.apart, marks.least, readable);
+        };
+        bool short_ = false;
+        bool more = false;
+        for (const auto& [list, widths] : { std::pair { &in.drawer, &out.drawerColumns },
+                 std::pair { &in.register_, &out.registerColumns } })
+            for (qsizetype c = 0; c < list->columns.size(); ++c) {
+                const Column& column = list->columns.at(c);
+                if (column.kind != Kind::name || column.hidden)
+                    continue;
+                short_ = short_ || widths->value(c) < apartOf(column);
+                // The drawer at its least (its Total whole) gives its names what it holds.
+                const bool held = list == &in.drawer && out.drawer <= out.drawerLeast;
+                more = more || (!column.rest && !held && widths->value(c) > apartOf(column));
+            }
+        if (short_ && more)
+            found += "a name short of the letters that tell it apart beside a name with more; ";
+    }
+    // A drawer of bare ellipses only where the register scrolls sideways beside it already, or its own parts leave no
+    // room for the letters.
     const int letteredLeast = leastOf(lettered);
+    const int bareLeast = std::max(in.drawerParts,
+        std::accumulate(in.drawer.columns.begin(), in.drawer.columns.end(), in.drawer.around,
+            [&in](int total, const Column& column) {
+                return total + (column.hidden ? 0 : marksOf(column, std::max(0, in.drawerNameFloor)).floor);
+            }));
     const int registerLeast = leastOf(in.steady.columns.isEmpty() ? in.register_ : in.steady);
-    if (room - registerLeast - letteredLeast >= 0
-        && room - std::max(in.drawerParts, letteredLeast) >= in.registerParts)
+    if (room - registerLeast - bareLeast >= 0 && room - std::max(in.drawerParts, letteredLeast) >= in.registerParts)
         for (qsizetype c = 0; c < lettered.columns.size(); ++c)
             if (const Column& column = lettered.columns.at(c); column.kind == Kind::name && !column.hidden
                 && out.drawerColumns.value(c) < marksOf(column, -1).floor)
@@ -188,6 +261,31 @@ std::string faults(const Inputs& in, const Answer& out)
 }
 
 } // namespace
+
+// The inputs and the answer, to read a fault by.
+std::string described(const Inputs& in, const Answer& out)
+{
+    std::ostringstream text;
+    const auto list = [&text](const char* name, const LGRRegisterRoom::List& columns, const QList<int>& widths) {
+        text << "\n  " << name << " (around " << columns.around << "):";
+        for (qsizetype c = 0; c < columns.columns.size(); ++c) {
+            const Column& column = columns.columns.at(c);
+            text << "\n    " << c << ": kind " << int(column.kind) << " whole " << column.whole << " least "
+                 << column.least << " floor " << column.floor << " apart " << column.apart << " dragged "
+                 << column.dragged << (column.hidden ? " hidden" : "") << (column.rest ? " rest" : "") << " readable "
+                 << column.readable << " -> " << widths.value(c, -1);
+        }
+    };
+    text << "window " << in.window << " separator " << in.separator << " drawer parts " << in.drawerParts
+         << " name floor " << in.drawerNameFloor << " register parts " << in.registerParts << "/"
+         << in.registerPartsWhole << " dragged " << in.drawerDragged << " -> drawer " << out.drawer << " ["
+         << out.drawerLeast << ", " << out.drawerMost << "]";
+    list("drawer", in.drawer, out.drawerColumns);
+    list("register", in.register_, out.registerColumns);
+    if (!in.steady.columns.isEmpty())
+        list("steady", in.steady, {});
+    return text.str();
+}
 
 // Every window width from a netbook's to a large screen's, at both sizes of the household's figures: the figures whole,
 // the names at their least before anything scrolls, and no name keeps room beside a cut one.
@@ -413,6 +511,8 @@ LGRRegisterRoom::List randomRegister(std::mt19937& random, int scale)
             column.least = std::min(column.whole, between(30, 90) * scale / 10);
             column.floor = std::min(column.least, between(20, 40) * scale / 10);
             column.rest = c == 5;
+            if (sometimes(20))
+                column.apart = between(column.least, column.whole + 40);
             if (column.rest)
                 column.readable = between(60, 140) * scale / 10;
             break;
@@ -444,6 +544,8 @@ Inputs randomInputs(std::mt19937& random)
     in.drawer.around = between(8, 40);
     Column names { Kind::name, between(60, 420) * scale / 10 };
     names.least = std::min(names.whole, between(40, 110) * scale / 10);
+    if (sometimes(40))
+        names.apart = between(names.least, names.whole + 40);
     if (sometimes(70))
         names.floor = std::min(names.least, between(30, 60) * scale / 10);
     Column balances { Kind::figure, between(60, 160) * scale / 10 };
@@ -464,7 +566,7 @@ TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
     for (int round = 0; round < 20000; ++round) {
         const Inputs in = randomInputs(random);
         const Answer out = LGRRegisterRoom::decide(in);
-        ASSERT_EQ(faults(in, out), "") << "round " << round << ", window " << in.window;
+        ASSERT_EQ(faults(in, out), "") << "round " << round << ": " << described(in, out);
         ASSERT_EQ(LGRRegisterRoom::decide(in), out) << "round " << round;
         if (!in.drawerOpen)
             continue;
@@ -474,8 +576,27 @@ TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
             ASSERT_EQ(LGRRegisterRoom::decide(other).drawer, out.drawer) << "round " << round;
         }
         const int besidePictures = in.window - in.separator - std::max(in.registerParts, in.registerPartsWhole);
-        if (in.drawerDragged <= 0 && besidePictures >= out.drawerLeast)
+        if (in.drawerDragged <= 0 && in.placed <= 0 && besidePictures >= out.drawerLeast) {
             ASSERT_LE(out.drawer, besidePictures) << "round " << round;
+        }
+        // Placed, the divider stays as accounts and entries come: the drawer's names longer or shorter above their first
+        // words, the register's rows other; it moves only where a figure would be cut.
+        if (in.drawerDragged <= 0) {
+            Inputs placed = in;
+            placed.placed = out.drawer;
+            const Answer kept = LGRRegisterRoom::decide(placed);
+            ASSERT_EQ(kept.drawer, out.drawer) << "round " << round;
+            ASSERT_EQ(faults(placed, kept), "") << "round " << round << ": " << described(placed, kept);
+            Column& name = placed.drawer.columns[0];
+            if (name.whole >= name.least)
+                name.whole = std::max(name.least, name.whole + std::uniform_int_distribution(-200, 300)(random));
+            // Rows come to the register shown; the needs the place rests on stand.
+            if (!placed.steady.columns.isEmpty())
+                placed.register_ = randomRegister(random, 10);
+            const Answer came = LGRRegisterRoom::decide(placed);
+            ASSERT_EQ(came.drawer, out.drawer) << "round " << round << ": " << described(placed, came);
+            ASSERT_EQ(faults(placed, came), "") << "round " << round << ": " << described(placed, came);
+        }
     }
 }
 
@@ -533,7 +654,7 @@ TEST(RegisterRoom, RoomGoesToWhatIsCut)
         in.register_.columns[name] = { Kind::name, 300, 110, -1, false, name == reg::description, 0, 72 };
     in.register_.columns[reg::amount] = { Kind::figure, 161 };
     in.register_.columns[reg::balance] = { Kind::figure, 167 };
-    in.drawer.columns[drw::account] = { Kind::name, 330, 150, -1, false, true, 0, 80 }; // a picture and "ZKB…"
+    in.drawer.columns[drw::account] = { Kind::name, 330, 150, -1, false, false, 0, 80 }; // a picture and "ZKB…"
     in.drawer.columns[drw::accountBalance] = { Kind::figure, 194 };
     out = LGRRegisterRoom::decide(in);
     EXPECT_EQ(faults(in, out), "");
@@ -587,4 +708,56 @@ TEST(RegisterRoom, TheDividerStaysAsRowsComeAndGo)
     in.window = 1600;
     in.registerPartsWhole = 1600 - 6 - 250;
     EXPECT_EQ(LGRRegisterRoom::decide(in).drawer, 250);
+}
+
+// Two accounts whose names begin alike keep the letters that tell them apart.
+TEST(RegisterRoom, NamesThatBeginAlikeKeepWhatTellsThemApart)
+{
+    EXPECT_EQ(LGRRegisterRoom::apartOf({ "Nationwide FlexDirect", "Nationwide Buy To Let", "Zürcher Kantonalbank",
+                  "nationwide", "ZKB" }),
+        QStringList({ "Nationwide Fle", "Nationwide Buy", "Zürc", "nationwide", "ZKB" }));
+    EXPECT_EQ(LGRRegisterRoom::apartOf({ "Joint Current", "Joint Current" }),
+        QStringList({ "Joint Current", "Joint Current" }));
+    EXPECT_EQ(LGRRegisterRoom::apartOf({ "Visa" }), QStringList({ "" }));
+
+    // The drawer's name keeps its letters before a register name has more than its first word; past them, the names
+    // share what is left by what each lacks.
+    for (int window = 900; window <= 1400; window += 3) {
+        Inputs in = household();
+        in.window = window;
+        in.drawer.columns[drw::account].apart = 150;
+        const Answer out = LGRRegisterRoom::decide(in);
+        EXPECT_EQ(faults(in, out), "") << window;
+        const int account = out.drawerColumns[drw::account];
+        const bool beyondFirstWords = out.registerColumns[reg::toFrom] > 70
+            || out.registerColumns[reg::category] > 75;
+        if (beyondFirstWords) {
+            EXPECT_GE(account, 150) << window;
+        }
+        if (account > 90 && account < 150) {
+            EXPECT_FALSE(beyondFirstWords) << window;
+        }
+    }
+}
+
+// A netbook's window a little short of both lists' names at their first letters: the drawer's names keep theirs (and
+// more, as the register scrolls sideways already), never a bare ellipsis; the divider drags both ways between its
+// stops, narrower down to the drawer's first letters and back.
+TEST(RegisterRoom, ANetbookKeepsTheDrawersFirstLetters)
+{
+    Inputs in = household();
+    in.drawer.columns[drw::account].floor = 60; // a picture and "Na…"
+    // The register at its least (689) and the drawer of bare ellipses (164) leave 12; its names' letters ask 36.
+    in.window = 6 + 689 + 164 + 12;
+    const Answer out = LGRRegisterRoom::decide(in);
+    EXPECT_EQ(faults(in, out), "");
+    EXPECT_GE(out.drawerColumns[drw::account], 60);
+    EXPECT_GT(30 + sum(out.registerColumns), in.window - 6 - out.drawer) << "the register scrolls sideways";
+    EXPECT_EQ(out.drawerLeast, 20 + 60 + 120);
+    EXPECT_LT(out.drawerLeast, out.drawer);
+    for (const int to : { out.drawerLeast + 10, out.drawer }) {
+        Inputs dragged = in;
+        dragged.drawerDragged = to;
+        EXPECT_EQ(LGRRegisterRoom::decide(dragged).drawer, to) << to;
+    }
 }
