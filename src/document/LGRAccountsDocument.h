@@ -79,6 +79,17 @@ public:
     {
         return m_workingDatabaseModifiedDateBeforeUserInteraction;
     }
+    // What the person's work in the working copy came to when it last held what the package holds (see
+    // typedWorkOfDatabaseAtPath); empty when it could not be read.
+    QByteArray workingDatabaseTypedWorkBeforeUserInteraction() const
+    {
+        return m_workingDatabaseTypedWorkBeforeUserInteraction;
+    }
+    // A digest of what the person's work changes in a document database: each record added, edited (its modified
+    // date) or removed, the document's and the accounts' settings that carry no date. The view settings the windows
+    // keep and the stamps of each save are left out, so a database that differs from another only in those has the
+    // same digest. Empty when the database can't be read whole.
+    static QByteArray typedWorkOfDatabaseAtPath(const QString& path);
 
     // The save/sync gate: open at 0. false raises it (an agent holds it), true lowers it again.
     void setCanSaveOrSync(bool canSaveOrSync);
@@ -438,6 +449,7 @@ private:
     QString m_packagePath;
     QString m_documentID;
     double m_workingDatabaseModifiedDateBeforeUserInteraction = 0;
+    QByteArray m_workingDatabaseTypedWorkBeforeUserInteraction;
     double m_lastModifiedDate = 0;
     double m_autosaveInterval = 60.0;
     mutable std::mutex m_saveOrSyncDataLock;

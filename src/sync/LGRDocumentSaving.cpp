@@ -218,6 +218,16 @@ bool LGRDocumentSaving::workingCopyChangedSinceSaved() const
     return known && date != m_document.workingDatabaseModifiedDateBeforeUserInteraction();
 }
 
+bool LGRDocumentSaving::workingCopyHoldsWorkSinceSaved() const
+{
+    if (!workingCopyChangedSinceSaved())
+        return false;
+    // Unknown then, or unreadable now: taken for work, so that nothing typed is ever dropped.
+    const QByteArray before = m_document.workingDatabaseTypedWorkBeforeUserInteraction();
+    return before.isEmpty()
+        || LGRAccountsDocument::typedWorkOfDatabaseAtPath(m_document.workingDatabasePath()) != before;
+}
+
 void LGRDocumentSaving::applicationWillResignActive()
 {
     if (LGRLoggingMode >= LGRLogging::All)
@@ -974,8 +984,9 @@ bool LGRDocumentSaving::askUserAboutDatabaseModifiedByNewerVersion(NewerDatabase
     if (std::exchange(m_isClosingAbnormally, true))
         return false;
     const QString application = QCoreApplication::applicationName();
-    // The package can't take the work typed since the last save: it goes into a document of its own beside it.
-    const bool unsaved = workingCopyChangedSinceSaved();
+    // The package can't take the work typed since the last save: it goes into a document of its own beside it. A
+    // working copy that differs only in view settings and stamps makes no document.
+    const bool unsaved = workingCopyHoldsWorkSinceSaved();
     const QString beside = unsaved ? LGRUnsavedWork::setAsidePath(m_document.fileURLPath()) : QString();
     // Named as the opening names it: a newer version of this one, or another major version by its own name.
     const QString other = LGRAccountsDocument::otherMajorVersionName(appVersion);
@@ -1020,6 +1031,9 @@ bool LGRDocumentSaving::askUserAboutDatabaseModifiedByNewerVersion(NewerDatabase
     const bool savedElsewhere = ui && ui->runModalAlert(alert) == 0 && !saveWorkingCopyElsewhere().isEmpty();
     if (unsaved && !savedElsewhere)
         keepUnsavedWorkOfClosingDocument();
+    else if (!unsaved)
+        // Nothing of the person's to offer again, were the program to end before it removes the working copy.
+        LGRUnsavedWork::forgetWorkingCopy(m_document.workingDatabasePath());
     if (closeDocumentWindow)
         closeDocumentWindow();
     return true;

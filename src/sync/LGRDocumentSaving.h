@@ -85,6 +85,9 @@ public:
     // Whether the working copy was written since it was last put into the package (or copied from it), as the tick
     // sees it.
     bool workingCopyChangedSinceSaved() const;
+    // Whether what the person did since then (records added, edited or removed, settings typed) is in the working
+    // copy; view settings and the stamps of a save are no such work.
+    bool workingCopyHoldsWorkSinceSaved() const;
 
     // ---- Saving ----
     // Writes the document's general values, the view preferences and this installation's stamp into the working
