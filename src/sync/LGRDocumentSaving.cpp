@@ -172,6 +172,7 @@ void LGRDocumentSaving::queueSaveTimer(int delayMilliseconds)
 void LGRDocumentSaving::armAutosave()
 {
     queueSaveTimer(static_cast<int>(m_autosaveInterval * 1000));
+    m_earlyTick = false;
 }
 
 void LGRDocumentSaving::disarmAutosave()
@@ -199,16 +200,34 @@ void LGRDocumentSaving::saveTimer()
 {
     if (LGRLoggingMode >= LGRLogging::All)
         QKLog(threadTrace("The autosave timer fired"));
+    const bool early = std::exchange(m_earlyTick, false);
     disarmAutosave();
     if (!canSaveNow()) {
         if (LGRLoggingMode >= LGRLogging::All)
             QKLog(QStringLiteral("Rescheduling"));
         queueSaveTimer(100);
+        m_earlyTick = true;
         return;
     }
-    if (workingCopyChangedSinceSaved())
+    if (workingCopyChangedSinceSaved() && !(early && retryWaitsAfterFailure()))
         saveInBackground();
     armAutosave();
+}
+
+void LGRDocumentSaving::noteSaveFailed()
+{
+    bool known = false;
+    const double date = workingDatabaseModifiedDate(known);
+    m_failedWithWorkingDate = known ? std::optional<double>(date) : std::nullopt;
+}
+
+bool LGRDocumentSaving::retryWaitsAfterFailure() const
+{
+    if (!m_failedWithWorkingDate)
+        return false;
+    bool known = false;
+    const double date = workingDatabaseModifiedDate(known);
+    return known && date == *m_failedWithWorkingDate;
 }
 
 bool LGRDocumentSaving::workingCopyChangedSinceSaved() const
@@ -233,6 +252,7 @@ void LGRDocumentSaving::applicationWillResignActive()
     if (LGRLoggingMode >= LGRLogging::All)
         QKLog(QStringLiteral("applicationWillResignActive:  %1").arg(m_document.fileURLPath()));
     queueSaveTimer(10);
+    m_earlyTick = true;
 }
 
 // ---- Saving --------------------------------------------------------------------------------------------------------
@@ -372,6 +392,7 @@ void LGRDocumentSaving::saveInBackground()
     }
     if (!handled) {
         m_gate->setSavingOrSyncingInBackground(false);
+        noteSaveFailed();
         // A volume that went away has its own alert on the way.
         if (!QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")))
             QKErrors::displayErrorsForParentWindow(nullptr);
@@ -402,6 +423,7 @@ bool LGRDocumentSaving::save()
     // only paths and opens its own connections.
     if (!savePrep() || !m_document.closeDatabase()) {
         stopShowing();
+        noteSaveFailed();
         return false;
     }
 
@@ -490,6 +512,9 @@ bool LGRDocumentSaving::save()
     if (state->installed) {
         m_document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();
         m_gate->setPackageMatch(state->match);
+        m_failedWithWorkingDate.reset();
+    } else if (!state->result) {
+        noteSaveFailed();
     }
     if (!state->result && !state->errors.isEmpty())
         QKErrors::addErrors(state->errors);
@@ -633,6 +658,10 @@ void LGRDocumentSaving::completedInBackground(
     }
     const bool installed = syncActualDatabaseWithWorkingDatabaseCompleted(results);
     m_gate->setSavingOrSyncingInBackground(false);
+    if (installed)
+        m_failedWithWorkingDate.reset();
+    else if (results.error != 0)
+        noteSaveFailed();
     if (finished)
         finished(installed);
 }

@@ -176,12 +176,20 @@ private:
     // The cause when the package's database is damaged, after a save that failed; empty otherwise.
     QString damageAfterFailedSave();
     double workingDatabaseModifiedDate(bool& known) const;
+    // A save failed and said why: the working copy as it was then. An early tick (the program left for another, or a
+    // window that kept the tick waiting has gone, the failure's own among them) tries again only once the working copy
+    // changed; the regular tick, at the next save time, tries again in any case. Never at once, which would only say
+    // the same again.
+    void noteSaveFailed();
+    bool retryWaitsAfterFailure() const;
 
     LGRAccountsDocument& m_document;
     std::shared_ptr<LGRSaveSyncGate> m_gate;
     double m_autosaveInterval = 60.0;
     int m_pendingAutosaveDelay = -1;
     bool m_savingThreaded = false;
+    std::optional<double> m_failedWithWorkingDate;
+    bool m_earlyTick = false;
     bool m_isClosingAbnormally = false;
     quint64 m_runs = 0;
     LGRPackagePresenter* m_presenter = nullptr;

@@ -1370,6 +1370,43 @@ void Journey::button(const QString& title)
     }, found.data());
 }
 
+void Journey::buttonOnScreen(const QString& title)
+{
+    if (!underWindowManager()) {
+        button(title);
+        return;
+    }
+    if (!realkeys::available())
+        failStep(QStringLiteral("the X server takes no clicks from the test (no XTest extension)"));
+    std::optional<QPoint> centre;
+    QString window;
+    auto clicked = std::make_shared<std::atomic<bool>>(false);
+    runOnProgramThread([&] {
+        window = windowName(frontWindow());
+        for (QWidget* reachable : reachableWindows())
+            for (QWidget* widget : visibleWidgets(reachable)) {
+                auto* candidate = qobject_cast<QAbstractButton*>(widget);
+                if (centre || !candidate || !candidate->isEnabled())
+                    continue;
+                const QString shownTitle = candidate->text().isEmpty() ? candidate->accessibleName() : candidate->text();
+                if (!sameTitle(shownTitle, title))
+                    continue;
+                centre = candidate->mapToGlobal(candidate->rect().center());
+                QObject::connect(candidate, &QAbstractButton::clicked, candidate, [clicked] { *clicked = true; });
+            }
+    });
+    if (!centre)
+        failStep(QStringLiteral("no enabled button \"%1\" in \"%2\"").arg(title, window));
+    realkeys::click(centre->x(), centre->y());
+    QElapsedTimer clock;
+    clock.start();
+    while (!*clicked && running() && clock.elapsed() < waitMilliseconds())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!*clicked && running())
+        failStep(QStringLiteral("the click on \"%1\" in \"%2\" did not reach it").arg(title, window));
+    settle();
+}
+
 namespace {
 
 void clickText(Journey& j, const QString& text, bool twice, Qt::KeyboardModifiers modifiers,

@@ -189,6 +189,10 @@ public:
     // window); a button showing a picture by the name it gives a screen reader. Fails with the titles that are there
     // when it is missing.
     void button(const QString& title);
+    // Under a window manager, clicks that button with the mouse on the screen itself: the window manager sees the
+    // click first and activates the window under it in its own way, and no window is made active by the test. Elsewhere
+    // as button().
+    void buttonOnScreen(const QString& title);
     // Clicks what shows this text in the front window: a button, a row of a list or table, a label or a field; with
     // Ctrl held a row joins the list's selection, with Shift the rows up to it do.
     void click(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -82,4 +82,18 @@ bool send(Qt::Key key, bool down)
     return true;
 }
 
+bool click(int x, int y)
+{
+    std::lock_guard guard(lock());
+    Display* display = server();
+    if (!display)
+        return false;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
 } // namespace journey::realkeys
