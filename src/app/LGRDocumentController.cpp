@@ -165,6 +165,7 @@ void LGRDocumentController::teardown(bool fromWindow)
         m_saving->stopPresenting();
     }
     m_document->removeWindowController();
+    m_document->setMoveDocumentHandler(nullptr);
     if (m_openingDocument == m_document.get())
         m_openingDocument = nullptr;
     // The window may still be inside its own close event; it and the document go once control returns to the event
@@ -268,6 +269,7 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
     };
     m_saving->presentItemWasDeleted = [this] { presentItemWasDeleted(); };
     m_saving->presentItemIsInTrash = [this] { LWDelayedCalls::perform(trashAlertKey, 0, [this] { presentItemIsInTrash(); }, this); };
+    m_document->setMoveDocumentHandler([this] { moveDocument(); });
     m_saving->startPresenting();
     m_saving->armAutosave();
     // Leaving the application for another one saves soon after, as the autosave's own tick would.
@@ -806,23 +808,6 @@ bool LGRDocumentController::moveDocumentToPath(const QString& destination)
 
 // ---- The Trash ---------------------------------------------------------------------------------------------------------
 
-bool LGRDocumentController::closeDocumentInTrash()
-{
-    // The package is still whole where it lies: it is saved there, then closed; a failed save keeps it open.
-    QKErrors::removeAllErrors();
-    bool saved = false;
-    {
-        QKInvisibleErrorScope scope;
-        saved = m_saving && m_saving->save();
-    }
-    if (!saved) {
-        QKErrors::displayErrorsForParentWindow(nullptr);
-        return false;
-    }
-    teardown(false);
-    return true;
-}
-
 void LGRDocumentController::presentItemWasDeleted()
 {
     if (!m_document)
@@ -844,29 +829,28 @@ void LGRDocumentController::presentItemWasDeleted()
 
 void LGRDocumentController::presentItemIsInTrash()
 {
-    if (!m_document)
+    if (!m_document || m_presentingItemIsInTrash)
         return;
-    if (m_window && m_window->hasAttachedSheet()) {
+    // A sheet or another question is answered first; the alert comes once it has gone.
+    if ((m_window && m_window->hasAttachedSheet()) || hasModalWindow()) {
         LWDelayedCalls::perform(trashAlertKey, 1000, [this] { presentItemIsInTrash(); }, this);
         return;
     }
+    // Left in the Trash, the document goes with its next emptying: the alert comes back until the package is out,
+    // whether the person dragged it out meanwhile or moved it with Move Document....
+    m_presentingItemIsInTrash = true;
     while (m_document && LGRAccountsDocumentIsPathInTrash(m_document->fileURLPath())) {
         // Emptied from the Trash meanwhile: nothing is left to move, and the save reports the missing package.
         if (!QFileInfo::exists(m_document->fileURLPath()))
-            return;
+            break;
         const QString name = m_document->displayName();
         const int answer = m_userInterface.runModalAlert(alertWith(tr("The document \"%1\" is now in the Trash.").arg(name),
             tr("Drag \"%1\" out of the Trash and put it somewhere safe, like your Documents folder.").arg(name),
-            { tr("OK"), tr("Move Document..."), tr("Close") }));
-        if (answer == 1) {
-            // The move panel runs to its end inside moveDocument; when the save failed no panel was shown and
-            // there is nothing to wait for.
-            if (!moveDocument())
-                return;
-            continue;
-        }
-        if (answer == 2)
-            closeDocumentInTrash();
-        return;
+            { tr("OK"), tr("Move Document...") }));
+        // The move panel runs to its end inside moveDocument; when its save failed no panel was shown, and the
+        // alert comes again as it does after OK.
+        if (answer == 1 && m_document)
+            moveDocument();
     }
+    m_presentingItemIsInTrash = false;
 }

@@ -94,7 +94,7 @@ public:
     // Rename...: the package takes the new name in its own folder (saved first). A name that is empty or holds a path
     // separator is refused with an error shown.
     bool renameDocumentTo(const QString& name);
-    // The package went into the Trash.
+    // The package went into the Trash: the alert comes back until the package is out of it.
     void presentItemIsInTrash();
     // The package was deleted while open: the entries stay, and the next save makes the package again.
     void presentItemWasDeleted();
@@ -148,7 +148,6 @@ private:
     void teardown(bool fromWindow);
     void windowDidClose();
     bool createNewPackageAtPath(const QString& path);
-    bool closeDocumentInTrash();
 
     LGRDocumentUserInterface& m_userInterface;
     Shell m_shell;
@@ -163,6 +162,7 @@ private:
     bool m_peerToPeerSyncing = false;
     bool m_openRecentMenuEnabled = true;
     bool m_savedForTermination = false;
+    bool m_presentingItemIsInTrash = false;
     // The place last chosen and confirmed in a location panel, opened next without a second warning.
     QString m_confirmedLocation;
 };

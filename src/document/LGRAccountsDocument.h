@@ -79,6 +79,17 @@ public:
     {
         return m_workingDatabaseModifiedDateBeforeUserInteraction;
     }
+    // What the person's work in the working copy came to when it last held what the package holds (see
+    // typedWorkOfDatabaseAtPath); empty when it could not be read.
+    QByteArray workingDatabaseTypedWorkBeforeUserInteraction() const
+    {
+        return m_workingDatabaseTypedWorkBeforeUserInteraction;
+    }
+    // A digest of what the person's work changes in a document database: each record added, edited (its modified
+    // date) or removed, the document's and the accounts' settings that carry no date. The view settings the windows
+    // keep and the stamps of each save are left out, so a database that differs from another only in those has the
+    // same digest. Empty when the database can't be read whole.
+    static QByteArray typedWorkOfDatabaseAtPath(const QString& path);
 
     // The save/sync gate: open at 0. false raises it (an agent holds it), true lowers it again.
     void setCanSaveOrSync(bool canSaveOrSync);
@@ -171,7 +182,8 @@ public:
     // temporary folder until the application ends). false when the connection could not be closed.
     bool close();
     // The close check; the save itself comes from the saving code through setSaveHandler. A save refused because the
-    // package's volume went away asks the user, who may close without saving.
+    // package's volume went away asks the user, who may close without saving. A document in the Trash is not let go
+    // until it has been moved out.
     bool canCloseDocument();
     // A save found the package's volume gone: the alert that says so is owed to the user, once. The save queues it;
     // a close check that comes first asks its own question instead, and the queued alert then shows nothing.
@@ -180,6 +192,10 @@ public:
     using SaveHandler = std::function<bool(LGRAccountsDocument& document)>;
     void setSaveHandler(SaveHandler handler) { m_saveHandler = std::move(handler); }
     bool hasSaveHandler() const { return static_cast<bool>(m_saveHandler); }
+    // Move To...: asks where the package goes and moves it there (the close check offers it while the package is
+    // in the Trash). None offers no move.
+    using MoveDocumentHandler = std::function<void()>;
+    void setMoveDocumentHandler(MoveDocumentHandler handler) { m_moveDocumentHandler = std::move(handler); }
     // Candidate conflict copies in a package folder: regular SQLite files named "Accounts*" (ignoring case) other
     // than the database itself and SQLite's own sidecar files. Only those that open as document databases (with
     // their journals) are merged.
@@ -433,6 +449,7 @@ private:
     QString m_packagePath;
     QString m_documentID;
     double m_workingDatabaseModifiedDateBeforeUserInteraction = 0;
+    QByteArray m_workingDatabaseTypedWorkBeforeUserInteraction;
     double m_lastModifiedDate = 0;
     double m_autosaveInterval = 60.0;
     mutable std::mutex m_saveOrSyncDataLock;
@@ -474,6 +491,7 @@ private:
     QList<SetAsideCopy> m_setAsideConflictCopies;
     LGRDocumentUserInterface* m_userInterface = nullptr;
     SaveHandler m_saveHandler;
+    MoveDocumentHandler m_moveDocumentHandler;
 };
 
 // Whether a path lies in a Trash: a "/.Trash" folder of a volume or the desktop's Trash in the user's data folder.

@@ -14,6 +14,7 @@
 #include "platform/LWClock.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -453,6 +454,60 @@ QString LGRAccountsDocument::loadDocumentIDFromDatabaseAtPath(const QString& pat
     return _loadDocumentIDFromDatabaseAtPath(path);
 }
 
+QByteArray LGRAccountsDocument::typedWorkOfDatabaseAtPath(const QString& path)
+{
+    // Every table name comes from this list, never from the file.
+    static const char* const datedRecords[] = { "accounts", "categories", "checkaddresses", "checktos", "currencies",
+        "entries", "filters", "folders", "schedules", "summaries", "types" };
+    static const char* const removals[] = { "removedaccounts", "removedcategories", "removedcheckaddresses",
+        "removedcurrencies", "removedentries", "removedfilters", "removedfolders", "removedschedules",
+        "removedsummaries", "removedtypes" };
+    QStringList statements {
+        QStringLiteral("SELECT currency,password,accountsOrder,smartFoldersOrder FROM general"),
+        QStringLiteral("SELECT creator,number,password,statementBalance,hidden,excludedFromAllAccounts,"
+                       "schedulesDisabled,checkPrintingTemplateID,foldersOrder,smartFoldersOrder FROM accounts "
+                       "ORDER BY creator,number"),
+    };
+    for (const char* table : datedRecords)
+        statements << QStringLiteral("SELECT count(*),total(modifiedDate) FROM %1").arg(QLatin1String(table));
+    for (const char* table : removals)
+        statements << QStringLiteral("SELECT count(*),total(removedDate) FROM %1").arg(QLatin1String(table));
+
+    sqlite3* db = nullptr;
+    if (QKsqlite3_openUntrusted(path, &db, SQLITE_OPEN_READONLY) != SQLITE_OK) {
+        QKsqlite3_close(db);
+        return {};
+    }
+    // Asked quietly: a database that can't be read this way only has no digest.
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    bool whole = true;
+    for (const QString& sql : std::as_const(statements)) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            whole = false;
+            break;
+        }
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+                const QByteArray value(bytes, bytes ? sqlite3_column_bytes(statement, column) : 0);
+                digest.addData(QByteArray::number(sqlite3_column_type(statement, column)) + ':'
+                    + QByteArray::number(value.size()) + ':' + value);
+            }
+        }
+        sqlite3_finalize(statement);
+        if (step != SQLITE_DONE) {
+            whole = false;
+            break;
+        }
+        digest.addData(QByteArrayView("\n"));
+    }
+    QKsqlite3_close(db);
+    return whole ? digest.result() : QByteArray();
+}
+
 void LGRAccountsDocument::updateWorkingDatabaseModifiedDateBeforeUserInteraction()
 {
     const QFileInfo info(m_workingDatabasePath);
@@ -460,6 +515,7 @@ void LGRAccountsDocument::updateWorkingDatabaseModifiedDateBeforeUserInteraction
         return;
     m_workingDatabaseModifiedDateBeforeUserInteraction
         = info.lastModified().toMSecsSinceEpoch() / 1000.0 - LWClock::referenceDate().toMSecsSinceEpoch() / 1000.0;
+    m_workingDatabaseTypedWorkBeforeUserInteraction = typedWorkOfDatabaseAtPath(m_workingDatabasePath);
     // A process that ends before the working copy changes again has left nothing unsaved.
     if (!m_workingDatabaseIsLoose)
         LGRUnsavedWork::noteWorkingCopy(m_workingDatabasePath, m_packagePath);

@@ -1012,19 +1012,23 @@ bool LGRAccountsDocument::canCloseDocument()
 {
     QKLog(QStringLiteral("Closing document:  %1").arg(m_packagePath));
     while (LGRAccountsDocumentIsPathInTrash(m_packagePath)) {
-        // A document deleted for good (the Trash emptied) cannot be moved out any more: asking again would never
-        // end, so the check stops and the save reports the missing document.
-        if (!QFileInfo::exists(m_packagePath))
+        // A document deleted for good (the Trash emptied) can only be moved out by its Move Document..., whose save
+        // makes the package again first; without that, asking again would never end, so the check stops and the
+        // save reports the missing document.
+        if (!m_moveDocumentHandler && !QFileInfo::exists(m_packagePath))
             break;
+        // Closed in the Trash, the document would be lost with the next emptying: the question comes back until it
+        // is out, and its Move Document... takes it out from here.
         LGRDocumentAlert alert = simpleAlert(
             trOpening("The document \"%1\" can't be closed because it's in the Trash.").arg(displayName()),
             trOpening("Drag the document out of the Trash and put it somewhere safe, like your Documents folder."));
-        alert.buttons = { trOpening("OK"), trOpening("Cancel") };
-        alert.escapeButton = 1;
-        if (runAlert(m_userInterface, alert) == 1)
-            return false;
+        if (m_moveDocumentHandler)
+            alert.buttons.append(trOpening("Move Document..."));
+        const int answer = runAlert(m_userInterface, alert);
         if (!m_userInterface)
             return false;
+        if (answer == 1 && m_moveDocumentHandler)
+            m_moveDocumentHandler();
     }
     QKErrorItem scope = QKErrors::beginInvisibleErrorScope();
     bool saved = false;

@@ -15,7 +15,10 @@
 #include <unistd.h>
 #include <fcntl.h>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <sqlite3.h>
 #include <mutex>
 #include <optional>
 
@@ -172,6 +175,32 @@ void QKErrorController::setDefaultMasterError(const QVariantMap& record)
                 .arg(LWBundle::executableName()));
     }
     defaultMasterSet = true;
+}
+
+bool QKErrorController::errorsSayTheDiskIsFull(const QKErrorItems& errors)
+{
+    // The system's and the database's own words for it, as the details quote them (in the program's language).
+    static const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    static const QString databaseFull = QString::fromUtf8(sqlite3_errstr(SQLITE_FULL));
+    for (const QKErrorItem& item : errors) {
+        if (!item)
+            continue;
+        if (item->isScope ? errorsSayTheDiskIsFull(item->errors)
+                          : item->details().contains(noSpace) || item->details().contains(databaseFull))
+            return true;
+    }
+    return false;
+}
+
+QVariantMap QKErrorController::diskIsFullMasterError()
+{
+    return { { kTitle, QCoreApplication::translate("OrlixKit", "The disk is full, so what you just did can't be saved.") },
+        { kMessage,
+            QCoreApplication::translate("OrlixKit",
+                "Nothing saved before is lost, and your work stays open here. Make room on the disk (empty the Trash, "
+                "or remove files you no longer need); %1 saves again at the next change or after a minute. The list "
+                "below names the files concerned.")
+                .arg(LWBundle::executableName()) } };
 }
 
 QVariantMap QKErrorController::defaultMasterError()

@@ -47,6 +47,11 @@ public:
     // The record that heads the error window when no master error was set.
     static void setDefaultMasterError(const QVariantMap& record = QVariantMap());
     static QVariantMap defaultMasterError();
+    // Whether the errors come from a disk with no room left: a file write refused for want of space, or the
+    // database's own "database or disk is full".
+    static bool errorsSayTheDiskIsFull(const QKErrorItems& errors);
+    // The record that heads such errors in place of the default one: what happened and what is kept, in a sentence.
+    static QVariantMap diskIsFullMasterError();
 
     void addBaseErrors(const QVariant& errors);
     void addBaseErrorScopes(const QVariant& scopes);

@@ -172,6 +172,7 @@ void LGRDocumentSaving::queueSaveTimer(int delayMilliseconds)
 void LGRDocumentSaving::armAutosave()
 {
     queueSaveTimer(static_cast<int>(m_autosaveInterval * 1000));
+    m_earlyTick = false;
 }
 
 void LGRDocumentSaving::disarmAutosave()
@@ -199,16 +200,34 @@ void LGRDocumentSaving::saveTimer()
 {
     if (LGRLoggingMode >= LGRLogging::All)
         QKLog(threadTrace("The autosave timer fired"));
+    const bool early = std::exchange(m_earlyTick, false);
     disarmAutosave();
     if (!canSaveNow()) {
         if (LGRLoggingMode >= LGRLogging::All)
             QKLog(QStringLiteral("Rescheduling"));
         queueSaveTimer(100);
+        m_earlyTick = true;
         return;
     }
-    if (workingCopyChangedSinceSaved())
+    if (workingCopyChangedSinceSaved() && !(early && retryWaitsAfterFailure()))
         saveInBackground();
     armAutosave();
+}
+
+void LGRDocumentSaving::noteSaveFailed()
+{
+    bool known = false;
+    const double date = workingDatabaseModifiedDate(known);
+    m_failedWithWorkingDate = known ? std::optional<double>(date) : std::nullopt;
+}
+
+bool LGRDocumentSaving::retryWaitsAfterFailure() const
+{
+    if (!m_failedWithWorkingDate)
+        return false;
+    bool known = false;
+    const double date = workingDatabaseModifiedDate(known);
+    return known && date == *m_failedWithWorkingDate;
 }
 
 bool LGRDocumentSaving::workingCopyChangedSinceSaved() const
@@ -218,11 +237,22 @@ bool LGRDocumentSaving::workingCopyChangedSinceSaved() const
     return known && date != m_document.workingDatabaseModifiedDateBeforeUserInteraction();
 }
 
+bool LGRDocumentSaving::workingCopyHoldsWorkSinceSaved() const
+{
+    if (!workingCopyChangedSinceSaved())
+        return false;
+    // Unknown then, or unreadable now: taken for work, so that nothing typed is ever dropped.
+    const QByteArray before = m_document.workingDatabaseTypedWorkBeforeUserInteraction();
+    return before.isEmpty()
+        || LGRAccountsDocument::typedWorkOfDatabaseAtPath(m_document.workingDatabasePath()) != before;
+}
+
 void LGRDocumentSaving::applicationWillResignActive()
 {
     if (LGRLoggingMode >= LGRLogging::All)
         QKLog(QStringLiteral("applicationWillResignActive:  %1").arg(m_document.fileURLPath()));
     queueSaveTimer(10);
+    m_earlyTick = true;
 }
 
 // ---- Saving --------------------------------------------------------------------------------------------------------
@@ -362,6 +392,7 @@ void LGRDocumentSaving::saveInBackground()
     }
     if (!handled) {
         m_gate->setSavingOrSyncingInBackground(false);
+        noteSaveFailed();
         // A volume that went away has its own alert on the way.
         if (!QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")))
             QKErrors::displayErrorsForParentWindow(nullptr);
@@ -392,6 +423,7 @@ bool LGRDocumentSaving::save()
     // only paths and opens its own connections.
     if (!savePrep() || !m_document.closeDatabase()) {
         stopShowing();
+        noteSaveFailed();
         return false;
     }
 
@@ -480,6 +512,9 @@ bool LGRDocumentSaving::save()
     if (state->installed) {
         m_document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();
         m_gate->setPackageMatch(state->match);
+        m_failedWithWorkingDate.reset();
+    } else if (!state->result) {
+        noteSaveFailed();
     }
     if (!state->result && !state->errors.isEmpty())
         QKErrors::addErrors(state->errors);
@@ -623,6 +658,10 @@ void LGRDocumentSaving::completedInBackground(
     }
     const bool installed = syncActualDatabaseWithWorkingDatabaseCompleted(results);
     m_gate->setSavingOrSyncingInBackground(false);
+    if (installed)
+        m_failedWithWorkingDate.reset();
+    else if (results.error != 0)
+        noteSaveFailed();
     if (finished)
         finished(installed);
 }
@@ -974,8 +1013,9 @@ bool LGRDocumentSaving::askUserAboutDatabaseModifiedByNewerVersion(NewerDatabase
     if (std::exchange(m_isClosingAbnormally, true))
         return false;
     const QString application = QCoreApplication::applicationName();
-    // The package can't take the work typed since the last save: it goes into a document of its own beside it.
-    const bool unsaved = workingCopyChangedSinceSaved();
+    // The package can't take the work typed since the last save: it goes into a document of its own beside it. A
+    // working copy that differs only in view settings and stamps makes no document.
+    const bool unsaved = workingCopyHoldsWorkSinceSaved();
     const QString beside = unsaved ? LGRUnsavedWork::setAsidePath(m_document.fileURLPath()) : QString();
     // Named as the opening names it: a newer version of this one, or another major version by its own name.
     const QString other = LGRAccountsDocument::otherMajorVersionName(appVersion);
@@ -1020,6 +1060,9 @@ bool LGRDocumentSaving::askUserAboutDatabaseModifiedByNewerVersion(NewerDatabase
     const bool savedElsewhere = ui && ui->runModalAlert(alert) == 0 && !saveWorkingCopyElsewhere().isEmpty();
     if (unsaved && !savedElsewhere)
         keepUnsavedWorkOfClosingDocument();
+    else if (!unsaved)
+        // Nothing of the person's to offer again, were the program to end before it removes the working copy.
+        LGRUnsavedWork::forgetWorkingCopy(m_document.workingDatabasePath());
     if (closeDocumentWindow)
         closeDocumentWindow();
     return true;

@@ -85,6 +85,9 @@ public:
     // Whether the working copy was written since it was last put into the package (or copied from it), as the tick
     // sees it.
     bool workingCopyChangedSinceSaved() const;
+    // Whether what the person did since then (records added, edited or removed, settings typed) is in the working
+    // copy; view settings and the stamps of a save are no such work.
+    bool workingCopyHoldsWorkSinceSaved() const;
 
     // ---- Saving ----
     // Writes the document's general values, the view preferences and this installation's stamp into the working
@@ -173,12 +176,20 @@ private:
     // The cause when the package's database is damaged, after a save that failed; empty otherwise.
     QString damageAfterFailedSave();
     double workingDatabaseModifiedDate(bool& known) const;
+    // A save failed and said why: the working copy as it was then. An early tick (the program left for another, or a
+    // window that kept the tick waiting has gone, the failure's own among them) tries again only once the working copy
+    // changed; the regular tick, at the next save time, tries again in any case. Never at once, which would only say
+    // the same again.
+    void noteSaveFailed();
+    bool retryWaitsAfterFailure() const;
 
     LGRAccountsDocument& m_document;
     std::shared_ptr<LGRSaveSyncGate> m_gate;
     double m_autosaveInterval = 60.0;
     int m_pendingAutosaveDelay = -1;
     bool m_savingThreaded = false;
+    std::optional<double> m_failedWithWorkingDate;
+    bool m_earlyTick = false;
     bool m_isClosingAbnormally = false;
     quint64 m_runs = 0;
     LGRPackagePresenter* m_presenter = nullptr;

@@ -266,7 +266,10 @@ TEST_F(DocumentCommands, AMoveWhoseSaveFailsShowsTheErrorsAndNoPanel)
     EXPECT_FALSE(shownErrors.isEmpty());
 }
 
-TEST_F(DocumentCommands, TheTrashAlertOffersCloseAndStopsWhenThePackageIsGone)
+// The Trash alert comes back until the package is out of the Trash: OK and a cancelled move panel bring it again,
+// Move Document... or a drag out of the Trash ends it; it offers no way to close the document where it lies (once its
+// Close saved the document into the Trash and closed it, for the next emptying to take).
+TEST_F(DocumentCommands, TheTrashAlertComesBackUntilThePackageIsOutOfTheTrash)
 {
     const QString trash = QDir::homePath() + QStringLiteral("/.local/share/Trash/files");
     ASSERT_TRUE(QDir().mkpath(trash));
@@ -274,31 +277,43 @@ TEST_F(DocumentCommands, TheTrashAlertOffersCloseAndStopsWhenThePackageIsGone)
     ASSERT_NE(open(package), nullptr);
     edit(QStringLiteral("Checking"));
     const QString trashed = trash + QStringLiteral("/Household.lwaccounts");
-    QDir(trashed).removeRecursively();
-    ASSERT_TRUE(QDir().rename(package, trashed));
-    document()->setFileURLPath(trashed);
+    const auto putInTrash = [&] {
+        QDir(trashed).removeRecursively();
+        ASSERT_TRUE(QDir().rename(package, trashed));
+        document()->setFileURLPath(trashed);
+    };
+    putInTrash();
 
-    // "Move Document..." into the Documents folder takes it out; the alert is not shown again.
-    ui.onAlert = [](const LGRDocumentAlert&) { return 1; };
-    ui.saveAnswers = { package };
+    // OK, then a Move Document... whose panel is cancelled, then Move Document... into the Documents folder.
+    const QList<int> answers = { 0, 1, 1 };
+    ui.onAlert = [&](const LGRDocumentAlert&) { return answers.value(ui.alerts.size() - 1, 0); };
+    ui.saveAnswers = { std::nullopt, package };
     documentController().presentItemIsInTrash();
-    EXPECT_EQ(ui.alerts.size(), 1);
+    ASSERT_EQ(ui.alerts.size(), 3);
+    EXPECT_EQ(ui.alerts[0].statement, QStringLiteral("The document \"Household\" is now in the Trash."));
+    EXPECT_EQ(ui.alerts[0].buttons, (QStringList { QStringLiteral("OK"), QStringLiteral("Move Document...") }));
+    EXPECT_EQ(ui.savePanels.size(), 2);
+    ASSERT_NE(document(), nullptr);
     EXPECT_EQ(document()->fileURLPath(), package);
+    EXPECT_EQ(packageTexts(package, "SELECT name FROM accounts"), QStringList { QStringLiteral("Checking") });
 
-    // Back in the Trash: "Close" saves it where it lies and closes it.
-    ASSERT_TRUE(QDir().rename(package, trashed));
-    document()->setFileURLPath(trashed);
+    // Dragged out of the Trash while the alert is up: its OK ends it.
+    putInTrash();
     edit(QStringLiteral("Savings"));
     ui.alerts.clear();
-    ui.onAlert = [](const LGRDocumentAlert&) { return 2; };
+    ui.onAlert = [&](const LGRDocumentAlert&) {
+        if (ui.alerts.size() == 2) {
+            EXPECT_TRUE(QDir().rename(trashed, package));
+            document()->setFileURLPath(package);
+        }
+        return 0;
+    };
     documentController().presentItemIsInTrash();
-    EXPECT_EQ(ui.alerts.size(), 1);
-    EXPECT_EQ(document(), nullptr);
-    EXPECT_EQ(packageTexts(trashed, "SELECT name FROM accounts ORDER BY name"),
-        (QStringList { QStringLiteral("Checking"), QStringLiteral("Savings") }));
+    EXPECT_EQ(ui.alerts.size(), 2);
+    ASSERT_NE(document(), nullptr);
+    EXPECT_EQ(document()->fileURLPath(), package);
 
     // Emptied from the Trash: there is nothing to ask about.
-    ASSERT_NE(open(makePackage(QStringLiteral("Other"))), nullptr);
     document()->setFileURLPath(trash + QStringLiteral("/Removed.lwaccounts"));
     ui.alerts.clear();
     documentController().presentItemIsInTrash();

@@ -719,33 +719,54 @@ TEST_F(AccountsDocumentTest, UnreadablePrintSettingsAreDroppedNotTrusted)
     EXPECT_TRUE(document->printInfo().isEmpty());
 }
 
-// The close check keeps asking while the document sits in the Trash, stops asking once the document is gone, and
-// the user can always leave the question.
-TEST_F(AccountsDocumentTest, TheTrashCheckOfClosingEndsWhenTheFileIsGoneOrTheUserCancels)
+// The close check keeps asking while the document sits in the Trash, with no way to close it there: its Move
+// Document... takes it out (a cancelled move asks again), and only then is it saved and let go. Without a way to move
+// it, a document whose package the emptied Trash took stops the asking.
+TEST_F(AccountsDocumentTest, TheCloseCheckAsksUntilTheDocumentIsOutOfTheTrash)
 {
     const QString trash = dir.filePath(QStringLiteral("home/.Trash"));
     const QString package = makePackage(QStringLiteral("Closing"), trash);
+    const QString rescued = dir.filePath(QStringLiteral("Closing.lwaccounts"));
     auto document = newDocument();
     document->setFileURLPath(package);
-    int saves = 0;
-    document->setSaveHandler([&](LGRAccountsDocument&) {
-        ++saves;
+    QStringList saves;
+    document->setSaveHandler([&](LGRAccountsDocument& saved) {
+        saves << saved.fileURLPath();
         return true;
     });
+    int moves = 0;
+    document->setMoveDocumentHandler([&] {
+        // The first move panel is cancelled; the second moves the package out.
+        if (++moves == 2) {
+            EXPECT_TRUE(QDir().rename(package, rescued));
+            document->setFileURLPath(rescued);
+        }
+    });
 
-    userInterface.answer = 1; // Cancel
-    EXPECT_FALSE(document->canCloseDocument());
-    EXPECT_EQ(saves, 0);
+    const QList<int> answers = { 0, 1, 0, 1 }; // OK, Move Document..., OK, Move Document...
+    userInterface.onAlert = [&](const LGRDocumentAlert&) { return answers.value(userInterface.alerts.size() - 1, 0); };
+    EXPECT_TRUE(document->canCloseDocument());
+    ASSERT_EQ(userInterface.alerts.size(), 4);
+    EXPECT_EQ(userInterface.alerts[0].statement,
+        QStringLiteral("The document \"Closing\" can't be closed because it's in the Trash."));
+    EXPECT_EQ(userInterface.alerts[0].buttons, (QStringList { QStringLiteral("OK"), QStringLiteral("Move Document...") }));
+    EXPECT_EQ(moves, 2);
+    EXPECT_EQ(saves, QStringList { rescued });
 
-    userInterface.onAlert = [&](const LGRDocumentAlert&) {
+    // No way to move it, and the Trash emptied meanwhile.
+    const QString other = makePackage(QStringLiteral("Emptied"), trash);
+    document->setFileURLPath(other);
+    document->setMoveDocumentHandler(nullptr);
+    userInterface.alerts.clear();
+    userInterface.onAlert = [&](const LGRDocumentAlert& alert) {
+        EXPECT_EQ(alert.buttons, QStringList { QStringLiteral("OK") });
         if (userInterface.alerts.size() == 2)
-            QDir(package).removeRecursively(); // the Trash was emptied meanwhile
+            QDir(other).removeRecursively();
         return 0;
     };
-    userInterface.alerts.clear();
     EXPECT_TRUE(document->canCloseDocument());
     EXPECT_EQ(userInterface.alerts.size(), 2);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves.size(), 2);
 }
 
 // A new document's default records are numbered from 2000, below every number handed out later.

@@ -109,3 +109,54 @@ TEST_F(UnsavedWorkTest, TheEndRemovesTheWorkingCopiesButNotUnsavedWork)
     for (const QString& path : { unsaved, LGRUnsavedWork::notePathOfWorkingCopy(unsaved), other })
         QFile::remove(path);
 }
+
+// What the person did changes the digest of a working copy's work; what the windows keep of their views and the
+// stamps of a save do not (once a copy that differed only in those was kept as unsaved work of its own).
+TEST_F(UnsavedWorkTest, OnlyThePersonsWorkChangesTheDigestOfAWorkingCopy)
+{
+    const QString package = makePackageWithAccount(QStringLiteral("Household"), QStringLiteral("Checking"));
+    const QString base = LGRAccountsDocument::packageDatabasePath(package);
+    exec(base,
+        "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,toFrom,modifiedDate) "
+        "SELECT creator,number,0,20000,20261218,-12.5,'Bakery',100 FROM accounts");
+    const QByteArray before = LGRAccountsDocument::typedWorkOfDatabaseAtPath(base);
+    ASSERT_FALSE(before.isEmpty());
+
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool isWork;
+    };
+    const Case cases[] = {
+        { "an account's filter", "UPDATE accounts SET entryFilterType=3,reconcileDateFilterType=2", false },
+        { "the chosen account and the save's date", "UPDATE general SET selectedAccountNumber=7,modifiedDate=5", false },
+        { "a view's settings", "INSERT INTO accountpreferences (accountCreator,accountNumber,uniqueID,preferences,"
+                               "modifiedDate) VALUES (0,1,'this computer',x'00',200)", false },
+        { "a save's stamp", "INSERT INTO modifications (clientID,modifiedDate) VALUES ('this computer',300)", false },
+        { "an entry added", "INSERT INTO entries (creator,number,amount,modifiedDate) VALUES (0,20001,3,400)", true },
+        { "an entry edited", "UPDATE entries SET toFrom='Baker',modifiedDate=400", true },
+        { "an entry removed",
+            "DELETE FROM entries; INSERT INTO removedentries (creator,number,removedDate) VALUES (0,20000,400)",
+            true },
+        { "a statement balance typed", "UPDATE accounts SET statementBalance=125.5", true },
+        { "an account hidden", "UPDATE accounts SET hidden=1", true },
+        { "the document's currency", "UPDATE general SET currency='EUR'", true },
+    };
+    const QString working = dir.filePath(QStringLiteral("working.db"));
+    for (const Case& each : cases) {
+        QFile::remove(working);
+        ASSERT_TRUE(QFile::copy(base, working));
+        exec(working, each.sql);
+        const QByteArray after = LGRAccountsDocument::typedWorkOfDatabaseAtPath(working);
+        EXPECT_FALSE(after.isEmpty()) << each.name;
+        EXPECT_EQ(after != before, each.isWork) << each.name;
+    }
+
+    // A file that is no document database has no digest, so it is never taken for one without work.
+    QFile::remove(working);
+    QFile damaged(working);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("This is not a database.");
+    damaged.close();
+    EXPECT_TRUE(LGRAccountsDocument::typedWorkOfDatabaseAtPath(working).isEmpty());
+}

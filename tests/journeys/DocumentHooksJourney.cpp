@@ -17,6 +17,7 @@
 #include "sync/LGRDocumentSaving.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -98,6 +100,44 @@ QString putInTrash(const QString& item, const QString& trash)
     const QString trashed = trash + QStringLiteral("/files/") + name;
     EXPECT_TRUE(QDir().rename(item, trashed));
     return trashed;
+}
+
+// Counts the windows shown saying a statement: an alert that comes back is shown again, where one left up is not.
+class ShownAlerts : public QObject {
+public:
+    QString statement;
+    int shown = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
+            return false;
+        const QList<QLabel*> labels = watched->findChildren<QLabel*>();
+        if (std::any_of(labels.begin(), labels.end(), [this](QLabel* label) { return label->text() == statement; }))
+            ++shown;
+        return false;
+    }
+};
+
+ShownAlerts* shownAlerts()
+{
+    static ShownAlerts* counter = [] {
+        auto* made = new ShownAlerts;
+        qApp->installEventFilter(made);
+        return made;
+    }();
+    return counter;
+}
+
+// Answers the alert saying the statement with the button, and waits until it has come back as a new alert.
+void answerAndSeeItAgain(Journey& j, const QString& statement, const QString& button)
+{
+    const int before = j.gui([statement] {
+        shownAlerts()->statement = statement;
+        return shownAlerts()->shown;
+    });
+    j.button(button);
+    j.waitUntil([&] { return j.gui([] { return shownAlerts()->shown; }) > before && j.showsText(statement); },
+        QStringLiteral("\"%1\" to come back after %2").arg(statement, button));
 }
 
 // The texts of the register rows selected on screen.
@@ -171,27 +211,82 @@ TEST(DocumentHooksJourney, TheNewerVersionAlertsSaveAsKeepsTheUnsavedEditsInANew
     EXPECT_EQ(j.db(package).value("SELECT COUNT(*) FROM entries").toInt(), 0);
 }
 
-// Moved into the Trash by a file manager, the document follows it there and says so; its Move Document... takes it
-// out again (once nothing was said, and closing made a second package at the old place beside the trashed one).
+// Moved into the Trash by a file manager, the document follows it there and says so until it is out: OK, and a move
+// panel left with Cancel, bring the alert back, and it offers nothing that closes the document where it lies (once its
+// Close saved the document into the Trash and ended the program, for the next emptying to take). Its Move
+// Document... takes it out again (once nothing was said, and closing made a second package at the old place beside
+// the trashed one).
 TEST(DocumentHooksJourney, ADocumentAFileManagerPutInTheTrashIsFollowedAndMovedOutAgain)
 {
     Journey j;
     const QString package = j.documents() + QStringLiteral("/Household.lwaccounts");
     const QString trash = j.home() + QStringLiteral("/.local/share/Trash");
+    const QString said = QStringLiteral("The document \"Household\" is now in the Trash.");
     QString trashed;
     j.session([&] {
         makeDocument(j, "Household", "Checking");
         trashed = putInTrash(package, trash);
-        j.waitForWindow("The document \"Household\" is now in the Trash.");
+        j.waitForWindow(said);
+        const QStringList offered = j.visibleTexts();
+        EXPECT_TRUE(offered.contains("OK") && offered.contains("Move Document...")) << offered.join(" | ").toStdString();
+        EXPECT_FALSE(offered.contains("Close")) << offered.join(" | ").toStdString();
+        answerAndSeeItAgain(j, said, "OK");
+        j.button("Move Document...");
+        j.waitForWindow("Move To...");
+        j.press(Qt::Key_Escape);
+        j.waitUntil([&] { return j.frontWindowTitle() != "Move To..." && j.showsText(said); }, "the alert again");
         j.button("Move Document...");
         choosePath(j, "Move To...", package);
         j.waitForWindowToClose("Move To...");
+        j.waitForWindowToClose(said);
         enterEntry(j, "New Deposit...", { { "Amount:", "12.50" }, { "From:", "Refund" } });
         j.waitUntil([&] { return j.showsText("Refund"); }, "the entry in the register");
     });
     EXPECT_EQ(j.packages(), QStringList { package });
     EXPECT_FALSE(QFileInfo::exists(trash + QStringLiteral("/files/Household.lwaccounts")));
     EXPECT_EQ(j.db(package).value("SELECT toFrom FROM entries").toString(), QStringLiteral("Refund"));
+}
+
+// Moved into the Trash by its own Move To..., the document is not closed there: the window's close box asks until it
+// is out, with no Cancel that would leave it there, and the question's Move Document... takes it out; then the window
+// closes and the program ends as it does after every close. The next start opens it from where it went.
+TEST(DocumentHooksJourney, ADocumentInTheTrashIsNotClosedThere)
+{
+    Journey j;
+    const QString package = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const QString trashed = j.home() + QStringLiteral("/.local/share/Trash/files/Household.lwaccounts");
+    const QString rescued = j.home() + QStringLiteral("/Safe Keeping/Household.lwaccounts");
+    const QString asked = QStringLiteral("The document \"Household\" can't be closed because it's in the Trash.");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(trashed).absolutePath()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(rescued).absolutePath()));
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "100");
+        j.menu({ "File", "Move To..." });
+        choosePath(j, "Move To...", trashed);
+        j.waitForWindowToClose("Move To...");
+        enterEntry(j, "New Deposit...", { { "Amount:", "640.00" }, { "From:", "Council Tax Refund" } });
+        j.close("Household");
+        j.waitForWindow(asked);
+        const QStringList offered = j.visibleTexts();
+        EXPECT_TRUE(offered.contains("OK") && offered.contains("Move Document...")) << offered.join(" | ").toStdString();
+        EXPECT_FALSE(offered.contains("Cancel")) << offered.join(" | ").toStdString();
+        answerAndSeeItAgain(j, asked, "OK");
+        j.button("Move Document...");
+        // Moved out, the document closes as asked and the program ends with it.
+        j.waitForWindow("Move To...");
+        j.type(rescued);
+        // Nothing in that folder completes the name, so the first Return takes the path.
+        j.press(Qt::Key_Return);
+        j.waitForQuit();
+    });
+    EXPECT_EQ(j.packages(), QStringList { rescued });
+    EXPECT_FALSE(QFileInfo::exists(trashed));
+    EXPECT_EQ(j.db(rescued).value("SELECT toFrom FROM entries WHERE amount = 640").toString(),
+        QStringLiteral("Council Tax Refund"));
+    j.session([&] {
+        j.waitForWindow("Household");
+        EXPECT_TRUE(j.showsText("Council Tax Refund")) << j.visibleTexts().join(" | ").toStdString();
+    });
 }
 
 // Two logins open one document in a shared folder: the second is told it is open elsewhere. Each shows the folder
@@ -409,8 +504,8 @@ TEST(DocumentHooksJourney, APackageAFileManagerMovedToAnotherFolderIsFollowedThe
     EXPECT_EQ(j.packages(), QStringList { moved });
 }
 
-// Put in the Trash, the document says so; the person drags it out again as the alert asks. The document follows it
-// out: the next entry goes into the rescued package, none is made again in the Trash, and the next start opens the
+// Put in the Trash, the document says so until the person has dragged it out again as the alert asks. The document
+// follows it out: the next entry goes into the rescued package, none is made again in the Trash, and the next start opens the
 // rescued document (once the entry went into a package made again in the Trash, and the next start refused the
 // rescued one as in the Trash).
 TEST(DocumentHooksJourney, ADocumentDraggedOutOfTheTrashIsFollowedOut)
@@ -423,9 +518,10 @@ TEST(DocumentHooksJourney, ADocumentDraggedOutOfTheTrashIsFollowedOut)
         makeDocument(j, "Household", "Nationwide Current Account", "182450.75");
         const QString trashed = putInTrash(package, trash);
         j.waitForWindow("The document \"Household\" is now in the Trash.");
-        j.button("OK");
-        j.waitForWindowToClose("The document \"Household\" is now in the Trash.");
-        // The file manager's drag out of the Trash: the item renamed out and the Trash's record of it gone.
+        // Still in the Trash: OK brings the alert back.
+        answerAndSeeItAgain(j, "The document \"Household\" is now in the Trash.", "OK");
+        // The file manager's drag out of the Trash while the alert is up: the item renamed out and the Trash's record
+        // of it gone. OK then ends the asking.
         ASSERT_TRUE(QDir().mkpath(QFileInfo(rescued).absolutePath()));
         ASSERT_TRUE(QDir().rename(trashed, rescued));
         ASSERT_TRUE(QFile::remove(trash + QStringLiteral("/info/Household.lwaccounts.trashinfo")));
@@ -437,6 +533,8 @@ TEST(DocumentHooksJourney, ADocumentDraggedOutOfTheTrashIsFollowedOut)
                 }) == rescued;
             },
             "the document to follow its package out of the Trash");
+        j.button("OK");
+        j.waitForWindowToClose("The document \"Household\" is now in the Trash.");
         depositByKeys(j, "640.00", "Council Tax Refund");
     });
     EXPECT_EQ(j.packages(), QStringList { rescued });

@@ -1434,6 +1434,33 @@ void Journey::button(const QString& title)
     }, found.data());
 }
 
+void Journey::buttonOnScreen(const QString& title)
+{
+    if (!underWindowManager()) {
+        button(title);
+        return;
+    }
+    if (!realkeys::available())
+        failStep(QStringLiteral("the X server takes no clicks from the test (no XTest extension)"));
+    const QPointer<QWidget> target = enabledButtonOnScreen(title);
+    auto clicked = std::make_shared<std::atomic<bool>>(false);
+    QPoint centre;
+    runOnProgramThread([&] {
+        if (auto* candidate = qobject_cast<QAbstractButton*>(target.data())) {
+            centre = candidate->mapToGlobal(candidate->rect().center());
+            QObject::connect(candidate, &QAbstractButton::clicked, candidate, [clicked] { *clicked = true; });
+        }
+    });
+    realkeys::click(centre.x(), centre.y());
+    QElapsedTimer clock;
+    clock.start();
+    while (!*clicked && running() && clock.elapsed() < waitMilliseconds())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!*clicked && running())
+        failStep(QStringLiteral("the click on \"%1\" did not reach it").arg(title));
+    settle();
+}
+
 namespace {
 
 void clickText(Journey& j, const QString& text, bool twice, Qt::KeyboardModifiers modifiers,
@@ -1486,12 +1513,8 @@ void Journey::click(const QString& text, Qt::KeyboardModifiers modifiers)
     });
 }
 
-void Journey::clickOnScreen(const QString& title, Qt::KeyboardModifiers modifiers)
+QPointer<QWidget> Journey::enabledButtonOnScreen(const QString& title)
 {
-    if (!underWindowManager()) {
-        click(title, modifiers);
-        return;
-    }
     QPointer<QWidget> button;
     QStringList there;
     runOnProgramThread([&] {
@@ -1509,6 +1532,16 @@ void Journey::clickOnScreen(const QString& title, Qt::KeyboardModifiers modifier
     if (!button)
         failStep(QStringLiteral("no enabled button \"%1\" on the screen (there are: %2)")
                      .arg(title, there.join(QStringLiteral(", "))));
+    return button;
+}
+
+void Journey::clickOnScreen(const QString& title, Qt::KeyboardModifiers modifiers)
+{
+    if (!underWindowManager()) {
+        click(title, modifiers);
+        return;
+    }
+    const QPointer<QWidget> button = enabledButtonOnScreen(title);
     // A click the window manager keeps never reaches the program: the wait for it is short.
     HeldModifiers held(*this, modifiers);
     clickOnScreen(button, title);

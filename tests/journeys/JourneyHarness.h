@@ -194,6 +194,10 @@ public:
     // window); a button showing a picture by the name it gives a screen reader. Fails with the titles that are there
     // when it is missing.
     void button(const QString& title);
+    // Under a window manager, clicks that button with the mouse on the screen itself: the window manager sees the
+    // click first and activates the window under it in its own way, and no window is made active by the test. Elsewhere
+    // as button().
+    void buttonOnScreen(const QString& title);
     // Clicks what shows this text in the front window: a button, a row of a list or table, a label or a field; with
     // Ctrl held a row joins the list's selection, with Shift the rows up to it do.
     void click(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -290,6 +294,9 @@ private:
     // The window of the target (else, with no window active, the front one) is made active first.
     void input(const QString& what, std::function<void()> f, QPointer<QWidget> target = nullptr);
     void settle();
+    // The enabled button with this title among the windows a person can reach, to be clicked on the screen; fails
+    // the step when none shows.
+    QPointer<QWidget> enabledButtonOnScreen(const QString& title);
     void walkMenu(const QStringList& path, Qt::KeyboardModifiers modifiers, bool altOnceOpen);
     // Under a window manager, presses (down) or lets go of a modifier key on the X server and waits until the program
     // has had the key; elsewhere nothing. Held modifiers are let go of when the holder goes.

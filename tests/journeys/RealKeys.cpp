@@ -181,6 +181,7 @@ bool click(int x, int y)
     if (!display)
         return false;
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);

@@ -132,9 +132,13 @@ TEST(SavingPanelJourney, EachSaveAskedForDrawsTheSavingPanel)
 
 namespace {
 
-// The error window's text once it says this, then the window closed with Return: it closes with the first Return and
-// does not come again.
-QString errorsSaying(Journey& j, const QString& text)
+// How the person answers the error window: Return on the keyboard, or a click on its OK.
+enum class Answer { Keyboard, Mouse };
+
+// The error window's text once it says this, then the window closed with Return or a click on OK: it closes with the
+// first answer and does not come again until something changes (once a click made the program try the save again at
+// once, and the same window came a second time).
+QString errorsSaying(Journey& j, const QString& text, Answer answer = Answer::Keyboard)
 {
     const auto closed = std::make_shared<std::atomic<int>>(0);
     const QMetaObject::Connection counting = j.gui([closed] {
@@ -146,10 +150,14 @@ QString errorsSaying(Journey& j, const QString& text)
     // A person reads it, then presses Return on the keyboard: under a window manager the key goes where the window
     // manager put the keyboard, which is the error window only if it took the keys when it came.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    j.pressOnKeyboard(Qt::Key_Return);
+    if (answer == Answer::Mouse)
+        j.buttonOnScreen("OK");
+    else
+        j.pressOnKeyboard(Qt::Key_Return);
     j.waitUntil([&] { return !saying(); }, QStringLiteral("the error window to close"));
-    // Time for a second window to come, had the Return reached anything but the error window.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Time for a second window to come, had the answer reached anything but the error window or made the program try
+    // again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     j.waitUntil([] { return true; }, QStringLiteral("the program to settle"));
     EXPECT_FALSE(saying()) << text.toStdString() << ": the error window came again";
     EXPECT_EQ(closed->load(), 1) << text.toStdString() << ": error windows closed";
@@ -200,7 +208,11 @@ TEST(SavingPanelJourney, ASaveRefusedByItsVolumeSaysWhy)
             while (fill.write(block) == block.size() && fill.flush()) { }
         }
         j.menu({ "Ledgerwick", "Quit Ledgerwick" });
-        const QString full = errorsSaying(j, QStringLiteral("No space left on device"));
+        const QString full = errorsSaying(j, QStringLiteral("No space left on device"), Answer::Mouse);
+        // Said in a sentence, with what is kept, above the list of the files concerned.
+        EXPECT_TRUE(full.contains(QStringLiteral("The disk is full, so what you just did can't be saved.")))
+            << full.toStdString();
+        EXPECT_TRUE(full.contains(QStringLiteral("your work stays open here"))) << full.toStdString();
         const qsizetype cause = full.indexOf(QStringLiteral("No space left on device"));
         const qsizetype savepoint = full.indexOf(QStringLiteral("savepoint"), 0, Qt::CaseInsensitive);
         EXPECT_TRUE(savepoint < 0 || cause < savepoint) << full.toStdString();
@@ -211,7 +223,7 @@ TEST(SavingPanelJourney, ASaveRefusedByItsVolumeSaysWhy)
         enterEntry(j, "New Debit...", { { "Amount:", "61.30" }, { "To:", "Thames Water" } });
         ASSERT_TRUE(makeVolumeReadOnly(package, true));
         j.menu({ "Ledgerwick", "Quit Ledgerwick" });
-        const QString folder = errorsSaying(j, QStringLiteral("read-only"));
+        const QString folder = errorsSaying(j, QStringLiteral("read-only"), Answer::Mouse);
         EXPECT_FALSE(folder.contains(QStringLiteral("Unable to copy a file"))) << folder.toStdString();
         ASSERT_TRUE(makeVolumeReadOnly(package, false));
     });
@@ -251,7 +263,9 @@ TEST(SavingPanelJourney, AFullDiskIsNamedAsTheCause)
         j.field("To:");
         j.type("Kiosk");
         j.button("OK");
-        const QString full = errorsSaying(j, QStringLiteral("database or disk is full"));
+        const QString full = errorsSaying(j, QStringLiteral("database or disk is full"), Answer::Mouse);
+        EXPECT_TRUE(full.contains(QStringLiteral("The disk is full, so what you just did can't be saved.")))
+            << full.toStdString();
         EXPECT_FALSE(full.contains(QStringLiteral("savepoint"), Qt::CaseInsensitive)) << full.toStdString();
         QFile::remove(filler);
         if (j.frontWindowTitle() != QStringLiteral("Household"))

@@ -382,6 +382,50 @@ INSTANTIATE_TEST_SUITE_P(Databases, NewerVersionJourney,
         return std::string(info.index == 0 ? "PackageDatabase" : info.index == 1 ? "ConflictCopy" : "NextMajorVersion");
     });
 
+// The titles Open Recent lists now.
+QStringList openRecentTitles(Journey& j)
+{
+    QStringList titles;
+    for (const Journey::MenuEntry& entry : j.menuEntries({ "File", "Open Recent" }))
+        titles << entry.title;
+    return titles;
+}
+
+// A newer version takes over the package of a document that was looked at but not typed in: Close makes no
+// "(Unsaved Work)" document of the view settings and stamps the working copy holds, and Open Recent gains nothing
+// (once such a copy was made and headed Open Recent). Typed work is still kept beside the package, as above.
+TEST(UnsavedWorkJourney, ANewerVersionTakingOverWithNothingTypedLeavesNoCopy)
+{
+    Journey j;
+    const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "100");
+        addAccount(j, "Savings");
+        j.quit();
+    });
+    j.session([&] {
+        j.waitForWindow("Household:  Savings");
+        // Looked around: another account and another view, which the window keeps in the working copy.
+        showAccount(j, "Household", "Nationwide Current Account");
+        j.menu({ "View", "Reconcile" });
+        j.waitUntil([&] { return j.showsText("Statement Balance:"); }, "the Reconcile view");
+        const QStringList recentBefore = openRecentTitles(j);
+        writeNewerDatabase(household, QStringLiteral("Accounts.db"));
+        const auto asked = [&] { return j.visibleTexts().join(" ").contains("can't be synced."); };
+        j.waitUntil(asked, "the newer-version question");
+        const QString shown = j.visibleTexts().join(" | ");
+        EXPECT_FALSE(shown.contains("Unsaved Work")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("changes not saved yet")) << shown.toStdString();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        j.pressOnKeyboard(Qt::Key_Escape);
+        j.waitUntil([&] { return !asked(); }, "the newer-version question to close");
+        j.waitForWindow("New Accounts Document");
+        EXPECT_EQ(openRecentTitles(j), recentBefore);
+    });
+    EXPECT_EQ(j.packages(), QStringList { household });
+    EXPECT_FALSE(QFileInfo::exists(j.documents() + QStringLiteral("/Household (Unsaved Work).lwaccounts")));
+}
+
 // Killed with an entry unsaved, then the package is renamed into another folder before the next start: opening it
 // there offers the work, saying where the document was, and Restore stores it in the moved package (once the kept
 // work was looked for only at the old path, and nothing was offered or said).

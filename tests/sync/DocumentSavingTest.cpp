@@ -89,6 +89,23 @@ TEST_F(DocumentSaving, AFailedCopyIntoThePackageIsReportedAndRetriedByTheNextTic
     EXPECT_EQ(document->workingDatabaseModifiedDateBeforeUserInteraction(), recorded)
         << "a failed copy must not look like a saved working copy";
 
+    // An early tick (the program left for another) does not try again at once, which would only say the same
+    // again (once a click on the error window's OK brought the same errors a second time); after an edit it does.
+    const auto earlyTick = [&] {
+        shownErrors.clear();
+        saving->applicationWillResignActive();
+        QElapsedTimer timer;
+        timer.start();
+        while (saving->pendingAutosaveDelayMilliseconds() != 60000 && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(saving->pendingAutosaveDelayMilliseconds(), 60000) << "the regular tick armed again";
+        return !shownErrors.isEmpty();
+    };
+    EXPECT_FALSE(earlyTick());
+    ASSERT_TRUE(LGRDatabaseCopies::setFileModificationDateAtPath(
+        working(), LGRDatabaseCopies::fileModificationDateAtPath(working()).value() + 5));
+    EXPECT_TRUE(earlyTick()) << "an edit since the failure is tried at once";
+
     QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
     shownErrors.clear();
     saving->saveTimer();

@@ -144,6 +144,10 @@ void QKErrorWindow::handOver(QKErrorController* controller, QWidget* parent)
 {
     // The collector belongs to the requesting thread: it is read and emptied here, and only the copy travels.
     Request request {controller->errors(), controller->masterError(), parent, controller->errorIcon()};
+    // A full disk is said in a sentence above the list, whatever failed on it.
+    if (QKErrorController::errorsSayTheDiskIsFull(request.errors)
+        && (request.masterError.isEmpty() || request.masterError == QKErrorController::defaultMasterError()))
+        request.masterError = QKErrorController::diskIsFullMasterError();
     controller->removeAllErrors();
     QKErrorWindow* target = instance();
     QMetaObject::invokeMethod(target, [target, request] { target->enqueue(request); }, Qt::QueuedConnection);

@@ -23,6 +23,8 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,6 +90,40 @@ TEST(ErrorWindow, OneErrorStandsAloneAndAMasterErrorHeadsAList)
     EXPECT_FALSE(text.contains("Nothing went wrong")) << "a scope without errors shows nothing";
     EXPECT_FALSE(text.endsWith('\n'));
     closeWindow();
+}
+
+// A full disk, met by a file write or by the database, is said in a sentence above the list of the files concerned;
+// other errors keep their own heading.
+TEST(ErrorWindow, AFullDiskIsSaidInASentenceAboveTheFiles)
+{
+    QKErrorWindow::install();
+    QKErrorWindow* shown = QKErrorWindow::instance();
+    const QString sentence = QStringLiteral("The disk is full, so what you just did can't be saved.");
+    struct Case {
+        const char* name;
+        QString details;
+        bool full;
+    };
+    const Case cases[] = {
+        { "a file write", QStringLiteral("Destination:  /media/Volume/Household.lwaccounts/Accounts.db\n\n")
+                + QString::fromLocal8Bit(std::strerror(ENOSPC)), true },
+        { "the database", QStringLiteral("Database:  /home/me/work.db\nError:  database or disk is full"), true },
+        { "anything else", QStringLiteral("Database:  /home/me/work.db\nError:  disk I/O error"), false },
+    };
+    for (const Case& each : cases) {
+        mainCollector()->removeAllErrors();
+        mainCollector()->setMasterError(QString());
+        addError(mainCollector(), "Unable to copy a file.", each.details);
+        mainCollector()->displayErrorsForParentWindow(nullptr);
+        ASSERT_TRUE(waitForWindow()) << each.name;
+        EXPECT_EQ(shown->headingView()->text() == sentence, each.full) << each.name;
+        if (each.full) {
+            EXPECT_TRUE(shown->messageView()->text().contains("your work stays open here")) << each.name;
+            ASSERT_NE(shown->errorList(), nullptr) << each.name;
+            EXPECT_TRUE(shown->errorList()->toPlainText().contains(each.details.section(u'\n', 0, 0))) << each.name;
+        }
+        closeWindow();
+    }
 }
 
 TEST(ErrorWindow, SendOpensAMailReportWithTheEscapedText)
