@@ -350,14 +350,17 @@ QWidget* VELMController::sheetHoldingTypedWork() const
 
 void VELMController::keepTypedWorkOfSheets()
 {
-    // No one is there to finish a sheet: what was typed into it is taken as its default button takes it, after the
-    // save, so that it is kept as the work of a program that ended unsaved and offered at the next start, where the
-    // person keeps or discards it. Questions its button would ask are answered as Return answers them.
+    // No one is there to finish a sheet, and nothing reaches the document that the person did not confirm. After the
+    // save, a sheet that keeps its work by itself (an entry sheet, the Scheduled Entries list) writes what it shows
+    // beside the working copy, which is kept as the work of a program that ended unsaved: the next start's Restore
+    // offers the sheet back open, as it was, for the person to finish or drop. A new schedule's sheet is taken as its
+    // default button takes it, into that unsaved work, which the person keeps or discards at the next start; its one
+    // question is answered as Return answers it.
     LGRDocumentSaving* saving = m_documentController->saving();
     QWidget* sheet = sheetHoldingTypedWork();
     if (!sheet || !saving)
         return;
-    // A sheet whose button would store more than was typed keeps its work by itself, for the next start.
+    // A sheet whose button would store what nobody confirmed keeps its work by itself, for the next start.
     if (VELMSheetService::keepsWorkAtTheEnd(sheet)) {
         if (VELMSheetService::keepWorkAtTheEnd(sheet)) {
             m_savedBeforeEnding = false;

@@ -53,8 +53,9 @@ public:
     // button only stores what the fields hold, asking nothing but what an alert asks.
     static void setTakesTypedWorkAtTheEnd(QWidget* sheet, bool takes = true);
     static bool takesTypedWorkAtTheEnd(const QWidget* sheet);
-    // A sheet whose button would store more than was typed into it (occurrences nobody committed) keeps its work at
-    // that end by its own keeper instead, which answers whether it was kept for the next start.
+    // A sheet whose button would store what nobody confirmed at that end (occurrences nobody committed, an entry whose
+    // OK would ask or refuse) keeps its work by its own keeper instead, which answers whether it was kept for the next
+    // start.
     static void setKeepsWorkAtTheEnd(QWidget* sheet, std::function<bool()> keeper);
     static bool keepsWorkAtTheEnd(const QWidget* sheet);
     static bool keepWorkAtTheEnd(const QWidget* sheet);
