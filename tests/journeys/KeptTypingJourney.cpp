@@ -1,8 +1,8 @@
 // What a person typed into a sheet is kept however the program has since rewritten it: an amount the automatic decimal
 // or the region's form rewrote, a completion taken into the field, a split line whose cell has closed, a due
 // occurrence's amount edited in the Scheduled Entries list. Quit and the window's close box wait for the sheet, which
-// comes forward as it was; the session's end keeps it for the next start's Restore, an entry sheet unstored and offered
-// back open for the person to finish, even where its OK would ask a question or refuse what was typed. Escape after a
+// comes forward as it was; the session's end keeps it for the next start's Restore, an entry or schedule sheet unstored
+// and offered back open for the person to finish, even where its OK would ask a question or refuse what was typed. Escape after a
 // field's completion list closes the list and keeps the typing.
 
 #include "journeys/JourneySteps.h"
@@ -139,13 +139,15 @@ std::function<void(const Database&)> onlyAmount(double amount)
 }
 
 // After the next start's Restore: the sheet comes back open as the person left it, showing the typing and storing
-// nothing, and its OK stores it.
-std::function<void(Journey&)> finishedByOK(const QString& sheet, const QString& shows)
+// nothing in the records it stores into, and its OK stores it.
+std::function<void(Journey&)> finishedByOK(
+    const QString& sheet, const QString& shows, const QString& records = QStringLiteral("entries"))
 {
     return [=](Journey& j) {
         j.waitForWindow(sheet);
         j.waitUntil([&] { return j.visibleTexts().join(" | ").contains(shows); }, "the sheet showing what was typed");
-        EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0) << "stored at the end, unconfirmed";
+        EXPECT_EQ(j.db().value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(records)).toInt(), 0)
+            << "stored at the end, unconfirmed";
         j.button("OK");
         waitForSheetToClose(j, sheet);
         j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -178,7 +180,8 @@ const Road roads[] = {
         End::QuitKeys, splitLineStored("schedules", "schedulesplitlineitems") },
     { "ScheduleSplitLineAtTheSessionsEnd", "en_IE.UTF-8", true, nullptr,
         splitLineTyped("Schedule", "New Scheduled Debit...", "Scheduled Debit"), "Scheduled Debit", "Tesco Ireland",
-        End::Signal, splitLineStored("schedules", "schedulesplitlineitems") },
+        End::Signal, splitLineStored("schedules", "schedulesplitlineitems"),
+        finishedByOK("Scheduled Debit", "Tesco Ireland", "schedules") },
     { "DueOccurrenceAmount", "C", true, twoDueOccurrences, editSecondOccurrence, "Scheduled Entries",
         "Bord Gais Energy", End::QuitKeys, bothOccurrencesCommitted },
     // Nothing is committed at the session's end (OK would commit both, the first never looked at): the list as the
@@ -210,8 +213,8 @@ void PrintTo(const Road& road, std::ostream* out)
 
 // Each road ends the program with a sheet holding typing the program has rewritten. Quit and the close box keep the
 // program and bring the sheet forward as it was, and its OK then stores it; the session's end keeps it for the next
-// start, whose Restore brings back the entry sheet as it was, unstored, and stores a new schedule (each once ended the
-// program with nothing stored and nothing kept).
+// start, whose Restore brings back the sheet as it was, unstored (each once ended the program with nothing stored and
+// nothing kept; a new schedule was once stored at the end, unconfirmed).
 TEST_P(KeptTypingJourney, TheSheetsTypingIsKept)
 {
     const Road& road = GetParam();
@@ -400,7 +403,8 @@ std::pair<QString, QString> dateFieldShows(Journey& j)
     });
 }
 
-// Whose OK would ask or refuse: a reconciled entry's date typed over, and a new deposit whose amount gives no amount.
+// Whose OK would ask or refuse: a reconciled entry's date typed over, a new deposit whose amount gives no amount, and a
+// new monthly schedule on the 31st (whether it may miss the shorter months).
 struct Unanswered {
     const char* name;
     QString sheet;
@@ -426,6 +430,22 @@ void theReconciledEntryKeptItsDay(const Database& db)
     EXPECT_EQ(rows[0][0].toLongLong(), dayNumber(today)) << "the entry moved to a day nobody confirmed";
     EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), -38.70);
     EXPECT_TRUE(rows[0][2].toInt() & reconciledEntryFlag);
+}
+
+// The 31st of January next year, as the en_IE sheets read and show it.
+const QDate the31st(today.year() + 1, 1, 31);
+const QString the31stShown = the31st.toString(QStringLiteral("dd/MM/yyyy"));
+
+void theScheduleOnThe31st(const Database& db)
+{
+    const auto rows = db.query("SELECT date, amount, repeatIntervalType, repeatUntilType, repeatUntil FROM schedules");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toLongLong(), dayNumber(the31st));
+    EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), -61.20);
+    EXPECT_EQ(rows[0][2].toInt(), 4) << "monthly";
+    EXPECT_EQ(rows[0][3].toInt(), 2) << "a number of times";
+    EXPECT_EQ(rows[0][4].toInt(), 12);
+    EXPECT_EQ(db.column("SELECT toFrom FROM schedulesplitlineitems"), QVariantList { "Tesco Ireland" });
 }
 
 const Unanswered unanswered[] = {
@@ -470,6 +490,36 @@ const Unanswered unanswered[] = {
             waitForSheetToClose(j, "Deposit");
         },
         [](const Database& db) { EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries").toInt(), 0); }, onlyAmount(12.34) },
+    { "MonthlyScheduleOnThe31st", "Scheduled Debit", nullptr,
+        [](Journey& j) {
+            j.menu({ "Schedule", "New Scheduled Debit..." });
+            j.waitForWindow("Scheduled Debit");
+            j.type(the31stShown);
+            j.click("Split");
+            j.button("+");
+            typeWithTabs(j, "Groceries\tTesco Ireland\t\t61.20");
+            j.press(Qt::Key_Return);
+            j.click("Schedule");
+            j.click("Number of times:");
+            j.field("Number of times:");
+            j.type("12");
+        },
+        [](Journey& j) {
+            // Back on the page it was left on, the count typed; the split line and the start date on theirs.
+            j.waitUntil([&] { return j.visibleTexts().contains("12"); }, "the number of times as it was typed");
+            j.click("Split");
+            j.waitUntil([&] { return j.visibleTexts().contains("Tesco Ireland"); }, "the split line");
+            j.click("Debit");
+            EXPECT_EQ(dateFieldShows(j).first, the31stShown);
+            // Its OK asks its question now, of the person, who keeps the monthly schedule.
+            j.button("OK");
+            j.waitForWindow("This Schedule may not repeat the way you expect.");
+            j.button("OK");
+            j.waitForWindowToClose("This Schedule may not repeat the way you expect.");
+            waitForSheetToClose(j, "Scheduled Debit");
+        },
+        [](const Database& db) { EXPECT_EQ(db.value("SELECT COUNT(*) FROM schedules").toInt(), 0); },
+        theScheduleOnThe31st },
 };
 
 class UnansweredSheetJourney : public ::testing::TestWithParam<Unanswered> { };
@@ -483,7 +533,8 @@ void PrintTo(const Unanswered& road, std::ostream* out)
 
 // The session ends over a sheet whose OK would ask a question or refuse what was typed. Nothing is stored: the next
 // start's Restore offers the sheet back open, as it was left, and the person finishes or drops it (the reconciled
-// entry's date was once stored 21 years back, every running balance moved; the refused amount's sheet was lost).
+// entry's date was once stored 21 years back, every running balance moved; the refused amount's sheet was lost; the
+// schedule was stored with its question answered for the person).
 TEST_P(UnansweredSheetJourney, TheSheetIsOfferedBackUnstored)
 {
     const Unanswered& road = GetParam();

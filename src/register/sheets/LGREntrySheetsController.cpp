@@ -697,9 +697,22 @@ const QString dateFormat = QStringLiteral("yyyy-MM-dd");
 bool LGREntrySheetsController::keepWorkForNextStart(LGREntrySheet& sheet)
 {
     LGRAccountsDocument* doc = document();
-    if (servesSchedules || editSheet() != &sheet || !editEntry || !editEntry->account() || !editEntryDictionary || !doc
-        || doc->workingDatabasePath().isEmpty())
+    if (servesSchedules || !doc || doc->workingDatabasePath().isEmpty())
         return false;
+    const QJsonObject work = workShown(sheet);
+    if (work.isEmpty())
+        return false;
+    const QString working = doc->workingDatabasePath();
+    if (!LGRUnsavedWork::keepSheetWork(working, keptWorkName, work))
+        return false;
+    LGRUnsavedWork::noteWorkingCopyIsUnsaved(working, doc->fileURLPath());
+    return true;
+}
+
+QJsonObject LGREntrySheetsController::workShown(LGREntrySheet& sheet)
+{
+    if (editSheet() != &sheet || !editEntry || !editEntry->account() || !editEntryDictionary)
+        return QJsonObject();
     QJsonObject work { { QStringLiteral("side"), sheet.isDebit() ? QStringLiteral("debit") : QStringLiteral("deposit") },
         { QStringLiteral("account"), ideeText(editEntry->account()->idee()) },
         { QStringLiteral("entry"), ideeText(editEntry->idee()) }, { QStringLiteral("isNew"), editEntryIsNew } };
@@ -736,11 +749,7 @@ bool LGREntrySheetsController::keepWorkForNextStart(LGREntrySheet& sheet)
             { amount, line.value(amount).toDouble() }, { exchangedAmount, line.value(exchangedAmount).toDouble() } });
     work.insert(QStringLiteral("lines"), lines);
     work.insert(QStringLiteral("tab"), sheet.TabView->currentIndex());
-    const QString working = doc->workingDatabasePath();
-    if (!LGRUnsavedWork::keepSheetWork(working, keptWorkName, work))
-        return false;
-    LGRUnsavedWork::noteWorkingCopyIsUnsaved(working, doc->fileURLPath());
-    return true;
+    return work;
 }
 
 std::optional<LGREntrySheetsController::KeptWorkPlace> LGREntrySheetsController::placeOfKeptWork(

@@ -84,6 +84,9 @@ public:
         bool isNew = false;
     };
     static std::optional<KeptWorkPlace> placeOfKeptWork(const QJsonObject& work);
+    // What the sheet of the entry under edit shows, the date's keys as typed, its tab, and the place it goes back to,
+    // as that record holds it (the schedule sheets keep their lent pages so); empty for another sheet.
+    QJsonObject workShown(LGREntrySheet& sheet);
     // The sheet just opened on that entry shows again what it showed at that end, the date's keys typed as they were;
     // nothing is stored, and the sheet holds it as its work.
     void takeBackKeptWork(LGREntrySheet& sheet, const QJsonObject& work);
