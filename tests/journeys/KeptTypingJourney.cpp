@@ -403,8 +403,9 @@ std::pair<QString, QString> dateFieldShows(Journey& j)
     });
 }
 
-// Whose OK would ask or refuse: a reconciled entry's date typed over, a new deposit whose amount gives no amount, and a
-// new monthly schedule on the 31st (whether it may miss the shorter months).
+// Whose OK would ask or refuse, or store what nobody confirmed: a reconciled entry's date typed over, a new deposit whose
+// amount gives no amount, a new monthly schedule on the 31st (whether it may miss the shorter months), and a stored
+// schedule's amount typed over.
 struct Unanswered {
     const char* name;
     QString sheet;
@@ -446,6 +447,29 @@ void theScheduleOnThe31st(const Database& db)
     EXPECT_EQ(rows[0][3].toInt(), 2) << "a number of times";
     EXPECT_EQ(rows[0][4].toInt(), 12);
     EXPECT_EQ(db.column("SELECT toFrom FROM schedulesplitlineitems"), QVariantList { "Tesco Ireland" });
+}
+
+// A stored monthly debit schedule from the 15th of January next year, to Bord Gais Energy.
+void storedSchedule(Journey& j)
+{
+    j.menu({ "Schedule", "New Scheduled Debit..." });
+    j.waitForWindow("Scheduled Debit");
+    j.type(QDate(today.year() + 1, 1, 15).toString(QStringLiteral("dd/MM/yyyy")));
+    j.field("Amount:");
+    j.type("42.00");
+    j.field("To:");
+    j.type("Bord Gais Energy");
+    j.button("OK");
+    waitForSheetToClose(j, "Scheduled Debit");
+}
+
+std::function<void(const Database&)> scheduleAmount(double amount)
+{
+    return [amount](const Database& db) {
+        const QVariantList amounts = db.column("SELECT amount FROM schedules");
+        ASSERT_EQ(amounts.size(), 1);
+        EXPECT_NEAR(amounts[0].toDouble(), amount, 0.001);
+    };
 }
 
 const Unanswered unanswered[] = {
@@ -520,6 +544,20 @@ const Unanswered unanswered[] = {
         },
         [](const Database& db) { EXPECT_EQ(db.value("SELECT COUNT(*) FROM schedules").toInt(), 0); },
         theScheduleOnThe31st },
+    { "StoredSchedulesAmount", "Scheduled Debit", storedSchedule,
+        [](Journey& j) {
+            const auto [list, cell] = cellOf(j, "Amount", "Bord Gais Energy");
+            j.doubleClickControl(list, "the Bord Gais Energy schedule's amount", cell);
+            j.waitForWindow("Scheduled Debit");
+            j.field("Amount:");
+            j.type("57.80");
+        },
+        [](Journey& j) {
+            j.waitUntil([&] { return j.visibleTexts().join(" | ").contains("57.80"); }, "the amount as it was typed");
+            j.button("OK");
+            waitForSheetToClose(j, "Scheduled Debit");
+        },
+        scheduleAmount(-42.0), scheduleAmount(-57.80) },
 };
 
 class UnansweredSheetJourney : public ::testing::TestWithParam<Unanswered> { };

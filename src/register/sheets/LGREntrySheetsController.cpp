@@ -839,8 +839,10 @@ void LGREntrySheetsController::takeBackKeptWork(LGREntrySheet& sheet, const QJso
         sheet.DatePicker->setDateValue(date);
     }
     autofillDisabled = false;
-    QKLog(QStringLiteral("The %1 sheet shows again what was typed into it at the program's last end.")
-              .arg(sheet.isDebit() ? QStringLiteral("Debit") : QStringLiteral("Deposit")));
+    // A schedule sheet says so itself, by its own name.
+    if (!servesSchedules)
+        QKLog(QStringLiteral("The %1 sheet shows again what was typed into it at the program's last end.")
+                  .arg(sheet.isDebit() ? QStringLiteral("Debit") : QStringLiteral("Deposit")));
 }
 
 void LGREntrySheetsController::rapidEntry(LGREntrySheet& sheet, bool deposit)
