@@ -19,7 +19,6 @@
 #include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKSQLite3.h"
 #include "interface/controls/QKQuestionPanels.h"
-#include "interface/views/QKAlert.h"
 #include "interface/views/VELMNSColorAdditions.h"
 #include "interface/views/VELMOutlineView.h"
 #include "interface/views/VELMSheetService.h"
@@ -44,8 +43,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
-#include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QUrl>
 #include <sqlite3.h>
@@ -350,46 +347,22 @@ QWidget* VELMController::sheetHoldingTypedWork() const
 
 void VELMController::keepTypedWorkOfSheets()
 {
-    // No one is there to finish a sheet: what was typed into it is taken as its default button takes it, after the
-    // save, so that it is kept as the work of a program that ended unsaved and offered at the next start, where the
-    // person keeps or discards it. Questions its button would ask are answered as Return answers them.
-    LGRDocumentSaving* saving = m_documentController->saving();
+    // No one is there to finish a sheet, and nothing reaches the document that the person did not confirm: no sheet's
+    // button is pressed, no question answered. After the save, the sheet holding typed work (an entry or schedule
+    // sheet, the Scheduled Entries list) writes what it shows beside the working copy, which is kept as the work of a
+    // program that ended unsaved: the next start's Restore offers the sheet back open, as it was, for the person to
+    // finish or drop.
     QWidget* sheet = sheetHoldingTypedWork();
-    if (!sheet || !saving)
+    if (!sheet || !m_documentController->saving())
         return;
-    // A sheet whose button would store more than was typed keeps its work by itself, for the next start.
-    if (VELMSheetService::keepsWorkAtTheEnd(sheet)) {
-        if (VELMSheetService::keepWorkAtTheEnd(sheet)) {
-            m_savedBeforeEnding = false;
-            QKLog(QStringLiteral("What was typed into the sheet \"%1\" is kept beside the unsaved work of %2 for the "
-                                 "next start.")
-                      .arg(sheet->windowTitle(), document() ? document()->fileURLPath() : QString()));
-        } else {
-            QKLog(QStringLiteral("What was typed into the sheet \"%1\" could not be kept.").arg(sheet->windowTitle()));
-        }
-        return;
-    }
-    // Only a sheet whose button just stores its fields: another's button may open a panel nobody would close.
-    if (!VELMSheetService::takesTypedWorkAtTheEnd(sheet)) {
-        QKLog(QStringLiteral("What was typed into the sheet \"%1\" can't be kept at this end.")
-                  .arg(sheet->windowTitle()));
-        return;
-    }
-    QKAlert::setAnswersWithoutAsking(true);
-    const auto answerAgain = qScopeGuard([] { QKAlert::setAnswersWithoutAsking(false); });
-    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
-        if (button->isDefault() && button->isVisible() && button->isEnabled()) {
-            button->click();
-            break;
-        }
-    }
-    if (saving->workingCopyChangedSinceSaved()) {
+    if (VELMSheetService::keepWorkAtTheEnd(sheet)) {
         m_savedBeforeEnding = false;
-        QKLog(QStringLiteral(
-            "What was typed into the sheet \"%1\" is kept with the unsaved work of %2 for the next start.")
+        QKLog(QStringLiteral("What was typed into the sheet \"%1\" is kept beside the unsaved work of %2 for the next "
+                             "start.")
                   .arg(sheet->windowTitle(), document() ? document()->fileURLPath() : QString()));
     } else {
-        QKLog(QStringLiteral("What was typed into the sheet \"%1\" could not be kept.").arg(sheet->windowTitle()));
+        QKLog(QStringLiteral("What was typed into the sheet \"%1\" can't be kept at this end.")
+                  .arg(sheet->windowTitle()));
     }
 }
 

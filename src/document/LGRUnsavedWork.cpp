@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QUuid>
 #include <algorithm>
@@ -120,6 +122,59 @@ void copySheetWork(const QString& fromDatabasePath, const QString& toDatabasePat
     QFile::remove(to);
     if (!QFile::copy(from, to))
         QKLog(QStringLiteral("The work left in a sheet, kept at %1, can't be copied to %2.").arg(from, to));
+}
+
+namespace {
+
+// The whole record: one entry per sheet. Written by this program, but read as any file is: what is not as written
+// reads as nothing.
+QJsonObject readSheetWorkRecord(const QString& path)
+{
+    QFile record(path);
+    if (!record.exists() || !record.open(QIODevice::ReadOnly) || record.size() > 16 * 1024 * 1024)
+        return QJsonObject();
+    return QJsonDocument::fromJson(record.readAll()).object();
+}
+
+} // namespace
+
+QJsonValue sheetWork(const QString& workingPath, const QString& sheet)
+{
+    if (workingPath.isEmpty())
+        return QJsonValue();
+    return readSheetWorkRecord(sheetWorkPathOfWorkingCopy(workingPath)).value(sheet);
+}
+
+bool keepSheetWork(const QString& workingPath, const QString& sheet, const QJsonValue& work)
+{
+    if (workingPath.isEmpty())
+        return false;
+    const QString path = sheetWorkPathOfWorkingCopy(workingPath);
+    QJsonObject whole = readSheetWorkRecord(path);
+    whole.insert(sheet, work);
+    QSaveFile record(path);
+    if (!record.open(QIODevice::WriteOnly) || record.write(QJsonDocument(whole).toJson()) < 0 || !record.commit()) {
+        QKLog(QStringLiteral("The work left in a sheet can't be written to %1: %2").arg(path, record.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void forgetSheetWork(const QString& workingPath, const QString& sheet)
+{
+    if (workingPath.isEmpty())
+        return;
+    const QString path = sheetWorkPathOfWorkingCopy(workingPath);
+    QJsonObject whole = readSheetWorkRecord(path);
+    whole.remove(sheet);
+    if (whole.isEmpty()) {
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            QKLog(QStringLiteral("The work left in a sheet, kept at %1, can't be removed.").arg(path));
+        return;
+    }
+    QSaveFile record(path);
+    if (!record.open(QIODevice::WriteOnly) || record.write(QJsonDocument(whole).toJson()) < 0 || !record.commit())
+        QKLog(QStringLiteral("The work left in a sheet can't be written to %1: %2").arg(path, record.errorString()));
 }
 
 void noteWorkingCopy(const QString& workingPath, const QString& packagePath)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -18,6 +19,13 @@ QString notePathOfWorkingCopy(const QString& workingPath);
 // storing more than was typed (the due occurrences edited in the Scheduled Entries list), kept as a record beside the
 // working copy; it goes wherever the working copy's unsaved work goes, and the sheet takes it back when it next opens.
 QString sheetWorkPathOfWorkingCopy(const QString& workingPath);
+// One sheet's part of that record, by the sheet's name ("scheduledEntries", "entrySheet"): undefined when none is
+// kept. Each sheet writes and takes back its own part only.
+QJsonValue sheetWork(const QString& workingPath, const QString& sheet);
+// Writes the sheet's part; false (logged) when the record can't be written.
+bool keepSheetWork(const QString& workingPath, const QString& sheet, const QJsonValue& work);
+// The sheet has taken its part back: it goes, and the record with the last part.
+void forgetSheetWork(const QString& workingPath, const QString& sheet);
 // Copies the record kept beside one database to the same place beside another (a restored or kept copy of it), when
 // there is one; a failure is logged.
 void copySheetWork(const QString& fromDatabasePath, const QString& toDatabasePath);

@@ -208,6 +208,10 @@ public:
     void Entry_Deposit(bool transfer);
     void Entry_Debit(bool transfer);
     void Entry_Edit();
+    // Opens the sheet again on an entry whose sheet was kept at the program's last end: a stored entry as Edit opens
+    // it, a new one as the Deposit or Debit command does in its account, which is shown first. False when the entry
+    // or its account is gone, or the account is locked.
+    bool Entry_Reopen(const UIID& accountIdee, const UIID& entryIdee, bool isNew, LGREntrySheetKind kind);
     void Entry_Delete();
     // The Delete key in a register list: the Entry menu's Remove item when the menu would enable it, with its
     // confirmation. False when the item is off and the key is left to the list.

@@ -288,6 +288,34 @@ void LGRAccountsDocumentController::Entry_Edit()
     openEntrySheet(entry->isDebit() ? LGREntrySheetKind::Debit : LGREntrySheetKind::Deposit, { false, first, nullptr });
 }
 
+bool LGRAccountsDocumentController::Entry_Reopen(
+    const UIID& accountIdee, const UIID& entryIdee, bool isNew, LGREntrySheetKind kind)
+{
+    const std::shared_ptr<LGRAccount> account = m_document ? m_document->accountWithIdee(accountIdee) : nullptr;
+    if (!account || !account->authenticated() || m_editEntry)
+        return false;
+    if (isNew) {
+        if (m_currentAccount != account || allAccountsRegisterShown())
+            selectAccount(account);
+        if (m_currentAccount != account)
+            return false;
+        startNewEntry(kind, false);
+        return m_editEntry != nullptr;
+    }
+    const std::shared_ptr<LGRAccountEntry> entry = account->entryWithIdee(entryIdee);
+    if (!entry || entry->isDebit() != (kind == LGREntrySheetKind::Debit))
+        return false;
+    raiseGate();
+    m_editEntry = entry;
+    m_editIdentifier = QString();
+    m_editEntryIsNew = false;
+    m_editEntryWasSplit = entry->isSplit();
+    m_editSplitLineItemIndex = -1;
+    m_editEntryDictionary.clear();
+    openEntrySheet(kind, { false, QStringLiteral("keep"), nullptr });
+    return m_editEntry != nullptr;
+}
+
 void LGRAccountsDocumentController::Entry_Duplicate()
 {
     raiseGate();

@@ -1,6 +1,8 @@
 #include "register/LGRRegisterEntrySheets.h"
 
 #include "document/LGRAccountsDocument.h"
+#include "document/LGRUnsavedWork.h"
+#include "foundation/QKLog.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/VELMTextDatePicker.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
@@ -9,7 +11,9 @@
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRSheetSupport.h"
 
+#include <QJsonObject>
 #include <QMainWindow>
+#include <QTimer>
 
 LGRRegisterEntrySheets::LGRRegisterEntrySheets(LGRAccountsDocumentController& controller)
     : QObject(&controller)
@@ -26,6 +30,31 @@ LGRRegisterEntrySheets::LGRRegisterEntrySheets(LGRAccountsDocumentController& co
             if (m_controller.editSplitLineItemIndex() < 0)
                 focusFirstField(start.firstResponder);
         });
+    // Once the window is up.
+    connect(&controller, &LGRAccountsDocumentController::documentDidOpen, this,
+        [this] { QTimer::singleShot(0, this, [this] { takeBackKeptSheet(); }); });
+}
+
+void LGRRegisterEntrySheets::takeBackKeptSheet()
+{
+    LGRAccountsDocument* doc = document();
+    if (!doc)
+        return;
+    const QString working = doc->workingDatabasePath();
+    const QJsonValue kept = LGRUnsavedWork::sheetWork(working, LGREntrySheetsController::keptWorkName);
+    if (kept.isUndefined())
+        return;
+    LGRUnsavedWork::forgetSheetWork(working, LGREntrySheetsController::keptWorkName);
+    const QJsonObject work = kept.toObject();
+    const auto place = LGREntrySheetsController::placeOfKeptWork(work);
+    if (!place
+        || !m_controller.Entry_Reopen(place->account, place->entry, place->isNew,
+            place->debit ? LGREntrySheetKind::Debit : LGREntrySheetKind::Deposit)
+        || !m_sheets->editSheet()) {
+        QKLog(QStringLiteral("The entry sheet kept at the program's last end has no entry to open on."));
+        return;
+    }
+    m_sheets->takeBackKeptWork(*m_sheets->editSheet(), work);
 }
 
 LGRRegisterEntrySheets::~LGRRegisterEntrySheets() = default;

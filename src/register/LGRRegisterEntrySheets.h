@@ -46,6 +46,9 @@ private:
     // "toFrom", "category", "description", "check"), empty for the first field of the first tab, "keep" for the
     // sheet's own choice.
     void focusFirstField(const QString& field);
+    // The document has opened: a sheet kept at the program's last end with what was typed into it (and restored with
+    // the unsaved work) opens again, as it was, for the person to finish or cancel.
+    void takeBackKeptSheet();
 
     LGRAccountsDocumentController& m_controller;
     LGREntrySheetsController* m_sheets;

@@ -258,6 +258,9 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     });
     connect(
         m_controller, &LGRAccountsDocumentController::documentDidOpen, this, [this] { resolveDuplicateCategories(); });
+    // Once the window is up.
+    connect(m_controller, &LGRAccountsDocumentController::documentDidOpen, this,
+        [this] { QTimer::singleShot(0, this, [this] { takeBackKeptScheduleSheet(); }); });
     connect(m_controller, &LGRAccountsDocumentController::accountsFileClosing, this, [this] {
         if (m_timing) {
             m_timing->cancelReminderTimer();

@@ -217,6 +217,9 @@ private:
     void saveFrame();
     void runPostLoad();
     void newSchedule(bool deposit, bool transfer);
+    // The document has opened: a schedule sheet kept at the program's last end with what was typed into it (and
+    // restored with the unsaved work) opens again, as it was, for the person to finish or cancel.
+    void takeBackKeptScheduleSheet();
     void takeUncommittedStatement();
     void resolveDuplicateCategories();
     void refreshAfterSchedulesChanged();

@@ -8,6 +8,9 @@
 #include "interface/controls/LGRPictureButton.h"
 #include "interface/views/VELMProgressWindow.h"
 #include "document/LGRSaveSyncGate.h"
+#include "document/LGRUnsavedWork.h"
+#include "foundation/QKLog.h"
+#include "interface/views/VELMSheetService.h"
 #include "foundation/QKErrorController.h"
 #include "interface/views/QKAlert.h"
 #include "model/LGRAccount.h"
@@ -27,6 +30,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -189,6 +193,47 @@ void LGRRegisterWindow::newSchedule(bool deposit, bool transfer)
     schedule->setAccount(account.get());
     m_scheduleSheets->beginEditingSchedule(
         schedule, true, transfer && m_document->accounts().size() >= 2, true, LGRFirstFieldWhenAdding());
+}
+
+void LGRRegisterWindow::takeBackKeptScheduleSheet()
+{
+    if (!m_document || !m_controller || !m_scheduleSheets)
+        return;
+    const QString working = m_document->workingDatabasePath();
+    const QJsonValue kept = LGRUnsavedWork::sheetWork(working, LGRScheduleSheetsController::keptWorkName);
+    if (kept.isUndefined())
+        return;
+    LGRUnsavedWork::forgetSheetWork(working, LGRScheduleSheetsController::keptWorkName);
+    const QJsonObject work = kept.toObject();
+    const auto place = LGRScheduleSheetsController::placeOfKeptWork(work);
+    const auto account = place ? m_document->accountWithIdee(place->account) : nullptr;
+    const auto schedule = account && !place->isNew ? account->scheduleWithIdee(place->schedule) : nullptr;
+    // Over the schedules of its account, and over no other sheet.
+    bool opened = false;
+    if (account && account->authenticated() && (place->isNew || (schedule && schedule->isDebit() == place->debit))
+        && !m_scheduleSheets->editSchedule && !m_controller->editEntry()
+        && !VELMSheetService::sheetOver(m_window)) {
+        if (m_controller->currentAccount() != account)
+            m_controller->selectAccount(account);
+        if (m_controller->currentAccount() == account) {
+            if (place->isNew) {
+                newSchedule(!place->debit, false);
+            } else {
+                m_scheduleModel->selectSchedule(schedule);
+                m_document->setCanSaveOrSync(false);
+                m_scheduleSheets->beginEditingSchedule(schedule, false, false, true);
+            }
+            opened = m_scheduleSheets->editSchedule != nullptr;
+        }
+    }
+    LGRScheduleSheet* sheet = opened ? m_scheduleSheets->editSheet() : nullptr;
+    if (!sheet) {
+        QKLog(QStringLiteral("The schedule sheet kept at the program's last end has no schedule to open on."));
+        return;
+    }
+    m_scheduleSheets->takeBackKeptWork(*sheet, work);
+    QKLog(QStringLiteral("The %1 sheet shows again what was typed into it at the program's last end.")
+              .arg(sheet->windowTitle()));
 }
 
 void LGRRegisterWindow::Schedule_Deposit(bool transfer)

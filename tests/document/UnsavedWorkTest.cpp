@@ -7,6 +7,8 @@
 #include "foundation/QKTemporaryDirectoryManager.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 
 using documenttest::AccountsDocumentTest;
 
@@ -159,4 +161,28 @@ TEST_F(UnsavedWorkTest, OnlyThePersonsWorkChangesTheDigestOfAWorkingCopy)
     damaged.write("This is not a database.");
     damaged.close();
     EXPECT_TRUE(LGRAccountsDocument::typedWorkOfDatabaseAtPath(working).isEmpty());
+}
+
+// Each sheet keeps and takes back its own part of the record beside the working copy: one sheet taking its part back
+// leaves the other's, the last taken removes the record, and a record that is not as written reads as nothing.
+TEST_F(UnsavedWorkTest, EachSheetTakesBackItsOwnPartOfTheKeptWork)
+{
+    const QString working = dir.filePath(QStringLiteral("working.db"));
+    const QString record = LGRUnsavedWork::sheetWorkPathOfWorkingCopy(working);
+    ASSERT_TRUE(LGRUnsavedWork::keepSheetWork(working, QStringLiteral("entrySheet"), QJsonObject { { "amount", "12.3.4" } }));
+    ASSERT_TRUE(LGRUnsavedWork::keepSheetWork(working, QStringLiteral("scheduledEntries"), QJsonArray { 1, 2 }));
+    EXPECT_EQ(LGRUnsavedWork::sheetWork(working, QStringLiteral("entrySheet")).toObject().value("amount").toString(),
+        QStringLiteral("12.3.4"));
+
+    LGRUnsavedWork::forgetSheetWork(working, QStringLiteral("scheduledEntries"));
+    EXPECT_TRUE(LGRUnsavedWork::sheetWork(working, QStringLiteral("scheduledEntries")).isUndefined());
+    EXPECT_TRUE(LGRUnsavedWork::sheetWork(working, QStringLiteral("entrySheet")).isObject()) << "the other's part went";
+    LGRUnsavedWork::forgetSheetWork(working, QStringLiteral("entrySheet"));
+    EXPECT_FALSE(QFileInfo::exists(record));
+
+    QFile damaged(record);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"entrySheet\": [1, 2");
+    damaged.close();
+    EXPECT_TRUE(LGRUnsavedWork::sheetWork(working, QStringLiteral("entrySheet")).isUndefined());
 }

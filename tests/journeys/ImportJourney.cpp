@@ -4,6 +4,8 @@
 #include "import/controllers/LGRImportOptionsController.h"
 #include "journeys/JourneySteps.h"
 
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using journey::Journey;
@@ -86,6 +88,38 @@ TEST(ImportJourney, AccentsStayTheSameStatementAddsNothingAndAnUnclosedListKeeps
     EXPECT_DOUBLE_EQ(db.value("SELECT SUM(amount) FROM entries WHERE date BETWEEN 20230111 AND 20230116").toDouble(), -21.0);
     // The account's stored balance counts what the imports brought (once it stayed 0.00 until the next opening).
     EXPECT_DOUBLE_EQ(db.value("SELECT balance FROM accounts WHERE name = 'Checking'").toDouble(), 1466.50);
+}
+
+// Ctrl+Q while the import's question is up: the program stays with the question in front and nothing imported (it
+// once ended and dropped the import); answered, the question imports the marked entries as before.
+TEST(ImportJourney, QuitWaitsForTheImportsQuestion)
+{
+    Journey j;
+    const QString statement = writeDownload(j, QStringLiteral("statement.qif"), statementQIF);
+    const QString question = QStringLiteral("Import the marked Entries?");
+    j.session([&] {
+        makeDocument(j, "Household", "Checking");
+        chooseImport(j, "QIF File...", statement, "QIF Import Options");
+        j.waitForWindow("Importing From:  statement.qif");
+        j.button("OK");
+        j.waitForWindow(question);
+        j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QTest::qWait(500);
+        ASSERT_TRUE(j.running()) << "the program ended under the import's question";
+        EXPECT_EQ(j.frontWindowTitle(), question);
+        EXPECT_TRUE(j.gui([] {
+            for (const QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window->windowTitle() == QStringLiteral("Importing From:  statement.qif"))
+                    return true;
+            return false;
+        })) << "the preview is still there behind it";
+        j.press(Qt::Key_Return);
+        j.waitForWindowToClose("Importing From:  statement.qif");
+        j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        j.waitForQuit();
+    });
+    const journey::Database db = j.db();
+    EXPECT_EQ(db.column("SELECT amount FROM entries ORDER BY amount"), (QVariantList { -12.5, 1500.0 }));
 }
 
 // A new document made from a QIF file: the accounts it makes carry the picture every new account starts with, as one

@@ -596,8 +596,8 @@ TEST(UnsavedWorkJourney, TheWindowsCloseBoxWaitsForASheetStillBeingFilled)
 }
 
 // The session ends (a signal, or the session manager asking for the work to be kept with no one to answer) while the
-// Deposit sheet holds typed work: what the sheet holds is kept as the program keeps other unsaved work, and the next
-// start offers it back; Restore stores it (once it was gone without a word).
+// Deposit sheet holds typed work: what the sheet holds is kept, unstored, as the program keeps other unsaved work, and
+// the next start's Restore offers the sheet back open as it was; its OK stores it (once it was gone without a word).
 TEST(UnsavedWorkJourney, TheSessionsEndKeepsWhatASheetHoldsForTheNextStart)
 {
     for (const bool bySignal : { true, false }) {
@@ -618,8 +618,12 @@ TEST(UnsavedWorkJourney, TheSessionsEndKeepsWhatASheetHoldsForTheNextStart)
         j.session([&] {
             j.waitForWindow("The document \"Household\" has changes that were not saved.");
             j.button("Restore");
-            j.waitForWindow("Household");
-            j.waitUntil([&] { return j.showsText("Yorkshire Building Society"); }, "the kept entry in the register");
+            j.waitForWindow("Deposit");
+            j.waitUntil([&] { return j.showsText("Yorkshire Building Society"); }, "the sheet as it was left");
+            EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 1) << "the sheet stored at the end";
+            j.button("OK");
+            waitForSheetToClose(j, "Deposit");
+            j.waitUntil([&] { return j.showsText("Yorkshire Building Society"); }, "the entry in the register");
         });
         EXPECT_DOUBLE_EQ(
             j.db().value("SELECT amount FROM entries WHERE toFrom = 'Yorkshire Building Society'").toDouble(), 2750.0);

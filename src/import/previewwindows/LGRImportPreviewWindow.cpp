@@ -17,6 +17,7 @@
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/VELMPlainText.h"
+#include "interface/views/VELMSheetService.h"
 #include "model/LGRAccount.h"
 #include "model/LGRCategory.h"
 #include "model/LGRImportEntry.h"
@@ -342,6 +343,9 @@ void LGRImportPreviewWindow::importOKButton()
     // The person asked for the import with OK: Return confirms it, as the preview's own Return did.
     alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
     alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
+    // The question holds the import the person marked and asked for: Quit waits for its answer, as it waits for a
+    // sheet holding typed work, rather than drop the import with it.
+    VELMSheetService::setHoldsWorkMeasure(alert.window(), [] { return true; });
     const int answer = alert.runAsSheetForWindow(this);
     m_sheetUp = false;
     restoreFirstResponder();

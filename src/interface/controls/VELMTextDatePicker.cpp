@@ -506,6 +506,8 @@ void VELMDatePicker::finishTyping()
         return;
     }
     const QDate before = typing->before;
+    lastTyped = TypedKeys { before, typing->keys };
+    lastTypedDate = *typed;
     typing.reset();
     // The shown text is written again even when the date stays, as the keys shown may not be a date yet.
     setDate(*typed);
@@ -513,8 +515,30 @@ void VELMDatePicker::finishTyping()
         Q_EMIT field->action();
 }
 
+std::optional<VELMDatePicker::TypedKeys> VELMDatePicker::typedKeys() const
+{
+    if (typing && !typing->keys.isEmpty())
+        return TypedKeys { typing->before, typing->keys };
+    if (lastTyped && date() == lastTypedDate)
+        return lastTyped;
+    return std::nullopt;
+}
+
+void VELMDatePicker::retype(const TypedKeys& typed)
+{
+    discardTyping();
+    setDate(typed.before);
+    setSelectedSection(sectionAt(0));
+    for (const QChar key : typed.keys) {
+        // Each key as the keyboard gives it: its key code is its letter's own, upper case.
+        QKeyEvent press(QEvent::KeyPress, key.toUpper().unicode(), Qt::NoModifier, QString(key));
+        keyPressEvent(&press);
+    }
+}
+
 void VELMDatePicker::discardTyping()
 {
+    lastTyped.reset();
     if (!typing)
         return;
     const bool refused = typing->refused;

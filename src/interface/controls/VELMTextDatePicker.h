@@ -66,6 +66,16 @@ public:
     QString refusal() const;
     // Shows the word on the refusal beside the field again (the sheet refusing to close over it).
     void showRefusal();
+    // The keys the person typed over the date the field had before them: those being typed or refused now, or those
+    // that gave the date it shows (none once the date came another way: a step, a shortcut, the calendar, the
+    // program).
+    struct TypedKeys {
+        QDate before;
+        QString keys;
+    };
+    std::optional<TypedKeys> typedKeys() const;
+    // The field shows the date and takes the keys as typed over it, the typing left under way (or refused) as it was.
+    void retype(const TypedKeys& typed);
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -131,6 +141,9 @@ private:
     // A refused typing takes no keys while the person stays in the field; coming back, the next key starts afresh.
     bool refusedSinceFocus = false;
     std::optional<Typing> typing;
+    // The keys of the typing that last ended in a date, with the date they gave.
+    std::optional<TypedKeys> lastTyped;
+    QDate lastTypedDate;
     // The spin box's reading of its text, set aside while refused keys show.
     QPointer<const QValidator> readingSetAside;
 };

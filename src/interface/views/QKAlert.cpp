@@ -1,6 +1,5 @@
 #include "interface/views/QKAlert.h"
 
-#include "foundation/QKLog.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMImageView.h"
 #include "interface/views/VELMPlainText.h"
@@ -20,7 +19,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <atomic>
 
 namespace {
 
@@ -419,29 +417,8 @@ int QKAlert::run()
     return result;
 }
 
-namespace {
-std::atomic<bool> answeringWithoutAsking = false;
-}
-
-void QKAlert::setAnswersWithoutAsking(bool answers)
-{
-    answeringWithoutAsking = answers;
-}
-
-std::optional<int> QKAlert::answerWithoutAsking() const
-{
-    if (!answeringWithoutAsking || buttons.isEmpty())
-        return std::nullopt;
-    QKAlertButton* returnButton = buttonForKeyEquivalent(QStringLiteral("\r"));
-    const int tag = returnButton ? static_cast<int>(buttons.indexOf(returnButton)) : 0;
-    QKLog(QStringLiteral("Answered without asking (%1):  %2").arg(tag).arg(statement()));
-    return tag;
-}
-
 int QKAlert::runModal()
 {
-    if (const std::optional<int> answer = answerWithoutAsking())
-        return *answer;
     // A panel without a title keeps its height here: the window manager draws the title bar outside the panel, so
     // taking the height off the panel would only cut its buttons.
     layoutSubviews();
@@ -461,8 +438,6 @@ int QKAlert::runModal()
 
 int QKAlert::runAsSheetForWindow(QWidget* parent)
 {
-    if (const std::optional<int> answer = answerWithoutAsking())
-        return *answer;
     QApplication::beep();
     layoutSubviews();
     panel->resize(panel->width(), panel->height() + 5);

@@ -96,9 +96,6 @@ public:
 
     int runModal();
     int runAsSheetForWindow(QWidget* parent);
-    // While the program ends with no one to answer (the session's end), an alert is not shown: it answers at once
-    // as its Return key would.
-    static void setAnswersWithoutAsking(bool answers);
 
     QDialog* window() const { return panel; }
     QLabel* iconView() const { return iconLabel; }
@@ -138,7 +135,6 @@ public:
 private:
     void pressed(QKAlertButton* button);
     int run();
-    std::optional<int> answerWithoutAsking() const;
     int tallestMessageHeight() const;
     void settleMessageHeight();
     bool eventFilter(QObject* watched, QEvent* event) override;

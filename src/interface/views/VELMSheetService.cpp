@@ -600,11 +600,6 @@ void VELMSheetService::setKeepsWorkAtTheEnd(QWidget* sheet, std::function<bool()
     setSheetFunction(workKeepers(), sheet, std::move(keeper));
 }
 
-bool VELMSheetService::keepsWorkAtTheEnd(const QWidget* sheet)
-{
-    return workKeepers().contains(sheet);
-}
-
 bool VELMSheetService::keepWorkAtTheEnd(const QWidget* sheet)
 {
     const auto keeper = workKeepers().constFind(sheet);
@@ -624,21 +619,6 @@ QWidget* VELMSheetService::sheetHoldingTypedWork(const QWidget* window)
             return sheet;
     }
     return nullptr;
-}
-
-namespace {
-const char* const takesTypedWorkAtTheEndProperty = "takesTypedWorkAtTheEnd";
-}
-
-void VELMSheetService::setTakesTypedWorkAtTheEnd(QWidget* sheet, bool takes)
-{
-    if (sheet)
-        sheet->setProperty(takesTypedWorkAtTheEndProperty, takes);
-}
-
-bool VELMSheetService::takesTypedWorkAtTheEnd(const QWidget* sheet)
-{
-    return sheet && sheet->property(takesTypedWorkAtTheEndProperty).toBool();
 }
 
 void VELMSheetService::bringForward(QWidget* sheet)

@@ -49,14 +49,10 @@ public:
     static void setHoldsWorkMeasure(QWidget* sheet, std::function<bool()> measure);
     // The first open sheet holding typed work: of any window, or of the given one only.
     static QWidget* sheetHoldingTypedWork(const QWidget* window = nullptr);
-    // A sheet whose default button may take its typed work at an end nobody can answer (the session's end): the
-    // button only stores what the fields hold, asking nothing but what an alert asks.
-    static void setTakesTypedWorkAtTheEnd(QWidget* sheet, bool takes = true);
-    static bool takesTypedWorkAtTheEnd(const QWidget* sheet);
-    // A sheet whose button would store more than was typed into it (occurrences nobody committed) keeps its work at
-    // that end by its own keeper instead, which answers whether it was kept for the next start.
+    // At an end nobody can answer (the session's end) no sheet's button is pressed: it would store what nobody
+    // confirmed, and may ask what nobody can answer. A sheet keeps its work by its own keeper instead, which answers
+    // whether it was kept for the next start.
     static void setKeepsWorkAtTheEnd(QWidget* sheet, std::function<bool()> keeper);
-    static bool keepsWorkAtTheEnd(const QWidget* sheet);
     static bool keepWorkAtTheEnd(const QWidget* sheet);
     // The sheet's window and the sheet brought to the front, with the alert sound: the sheet waits for an answer.
     static void bringForward(QWidget* sheet);

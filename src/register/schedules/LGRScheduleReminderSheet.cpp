@@ -33,14 +33,12 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolTip>
@@ -261,7 +259,7 @@ void LGRScheduleReminderSheet::populate()
     m_heldAtPopulate = m_dataSource->heldValues();
     m_populated = occurrences;
     if (document && !document->workingDatabasePath().isEmpty())
-        takeBackKeptWork(LGRUnsavedWork::sheetWorkPathOfWorkingCopy(document->workingDatabasePath()));
+        takeBackKeptWork(document->workingDatabasePath());
     selectRow(0);
 
     const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
@@ -324,28 +322,19 @@ bool LGRScheduleReminderSheet::keepWorkForNextStart() const
             { QStringLiteral("cells"), cells } });
     }
     const QString working = document->workingDatabasePath();
-    QSaveFile record(LGRUnsavedWork::sheetWorkPathOfWorkingCopy(working));
-    if (!record.open(QIODevice::WriteOnly)
-        || record.write(QJsonDocument(QJsonObject { { QStringLiteral("scheduledEntries"), kept } }).toJson()) < 0
-        || !record.commit()) {
-        QKLog(QStringLiteral("The Scheduled Entries list's work can't be written to %1: %2")
-                  .arg(record.fileName(), record.errorString()));
+    if (!LGRUnsavedWork::keepSheetWork(working, QStringLiteral("scheduledEntries"), kept))
         return false;
-    }
     LGRUnsavedWork::noteWorkingCopyIsUnsaved(working, document->fileURLPath());
     return true;
 }
 
-void LGRScheduleReminderSheet::takeBackKeptWork(const QString& path)
+void LGRScheduleReminderSheet::takeBackKeptWork(const QString& workingPath)
 {
-    QFile record(path);
-    if (!record.exists())
+    const QJsonValue part = LGRUnsavedWork::sheetWork(workingPath, QStringLiteral("scheduledEntries"));
+    if (part.isUndefined())
         return;
     // Written by this program, but read as any file is: what is not as written is passed over.
-    const QJsonArray kept = record.open(QIODevice::ReadOnly) && record.size() < 16 * 1024 * 1024
-        ? QJsonDocument::fromJson(record.readAll()).object().value(QStringLiteral("scheduledEntries")).toArray()
-        : QJsonArray();
-    record.close();
+    const QJsonArray kept = part.toArray();
     const LGRAccountEntryList listed = m_dataSource->entries();
     const QStringList names = occurrenceNames(listed);
     for (const QJsonValue& value : kept) {
@@ -369,10 +358,8 @@ void LGRScheduleReminderSheet::takeBackKeptWork(const QString& path)
         if (work.value(QStringLiteral("skipped")).toBool())
             m_dataSource->removeEntry(occurrence);
     }
-    if (!record.remove())
-        QKLog(QStringLiteral("The Scheduled Entries list's kept work at %1 can't be removed.").arg(path));
-    else
-        QKLog(QStringLiteral("The Scheduled Entries list takes back the work kept at %1.").arg(path));
+    LGRUnsavedWork::forgetSheetWork(workingPath, QStringLiteral("scheduledEntries"));
+    QKLog(QStringLiteral("The Scheduled Entries list takes back the work kept beside %1.").arg(workingPath));
 }
 
 void LGRScheduleReminderSheet::syncInterface()

@@ -85,8 +85,8 @@ private:
     // committed. Answers whether they were kept.
     bool keepWorkForNextStart() const;
     // The list just filled takes back what was kept so at an earlier end, occurrence by occurrence (by its schedule
-    // and its place among that schedule's occurrences), and the record goes.
-    void takeBackKeptWork(const QString& path);
+    // and its place among that schedule's occurrences), and its part of the record beside the working copy goes.
+    void takeBackKeptWork(const QString& workingPath);
 
     LGRScheduleReminderHost* m_host;
     LGRReminderTiming* m_timing = nullptr;

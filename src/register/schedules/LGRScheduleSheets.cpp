@@ -2,6 +2,7 @@
 
 #include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
+#include "document/LGRUnsavedWork.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKRounding.h"
@@ -44,6 +45,7 @@
 #include <QTabBar>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -339,6 +341,7 @@ LGRScheduleSheet* LGRScheduleSheetsController::makeSheet(LGRScheduleSheet::Side 
     VELMSheetService::setHoldsWorkMeasure(sheet, [this, sheet] {
         return editSheet() == sheet && sheet->isVisible() && shownValues(*sheet) != valuesAtOpen;
     });
+    VELMSheetService::setKeepsWorkAtTheEnd(sheet, [this, sheet] { return keepWorkForNextStart(*sheet); });
     connect(sheet, &LGRScheduleSheet::okRequested, this, [this, sheet] {
         if (editSheet() == sheet)
             ok(*sheet);
@@ -530,10 +533,6 @@ void LGRScheduleSheetsController::open(LGRScheduleSheet& sheet)
     QWidget* chosen = sheet.controls->fieldNamed(openingField, &sheet);
     openingField.clear();
     sheet.initialFocus = chosen ? chosen : sheet.controls->DatePicker->datePicker();
-    // A new schedule's OK only stores what the pages hold (its one question, whether a monthly schedule may miss short
-    // months, is answered as Return answers it): at an end nobody can answer, it takes the typed schedule into the
-    // unsaved work. A stored schedule's may ask to move its past entries, which nobody asked for then.
-    VELMSheetService::setTakesTypedWorkAtTheEnd(&sheet, !editedSchedule);
     VELMSheetService::beginSheet(&sheet, window);
     LGRFocusOpeningField(sheet.initialFocus);
     setAutofillDisabled(false);
@@ -631,6 +630,19 @@ void LGRScheduleSheetsController::modeControl(LGRScheduleSheet& sheet)
         }
     }
     setAutofillDisabled(false);
+}
+
+void LGRScheduleSheetsController::showPage(LGRScheduleSheet& sheet, int page)
+{
+    const int shown = sheet.TabView->currentIndex();
+    sheet.Mode_Control->selectSegmentWithTag(LGRScheduleSheet::tagOfPage(page));
+    if (page == shown)
+        return;
+    sheet.controls->storeSectionSizeOfTab(shown);
+    const QMetaObject::Connection entered = connect(sheet.TabView, &VELMTabView::reallyDidSelectTabViewItem, this,
+        [this, &sheet](int index) { pageEnter(sheet, index); });
+    sheet.TabView->setCurrentIndex(page);
+    disconnect(entered);
 }
 
 // ---- Transfer link ----------------------------------------------------------------------------------------------
@@ -794,6 +806,160 @@ void LGRScheduleSheetsController::CustomizeSchedule_Button(LGRScheduleSheet& she
         QPoint(0, sheet.CustomizeSchedule_Button->height()));
     if (LGRCustomScheduleEditor::customizeSchedule(*editSchedule, editScheduleDictionary, at))
         syncScheduleDescriptionField(sheet);
+}
+
+// ---- Work kept for the next start --------------------------------------------------------------------------------
+
+const QString LGRScheduleSheetsController::keptWorkName = QStringLiteral("scheduleSheet");
+
+namespace {
+
+const QString dateFormat = QStringLiteral("yyyy-MM-dd");
+
+// A date field's date, or the keys typed over the date it had before them, into the record under the key's names.
+void keepDate(QJsonObject& work, const QString& key, VELMTextDatePicker& field)
+{
+    // The keys first: reading the date ends their typing.
+    if (const auto typed = field.datePicker()->typedKeys()) {
+        work.insert(key + QStringLiteral("BeforeKeys"), typed->before.toString(dateFormat));
+        work.insert(key + QStringLiteral("Keys"), typed->keys);
+    } else {
+        work.insert(key, field.dateValue().toString(dateFormat));
+    }
+}
+
+void takeBackDate(const QJsonObject& work, const QString& key, VELMTextDatePicker& field)
+{
+    const QDate date = QDate::fromString(work.value(key).toString(), dateFormat);
+    const QDate before = QDate::fromString(work.value(key + QStringLiteral("BeforeKeys")).toString(), dateFormat);
+    const QString keys = work.value(key + QStringLiteral("Keys")).toString();
+    if (before.isValid() && !keys.isEmpty() && keys.size() <= 64)
+        field.datePicker()->retype({ before, keys });
+    else if (date.isValid())
+        field.setDateValue(date);
+}
+
+// The item of a pop-up with the tag, when it has one.
+void selectTag(QKPopUpButton& popUp, const QJsonValue& tag)
+{
+    if (const int index = popUp.indexOfItemWithTag(tag.toInt(-1)); index >= 0)
+        popUp.setCurrentIndex(index);
+}
+
+int tagOf(const QKPopUpButton& popUp)
+{
+    return popUp.currentData(Qt::UserRole + 1).toInt();
+}
+
+} // namespace
+
+bool LGRScheduleSheetsController::keepWorkForNextStart(LGRScheduleSheet& sheet)
+{
+    LGRAccountsDocument* doc = document();
+    if (!editSchedule || editSheet() != &sheet || !doc || doc->workingDatabasePath().isEmpty())
+        return false;
+    // The lent pages as the entry sheets keep them; the page shown is this sheet's own.
+    QJsonObject pages = m_entrySheets->workShown(*sheet.controls);
+    if (pages.isEmpty())
+        return false;
+    pages.remove(QStringLiteral("tab"));
+    QJsonObject recurrence { { QStringLiteral("preset"), sheet.RepeatInterval_Preset_Button->isChecked() },
+        { QStringLiteral("presetTag"), tagOf(*sheet.RepeatInterval_Preset_PopUp) },
+        { QStringLiteral("custom"), sheet.RepeatInterval_Custom_Button->isChecked() },
+        { QStringLiteral("customTag"), tagOf(*sheet.RepeatInterval_Custom_PopUp) },
+        { QStringLiteral("every"), sheet.RepeatInterval_Custom_Field->text() },
+        { QStringLiteral("repeatIntervalType"), editSchedule->repeatIntervalType() },
+        { QStringLiteral("repeatInterval"), editSchedule->repeatInterval() },
+        { QStringLiteral("customIntervalType"), editSchedule->customIntervalType() },
+        { QStringLiteral("customIntervalQualifier"), editSchedule->customIntervalQualifier() },
+        { QStringLiteral("customIntervalData"), editSchedule->customIntervalData() },
+        { QStringLiteral("patterns"), QJsonObject::fromVariantMap(editScheduleDictionary) },
+        { QStringLiteral("until"), sheet.RepeatUntil_Matrix->cellGroup()->checkedId() },
+        { QStringLiteral("times"), sheet.RepeatUntil_Count_Field->text() },
+        { QStringLiteral("weekend"), sheet.AlternateDayStyle_Button->isChecked() },
+        { QStringLiteral("weekendTag"), tagOf(*sheet.AlternateDayStyle_PopUp) } };
+    keepDate(recurrence, QStringLiteral("untilDate"), *sheet.RepeatUntil_DatePicker);
+    const QJsonObject work { { QStringLiteral("isNew"), !editedSchedule }, { QStringLiteral("pages"), pages },
+        { QStringLiteral("recurrence"), recurrence }, { QStringLiteral("page"), sheet.TabView->currentIndex() } };
+    const QString working = doc->workingDatabasePath();
+    if (!LGRUnsavedWork::keepSheetWork(working, keptWorkName, work))
+        return false;
+    LGRUnsavedWork::noteWorkingCopyIsUnsaved(working, doc->fileURLPath());
+    return true;
+}
+
+std::optional<LGRScheduleSheetsController::KeptWorkPlace> LGRScheduleSheetsController::placeOfKeptWork(
+    const QJsonObject& work)
+{
+    const auto place = LGREntrySheetsController::placeOfKeptWork(work.value(QStringLiteral("pages")).toObject());
+    if (!place)
+        return std::nullopt;
+    return KeptWorkPlace { place->account, place->entry, place->debit, work.value(QStringLiteral("isNew")).toBool() };
+}
+
+void LGRScheduleSheetsController::takeBackKeptWork(LGRScheduleSheet& sheet, const QJsonObject& work)
+{
+    if (!editSchedule || editSheet() != &sheet || !m_entrySheets->editEntryDictionary)
+        return;
+    // Written by this program, but read as any file is: a value of another kind is passed over.
+    setAutofillDisabled(true);
+    const int page = work.value(QStringLiteral("page")).toInt(0);
+    if (page > 0 && page <= 3)
+        showPage(sheet, page);
+
+    // The recurrence: the schedule's interval and custom pattern as the controls and the pattern editor left them,
+    // then the controls.
+    const QJsonObject recurrence = work.value(QStringLiteral("recurrence")).toObject();
+    const auto number = [&recurrence](const char* key, int fallback) {
+        return recurrence.value(QLatin1String(key)).toInt(fallback);
+    };
+    editSchedule->setRepeatIntervalType(number("repeatIntervalType", editSchedule->repeatIntervalType()));
+    editSchedule->setRepeatInterval(std::max(1, number("repeatInterval", editSchedule->repeatInterval())));
+    editSchedule->setCustomIntervalType(number("customIntervalType", editSchedule->customIntervalType()));
+    editSchedule->setCustomIntervalQualifier(
+        number("customIntervalQualifier", editSchedule->customIntervalQualifier()));
+    editSchedule->setCustomIntervalData(number("customIntervalData", editSchedule->customIntervalData()));
+    const QJsonObject patterns = recurrence.value(QStringLiteral("patterns")).toObject();
+    for (const QString& key : { LGRCustomSchedulePatterns::weeksKey, LGRCustomSchedulePatterns::monthsKey,
+             LGRCustomSchedulePatterns::quartersKey, LGRCustomSchedulePatterns::yearsKey })
+        if (patterns.value(key).isObject())
+            editScheduleDictionary.insert(key, patterns.value(key).toObject().toVariantMap());
+    selectTag(*sheet.RepeatInterval_Preset_PopUp, recurrence.value(QStringLiteral("presetTag")));
+    selectTag(*sheet.RepeatInterval_Custom_PopUp, recurrence.value(QStringLiteral("customTag")));
+    if (const QString every = recurrence.value(QStringLiteral("every")).toString(); every.size() <= 4)
+        sheet.RepeatInterval_Custom_Field->setText(every);
+    const bool custom = recurrence.value(QStringLiteral("custom")).toBool();
+    const bool preset = !custom && recurrence.value(QStringLiteral("preset")).toBool();
+    if (custom || preset) {
+        (custom ? sheet.RepeatInterval_Custom_Button : sheet.RepeatInterval_Preset_Button)->setChecked(true);
+        sheet.RepeatInterval_Preset_PopUp->setEnabled(preset);
+        sheet.RepeatInterval_Custom_PopUp->setEnabled(custom);
+        sheet.RepeatInterval_Custom_Field->setEnabled(custom);
+    }
+    if (QAbstractButton* until
+        = sheet.RepeatUntil_Matrix->cellGroup()->button(recurrence.value(QStringLiteral("until")).toInt(-1)))
+        until->setChecked(true);
+    if (const QString times = recurrence.value(QStringLiteral("times")).toString(); times.size() <= 5)
+        sheet.RepeatUntil_Count_Field->setText(times);
+    takeBackDate(recurrence, QStringLiteral("untilDate"), *sheet.RepeatUntil_DatePicker);
+    RepeatUntil_Button(sheet);
+    selectTag(*sheet.AlternateDayStyle_PopUp, recurrence.value(QStringLiteral("weekendTag")));
+    sheet.AlternateDayStyle_Button->setChecked(recurrence.value(QStringLiteral("weekend")).toBool());
+    syncScheduleCustomizeButton(sheet);
+    syncScheduleDescriptionField(sheet);
+    syncScheduleAlternateDayStyleUI(sheet);
+
+    // The lent pages, the start date's keys last, as the entry sheets take theirs back; the transfer they show is the
+    // schedule's.
+    QJsonObject pages = work.value(QStringLiteral("pages")).toObject();
+    pages.remove(QStringLiteral("tab"));
+    m_entrySheets->takeBackKeptWork(*sheet.controls, pages);
+    const LGREntrySheetDictionary& dictionary = *m_entrySheets->editEntryDictionary;
+    editSchedule->setIsLinked(dictionary.linked && dictionary.linkedAccount);
+    if (dictionary.linked && dictionary.linkedAccount)
+        editSchedule->setLinkedAccount(dictionary.linkedAccount->idee());
+    toSyncInterface(sheet);
+    setAutofillDisabled(false);
 }
 
 // ---- OK, storing ------------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/UIID.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QSize>
@@ -10,6 +12,7 @@
 
 class LGRAccountSchedule;
 class LGRAccountsDocument;
+class QJsonObject;
 class LGREntrySheet;
 class LGREntrySheetHost;
 class LGREntrySheetsController;
@@ -141,6 +144,23 @@ public:
     void beginEditingSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule, bool isNew, bool transfer = false,
         bool gateClosed = false, const QString& firstField = QString());
 
+    // ---- Work kept for the next start ----
+    // The name of the schedule sheets' part of the record kept beside the working copy.
+    static const QString keptWorkName;
+    // Where the kept work goes back to: the account, the schedule (a new one's identity is drawn afresh), its side,
+    // and whether it was new.
+    struct KeptWorkPlace {
+        UIID account;
+        UIID schedule;
+        bool debit = false;
+        bool isNew = false;
+    };
+    static std::optional<KeptWorkPlace> placeOfKeptWork(const QJsonObject& work);
+    // The sheet just opened on that schedule shows again what it showed at that end: its pages, split lines and
+    // recurrence, custom patterns included, the page it was on, the dates' keys typed as they were. Nothing is
+    // stored, and the sheet holds it as its work.
+    void takeBackKeptWork(LGRScheduleSheet& sheet, const QJsonObject& work);
+
     // ---- The sheets' operations ----
     void Schedule_DebitSheet_Populate() { populate(*debitSheet); }
     void Schedule_DepositSheet_Populate() { populate(*depositSheet); }
@@ -204,6 +224,12 @@ private:
     // What the sheet's pages show (the lent pages' fields and split lines, the recurrence), to tell whether the person
     // changed anything since it opened.
     QVariantList shownValues(const LGRScheduleSheet& sheet) const;
+    // At the program's end with nobody there to answer: what the sheet shows is written beside the document's working
+    // copy, which is then kept as unsaved work for the next start. Nothing is stored: OK would store what nobody
+    // confirmed, and may ask what nobody can answer. Answers whether it was kept.
+    bool keepWorkForNextStart(LGRScheduleSheet& sheet);
+    // The page shown, without asking the page left whether it may be: its typing is the person's to finish.
+    void showPage(LGRScheduleSheet& sheet, int page);
     // The field the sheet being opened starts in.
     QString openingField;
 

@@ -12,7 +12,6 @@
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMPlainText.h"
-#include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableView.h"
 #include "platform/LWNotificationCenter.h"
@@ -247,8 +246,6 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     RapidDebit_Button->setAccessibleName(RapidDebit_Button->toolTip());
     Cancel_Button->setAutoDefault(false);
     OK_Button->setDefault(true);
-    // At an end nobody can answer, OK takes what was typed, to be offered back at the next start.
-    VELMSheetService::setTakesTypedWorkAtTheEnd(this);
     buttons->addWidget(RapidDeposit_Button);
     buttons->addWidget(RapidDebit_Button);
     buttons->addStretch();

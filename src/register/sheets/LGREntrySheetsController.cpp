@@ -28,10 +28,12 @@
 #include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRSaveSyncGate.h"
+#include "document/LGRUnsavedWork.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKDateFormatter.h"
+#include "foundation/QKLog.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKSQLite3.h"
 #include "interface/controls/LGRAmountFieldEditor.h"
@@ -57,6 +59,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
@@ -117,6 +121,7 @@ LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)
     // program has rewritten what was typed (an amount formatted, a completion taken, a line's cell closed).
     VELMSheetService::setHoldsWorkMeasure(
         sheet, [this, sheet] { return editSheet() == sheet && shownValues(*sheet) != valuesAtOpen; });
+    VELMSheetService::setKeepsWorkAtTheEnd(sheet, [this, sheet] { return keepWorkForNextStart(*sheet); });
     auto* model = new LGRSplitTableModel(this, sheet);
     (side == LGREntrySheet::Debit ? debitModel : depositModel) = model;
     sheet->Split_Table->setItemDelegate(new LGRSplitLineItemDelegate(this, model, sheet));
@@ -660,6 +665,184 @@ bool LGREntrySheetsController::holdsNothingToKeep(const LGREntrySheet& sheet) co
     const LGRAccountEntry& entry = *editEntry;
     return entry.amount() == 0.0 && entry.description().isEmpty() && entry.toFrom().isEmpty() && entry.notes().isEmpty()
         && entry.splitLineItems().isEmpty();
+}
+
+// ---- Work kept for the next start --------------------------------------------------------------------------------
+
+const QString LGREntrySheetsController::keptWorkName = QStringLiteral("entrySheet");
+
+namespace {
+
+QString ideeText(const UIID& idee)
+{
+    return QStringLiteral("%1:%2").arg(idee.creator).arg(idee.number);
+}
+
+std::optional<UIID> ideeOfText(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    bool creatorRead = false;
+    bool numberRead = false;
+    const int creator = parts.size() == 2 ? parts.at(0).toInt(&creatorRead) : 0;
+    const int number = parts.size() == 2 ? parts.at(1).toInt(&numberRead) : 0;
+    if (!creatorRead || !numberRead)
+        return std::nullopt;
+    return LGRMakeIdee(creator, number);
+}
+
+const QString dateFormat = QStringLiteral("yyyy-MM-dd");
+
+} // namespace
+
+bool LGREntrySheetsController::keepWorkForNextStart(LGREntrySheet& sheet)
+{
+    LGRAccountsDocument* doc = document();
+    if (servesSchedules || !doc || doc->workingDatabasePath().isEmpty())
+        return false;
+    const QJsonObject work = workShown(sheet);
+    if (work.isEmpty())
+        return false;
+    const QString working = doc->workingDatabasePath();
+    if (!LGRUnsavedWork::keepSheetWork(working, keptWorkName, work))
+        return false;
+    LGRUnsavedWork::noteWorkingCopyIsUnsaved(working, doc->fileURLPath());
+    return true;
+}
+
+QJsonObject LGREntrySheetsController::workShown(LGREntrySheet& sheet)
+{
+    if (editSheet() != &sheet || !editEntry || !editEntry->account() || !editEntryDictionary)
+        return QJsonObject();
+    QJsonObject work { { QStringLiteral("side"), sheet.isDebit() ? QStringLiteral("debit") : QStringLiteral("deposit") },
+        { QStringLiteral("account"), ideeText(editEntry->account()->idee()) },
+        { QStringLiteral("entry"), ideeText(editEntry->idee()) }, { QStringLiteral("isNew"), editEntryIsNew } };
+    // The keys typed into the date first: reading the date ends their typing.
+    VELMDatePicker* picker = sheet.DatePicker->datePicker();
+    if (const auto typed = picker->typedKeys()) {
+        work.insert(QStringLiteral("dateBeforeKeys"), typed->before.toString(dateFormat));
+        work.insert(QStringLiteral("dateKeys"), typed->keys);
+    } else {
+        work.insert(QStringLiteral("date"), sheet.DatePicker->dateValue().toString(dateFormat));
+    }
+    work.insert(QStringLiteral("type"), sheet.Type_Button->currentIndex());
+    if (sheet.CheckNumber_Button) {
+        work.insert(QStringLiteral("check"), sheet.CheckNumber_Button->isChecked());
+        work.insert(QStringLiteral("checkNumber"), sheet.CheckNumber_Field->text());
+    }
+    work.insert(QStringLiteral("amount"), sheet.Amount_Field->text());
+    work.insert(QStringLiteral("linked"), editEntryDictionary->linked);
+    if (editEntryDictionary->linkedAccount)
+        work.insert(QStringLiteral("linkedAccount"), ideeText(editEntryDictionary->linkedAccount->idee()));
+    work.insert(QStringLiteral("exchanged"), sheet.Account_Exchanged_Field->text());
+    work.insert(
+        QStringLiteral("exchangedCurrency"), sheet.Account_Exchanged_Field->property("currencyCode").toString());
+    work.insert(QStringLiteral("toFrom"), sheet.Party_Box->text());
+    work.insert(QStringLiteral("description"), sheet.Description_Box->text());
+    work.insert(QStringLiteral("category"), sheet.Category_Box->text());
+    work.insert(QStringLiteral("cleared"), sheet.Cleared_Button->isChecked());
+    work.insert(QStringLiteral("taxDeductible"), sheet.TaxDeductible_Button->isChecked());
+    work.insert(QStringLiteral("notes"), sheet.Notes_TextView->toPlainText());
+    QJsonArray lines;
+    for (const QVariantMap& line : std::as_const(editEntryDictionary->splitLineItems))
+        lines.append(QJsonObject { { category, line.value(category).toString() },
+            { toFrom, line.value(toFrom).toString() }, { description, line.value(description).toString() },
+            { amount, line.value(amount).toDouble() }, { exchangedAmount, line.value(exchangedAmount).toDouble() } });
+    work.insert(QStringLiteral("lines"), lines);
+    work.insert(QStringLiteral("tab"), sheet.TabView->currentIndex());
+    return work;
+}
+
+std::optional<LGREntrySheetsController::KeptWorkPlace> LGREntrySheetsController::placeOfKeptWork(
+    const QJsonObject& work)
+{
+    const QString side = work.value(QStringLiteral("side")).toString();
+    const auto account = ideeOfText(work.value(QStringLiteral("account")).toString());
+    const auto entry = ideeOfText(work.value(QStringLiteral("entry")).toString());
+    if (!account || !entry || (side != QLatin1String("debit") && side != QLatin1String("deposit")))
+        return std::nullopt;
+    return KeptWorkPlace { *account, *entry, side == QLatin1String("debit"),
+        work.value(QStringLiteral("isNew")).toBool() };
+}
+
+void LGREntrySheetsController::takeBackKeptWork(LGREntrySheet& sheet, const QJsonObject& work)
+{
+    if (editSheet() != &sheet || !editEntryDictionary)
+        return;
+    // Written by this program, but read as any file is: a value of another kind is passed over.
+    const auto text = [&work](const QString& key, QWidget* control, const std::function<void(const QString&)>& set) {
+        const QJsonValue value = work.value(key);
+        if (value.isString() && control && control->isEnabled())
+            set(value.toString());
+    };
+    autofillDisabled = true;
+    const int type = work.value(QStringLiteral("type")).toInt(-1);
+    if (type >= 0 && type < sheet.Type_Button->count() && sheet.Type_Button->isEnabled())
+        sheet.Type_Button->setCurrentIndex(type);
+    if (sheet.CheckNumber_Button && work.value(QStringLiteral("check")).isBool()) {
+        sheet.CheckNumber_Button->setState(work.value(QStringLiteral("check")).toBool() ? 1 : 0);
+        text(QStringLiteral("checkNumber"), sheet.CheckNumber_Field,
+            [&](const QString& typed) { sheet.CheckNumber_Field->setText(typed); });
+    }
+    if (!partnerReconciled() && document()) {
+        const auto linkedAccount = ideeOfText(work.value(QStringLiteral("linkedAccount")).toString());
+        if (const auto account = linkedAccount ? document()->accountWithIdee(*linkedAccount) : nullptr;
+            account && account.get() != editEntry->account())
+            editEntryDictionary->linkedAccount = account;
+        Label_Button(sheet, work.value(QStringLiteral("linked")).toBool() ? 1 : 0);
+    }
+    text(QStringLiteral("toFrom"), sheet.Party_Box, [&](const QString& typed) { sheet.Party_Box->setText(typed); });
+    text(QStringLiteral("description"), sheet.Description_Box,
+        [&](const QString& typed) { sheet.Description_Box->setText(typed); });
+    text(QStringLiteral("category"), sheet.Category_Box,
+        [&](const QString& typed) { sheet.Category_Box->setText(typed); });
+    if (sheet.Cleared_Button->isEnabled())
+        sheet.Cleared_Button->setChecked(work.value(QStringLiteral("cleared")).toBool());
+    sheet.TaxDeductible_Button->setChecked(work.value(QStringLiteral("taxDeductible")).toBool());
+    if (work.value(QStringLiteral("notes")).isString())
+        sheet.Notes_TextView->setPlainText(work.value(QStringLiteral("notes")).toString());
+    if (!lockedByReconciliation() && work.value(QStringLiteral("lines")).isArray()) {
+        QList<QVariantMap> lines;
+        for (const QJsonValue& value : work.value(QStringLiteral("lines")).toArray()) {
+            const QJsonObject line = value.toObject();
+            const double lineAmount = line.value(amount).toDouble();
+            const double lineExchanged = line.value(exchangedAmount).toDouble();
+            if (!std::isfinite(lineAmount) || !std::isfinite(lineExchanged))
+                continue;
+            lines.append(QVariantMap { { category, line.value(category).toString() },
+                { toFrom, line.value(toFrom).toString() }, { description, line.value(description).toString() },
+                { amount, lineAmount }, { exchangedAmount, lineExchanged } });
+        }
+        editEntryDictionary->splitLineItems = lines;
+        splitModel(sheet)->reload();
+        Split_SyncUI(sheet);
+    }
+    text(QStringLiteral("amount"), sheet.Amount_Field, [&](const QString& typed) { sheet.Amount_Field->setText(typed); });
+    text(QStringLiteral("exchanged"), sheet.Account_Exchanged_Field, [&](const QString& typed) {
+        sheet.Account_Exchanged_Field->setText(typed);
+        sheet.Account_Exchanged_Field->setProperty(
+            "currencyCode", work.value(QStringLiteral("exchangedCurrency")).toString());
+    });
+    // The page it was on, without asking the page shown whether it may be left: its typing is the person's to
+    // finish.
+    const int tab = work.value(QStringLiteral("tab")).toInt(0);
+    if (tab > 0 && tab <= 2) {
+        sheet.Mode_Control->selectSegmentWithTag(tab);
+        sheet.followModeControl([](int) { return true; }, [&](int index) { tabEnter(sheet, index); });
+    }
+    // The date last, as the person left it: the keys typed over the date it had, their typing not ended.
+    const QDate date = QDate::fromString(work.value(QStringLiteral("date")).toString(), dateFormat);
+    const QDate before = QDate::fromString(work.value(QStringLiteral("dateBeforeKeys")).toString(), dateFormat);
+    const QString keys = work.value(QStringLiteral("dateKeys")).toString();
+    if (before.isValid() && !keys.isEmpty() && keys.size() <= 64) {
+        sheet.DatePicker->datePicker()->retype({ before, keys });
+    } else if (date.isValid()) {
+        sheet.DatePicker->setDateValue(date);
+    }
+    autofillDisabled = false;
+    // A schedule sheet says so itself, by its own name.
+    if (!servesSchedules)
+        QKLog(QStringLiteral("The %1 sheet shows again what was typed into it at the program's last end.")
+                  .arg(sheet.isDebit() ? QStringLiteral("Debit") : QStringLiteral("Deposit")));
 }
 
 void LGREntrySheetsController::rapidEntry(LGREntrySheet& sheet, bool deposit)

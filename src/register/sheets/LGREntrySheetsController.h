@@ -22,6 +22,7 @@ class LGRAccountsDocument;
 class LGREntrySheetHost;
 class LGRSplitTableModel;
 class LGRAmountFormatter;
+class QJsonObject;
 class QMimeData;
 class VELMTableView;
 class LGRCurrency;
@@ -71,6 +72,24 @@ public:
         const std::shared_ptr<LGRAccount>& linkedAccount = nullptr);
     // The sheet of the entry under edit (the debit sheet for a debit), or none.
     LGREntrySheet* editSheet() const;
+
+    // ---- Work kept for the next start ----
+    // The name of the sheets' part of the record kept beside the working copy.
+    static const QString keptWorkName;
+    // Where the kept work goes back to: the entry's account and identity, its side, and whether it was new.
+    struct KeptWorkPlace {
+        UIID account;
+        UIID entry;
+        bool debit = false;
+        bool isNew = false;
+    };
+    static std::optional<KeptWorkPlace> placeOfKeptWork(const QJsonObject& work);
+    // What the sheet of the entry under edit shows, the date's keys as typed, its tab, and the place it goes back to,
+    // as that record holds it (the schedule sheets keep their lent pages so); empty for another sheet.
+    QJsonObject workShown(LGREntrySheet& sheet);
+    // The sheet just opened on that entry shows again what it showed at that end, the date's keys typed as they were;
+    // nothing is stored, and the sheet holds it as its work.
+    void takeBackKeptWork(LGREntrySheet& sheet, const QJsonObject& work);
 
     // ---- The sheets' operations ----
     void DebitSheet_Populate() { populate(*debitSheet); }
@@ -228,6 +247,10 @@ private:
     void rapidEntry(LGREntrySheet& sheet, bool deposit);
     // A new entry's sheet as it opened, empty, untouched: nothing in it to keep.
     bool holdsNothingToKeep(const LGREntrySheet& sheet) const;
+    // At the program's end with nobody there to answer: what the sheet shows, the date's keys as typed, is written
+    // beside the document's working copy, which is then kept as unsaved work for the next start. Nothing is stored:
+    // OK would store what nobody confirmed, and may ask what nobody can answer. Answers whether it was kept.
+    bool keepWorkForNextStart(LGREntrySheet& sheet);
     void modeControl(LGREntrySheet& sheet);
     bool tabCanExit(LGREntrySheet& sheet, int index);
     void tabEnter(LGREntrySheet& sheet, int index);
