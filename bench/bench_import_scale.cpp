@@ -7,7 +7,9 @@
 // of the file's first tenth, which the preview must find again.
 //
 // Reported per format and size: the time per transaction (flat across sizes when every step is linear in the file),
-// the time the options window takes to appear, and the highest heap in use during the import over the file's size.
+// the time the options window takes to appear, the highest heap in use during the import over the file's size, and
+// the time from the preview built to its window shown and painted over the time the file took to read into the
+// preview (the window should take no longer than the reading).
 
 #include "BenchDocument.h"
 #include "BenchHeap.h"
@@ -31,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QEventLoop>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
@@ -423,6 +426,10 @@ struct Figures {
     double optionsWallMilliseconds = 0;
     double optionsReadyWallMilliseconds = 0;
     double peakOverFile = 0;
+    // Processor milliseconds from OK in the options window to the preview built (the file read, its entries
+    // compared with the account's), and from there to the preview's window shown and painted.
+    double readingMilliseconds = 0;
+    double windowMilliseconds = 0;
 };
 std::map<std::pair<int, int>, Figures> g_figures;
 
@@ -448,7 +455,8 @@ void BM_Import(benchmark::State& state, Format format, int n)
                 qlonglong(steps.previewEntries), qlonglong(added));
         }
         const Figures figures { steps.total * 1e3 / n, steps.user * 1e3 / n, steps.optionsShown,
-            steps.optionsShownWall, steps.optionsReadyWall, double(heapPeak - heapBefore) / f.fileSize };
+            steps.optionsShownWall, steps.optionsReadyWall, double(heapPeak - heapBefore) / f.fileSize,
+            steps.previewBuilt - steps.optionsShown, steps.previewShown - steps.previewBuilt };
         g_figures[{ format, n }] = figures;
         state.counters["us_per_txn"] = figures.microsecondsPerTransaction;
         state.counters["options_ms"] = figures.optionsMilliseconds;
@@ -456,6 +464,7 @@ void BM_Import(benchmark::State& state, Format format, int n)
         state.counters["options_ready_wall_ms"] = figures.optionsReadyWallMilliseconds;
         state.counters["preview_ms"] = steps.previewBuilt - steps.optionsShown;
         state.counters["window_ms"] = steps.previewShown - steps.previewBuilt;
+        state.counters["window_per_reading"] = figures.windowMilliseconds / std::max(figures.readingMilliseconds, 1e-3);
         state.counters["commit_ms"] = steps.committed - steps.previewShown;
         state.counters["balances_ms"] = steps.total - steps.committed;
         state.counters["user_us_per_txn"] = steps.user * 1e3 / n;
@@ -489,7 +498,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\nImport of a bank file into an account holding as many entries (targets: time per transaction "
-                "within 1.5x of the smallest file's, peak heap at most 20x the file, options window within 1 s)\n");
+                "within 1.5x of the smallest file's, peak heap at most 20x the file, options window within 1 s, the "
+                "preview's window shown within the reading's own time)\n");
     for (Format format : kFormats) {
         double fastest = 0, fastestUser = 0;
         for (int n : kSizes) {
@@ -507,11 +517,14 @@ int main(int argc, char** argv)
             const Figures& figures = it->second;
             std::printf("%s %7d: %6.1f us per transaction = %.2fx the fastest size (in its own code %5.1f us = "
                         "%.2fx); peak heap %5.1fx the file; options window %5.0f ms (%5.0f ms on the clock, OK "
-                        "ready at %5.0f ms)\n",
+                        "ready at %5.0f ms); read into the preview in %5.0f ms, its window shown in %5.0f ms = %.2fx "
+                        "the reading\n",
                 formatName(format), n, figures.microsecondsPerTransaction,
                 figures.microsecondsPerTransaction / fastest, figures.userMicrosecondsPerTransaction,
                 figures.userMicrosecondsPerTransaction / fastestUser, figures.peakOverFile,
-                figures.optionsMilliseconds, figures.optionsWallMilliseconds, figures.optionsReadyWallMilliseconds);
+                figures.optionsMilliseconds, figures.optionsWallMilliseconds, figures.optionsReadyWallMilliseconds,
+                figures.readingMilliseconds, figures.windowMilliseconds,
+                figures.windowMilliseconds / std::max(figures.readingMilliseconds, 1e-3));
         }
     }
     return 0;

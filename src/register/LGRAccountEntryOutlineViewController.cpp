@@ -124,9 +124,8 @@ int32_t outlineTodayDateNumber()
     return QKNSDateAdditions::dateNumber(LWClock::now());
 }
 
-QString amountText(const LGRAccountEntry& entry, double amount)
+QString amountText(const LGRAccount* account, double amount)
 {
-    LGRAccount* account = entry.account();
     if (account && account->currency())
         return account->currency()->formatter()->stringFromNumber(amount);
     return QString::number(amount, 'f', 2);
@@ -1241,10 +1240,9 @@ QString LGRAccountEntryOutlineViewController::textForItem(const LGRRegisterItem&
     if (!column)
         return QString();
     const LGRAccountEntry& entry = *item.entry;
-    const auto categoryName = [&entry](const UIID& idee) {
-        const auto category = entry.account() ? entry.account()->categoryWithIdee(idee) : nullptr;
-        return category ? category->fullName() : QString("");
-    };
+    const auto categoryName = [this, &entry](const UIID& idee) { return categoryFullNameOf(entry, idee); };
+    const LGRAccount* figures = figureAccountOf(entry);
+    const auto figureText = [figures](double amount) { return amountText(figures, amount); };
     using Column = LGRRegisterColumn;
     if (item.splitLine) {
         const LGRAccountEntrySplitLineItem& line = *item.splitLine;
@@ -1254,12 +1252,12 @@ QString LGRAccountEntryOutlineViewController::textForItem(const LGRRegisterItem&
         case Column::toFrom:
             return line.toFrom();
         case Column::amount:
-            return amountText(entry, line.amount());
+            return figureText(line.amount());
         case Column::deposit:
-            return line.amount() > 0 || (line.amount() == 0 && entry.isDeposit()) ? amountText(entry, line.amount())
+            return line.amount() > 0 || (line.amount() == 0 && entry.isDeposit()) ? figureText(line.amount())
                                                                                   : QString("");
         case Column::debit:
-            return line.amount() < 0 || (line.amount() == 0 && entry.isDebit()) ? amountText(entry, line.amount())
+            return line.amount() < 0 || (line.amount() == 0 && entry.isDebit()) ? figureText(line.amount())
                                                                                 : QString("");
         case Column::category:
             return categoryName(line.category());
@@ -1277,13 +1275,13 @@ QString LGRAccountEntryOutlineViewController::textForItem(const LGRRegisterItem&
     case Column::description:
         return entry.description();
     case Column::amount:
-        return amountText(entry, entry.amount());
+        return figureText(entry.amount());
     case Column::deposit:
-        return entry.isDeposit() ? amountText(entry, entry.amount()) : QString("");
+        return entry.isDeposit() ? figureText(entry.amount()) : QString("");
     case Column::debit:
-        return entry.isDebit() ? amountText(entry, entry.amount()) : QString("");
+        return entry.isDebit() ? figureText(entry.amount()) : QString("");
     case Column::balance:
-        return amountText(entry, entry.cachedRunningBalance());
+        return figureText(entry.cachedRunningBalance());
     case Column::cleared:
         return entry.cleared() ? QStringLiteral("\u2713") : QString();
     case Column::toFrom:
@@ -1306,6 +1304,12 @@ QString LGRAccountEntryOutlineViewController::textForItem(const LGRRegisterItem&
     }
     }
     return QString();
+}
+
+QString LGRAccountEntryOutlineViewController::categoryFullNameOf(const LGRAccountEntry& entry, const UIID& idee) const
+{
+    const auto category = entry.account() ? entry.account()->categoryWithIdee(idee) : nullptr;
+    return category ? category->fullName() : QString("");
 }
 
 QVariant LGRAccountEntryOutlineViewController::colourForItem(const LGRRegisterItem& item, const QString& column) const
@@ -1387,21 +1391,20 @@ bool LGRAccountEntryOutlineViewController::visitRowStamps(
     NamesByKey accounts;
     NamesByKey categories;
     NamesByKey types;
-    const auto accountHash = [&](const LGRAccount* account) {
-        return accounts.find(quintptr(account), 0, [&] {
-            size_t hash = 0;
-            if (account) {
-                hash = qHash(account->name());
-                if (account->currency())
-                    hash = qHashMulti(hash, account->currency()->formatter()->stringFromNumber(-1234567.89));
-            }
+    // The account's name with the format of the figures (its currency's, or that of the account the list formats
+    // them by).
+    const auto accountHash = [&](const LGRAccount* account, const LGRAccount* figures) {
+        return accounts.find(quintptr(account), quintptr(figures), [&] {
+            size_t hash = account ? qHash(account->name()) : 0;
+            if (figures && figures->currency())
+                hash = qHashMulti(hash, figures->currency()->formatter()->stringFromNumber(-1234567.89));
             return hash;
         });
     };
-    const auto categoryHash = [&](const LGRAccount* account, const UIID& idee) {
-        return categories.find(quintptr(account), idee.packed(), [&] {
-            const auto category = account ? account->categoryWithIdee(idee) : nullptr;
-            return category ? qHash(category->fullName()) : size_t(0);
+    const auto categoryHash = [&](const LGRAccountEntry& entry, const UIID& idee) {
+        return categories.find(quintptr(entry.account()), idee.packed(), [&] {
+            const QString name = categoryFullNameOf(entry, idee);
+            return name.isEmpty() ? size_t(0) : qHash(name);
         });
     };
     // Each entry's names are kept before its stamp is told, so that measureRow finds them when the row is new.
@@ -1425,11 +1428,11 @@ bool LGRAccountEntryOutlineViewController::visitRowStamps(
         const qsizetype position = order[static_cast<size_t>(at)];
         const LGRAccountEntry& entry = *m_entries[position];
         const LGRAccount* account = entry.account();
-        const quint64 accountName = accountHash(account);
+        const quint64 accountName = accountHash(account, figureAccountOf(entry));
         // A type's name is looked up through the entry (an import entry asks its preview) once per account and idee.
         const quint64 type
             = types.find(quintptr(account), entry.type().packed(), [&] { return qHash(entry.typeName()); });
-        const quint64 category = categoryHash(account, entry.category());
+        const quint64 category = categoryHash(entry, entry.category());
         // The names in the order measureRow reads them: an entry's description, payee, notes, category, type and
         // account, then each shown line's description, payee and category.
         const quint64 names[entryNameCount] = { textHash(entry.description()), textHash(entry.toFrom()),
@@ -1445,7 +1448,7 @@ bool LGRAccountEntryOutlineViewController::visitRowStamps(
             stamp << name;
         for (const auto& line : shownLines(position)) {
             const quint64 lineNames[lineNameCount]
-                = { textHash(line->description()), textHash(line->toFrom()), categoryHash(account, line->category()) };
+                = { textHash(line->description()), textHash(line->toFrom()), categoryHash(entry, line->category()) };
             m_nameHashes.insert(m_nameHashes.end(), std::begin(lineNames), std::end(lineNames));
             stamp << bitsOf(line->amount());
             for (const quint64 name : lineNames)

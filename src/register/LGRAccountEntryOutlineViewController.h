@@ -179,6 +179,14 @@ Q_SIGNALS:
     // The list took another preferences record (another account's view, or none).
     void accountPreferencesReplaced();
 
+protected:
+    // The full name of the category with the idee, as an entry's row or line shows it: in a register, its account's
+    // category. A list of entries no account holds yet (the import preview's) names the categories they will have.
+    // Asked once per account and idee in a pass over the rows.
+    virtual QString categoryFullNameOf(const LGRAccountEntry& entry, const UIID& idee) const;
+    // The account whose currency formats an entry's figures: in a register, the entry's own.
+    virtual LGRAccount* figureAccountOf(const LGRAccountEntry& entry) const { return entry.account(); }
+
 private:
     bool showsRows() const;
     const LGRAccountEntrySplitLineItemList& shownLines(qsizetype position) const;

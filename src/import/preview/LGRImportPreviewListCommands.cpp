@@ -47,8 +47,27 @@ void LGRImportPreviewController::toggleTaxDeductible(const std::shared_ptr<LGRIm
 void LGRImportPreviewController::ImportEntry_Import(const LGRImportEntryList& selected)
 {
     const bool allMarked = std::all_of(selected.cbegin(), selected.cend(), [](const auto& e) { return e->import(); });
-    for (const auto& entry : selected)
-        markEntry(entry, !allMarked);
+    // As markEntry for each in turn, with one pass over the marked entries however many are selected.
+    QSet<const LGRImportEntry*> listed;
+    if (allMarked) {
+        for (const auto& entry : selected) {
+            listed.insert(entry.get());
+            entry->setImport(false);
+        }
+        m_entriesToImport.removeIf([&](const auto& entry) { return listed.contains(entry.get()); });
+        return;
+    }
+    for (const auto& entry : std::as_const(m_entriesToImport))
+        listed.insert(entry.get());
+    for (const auto& entry : selected) {
+        if (m_unreadable.contains(entry.get()))
+            continue;
+        if (!listed.contains(entry.get())) {
+            listed.insert(entry.get());
+            m_entriesToImport.append(entry);
+        }
+        entry->setImport(true);
+    }
 }
 
 void LGRImportPreviewController::ImportEntry_ImportAll()

@@ -1,7 +1,5 @@
 #include "import/previewwindows/LGRImportPreviewListModel.h"
 
-#include "foundation/LGRAmountFormatter.h"
-#include "foundation/LGRCurrency.h"
 #include "import/preview/LGRImportPreviewController.h"
 #include "model/LGRAccount.h"
 #include "interface/views/VELMNSImageAdditions.h"
@@ -73,18 +71,19 @@ QVariant LGRImportPreviewListModel::data(const QModelIndex& index, int role) con
         if (role == Qt::TextAlignmentRole)
             return Qt::AlignCenter;
     }
-    if (role == Qt::DisplayRole) {
-        if (column == QLatin1String("category"))
-            return m_preview.categoryFullNameForIdee(item.splitLine ? item.splitLine->category() : item.entry->category());
-        if (column == QLatin1String("amount")) {
-            const double amount = item.splitLine ? item.splitLine->amount() : item.entry->amount();
-            LGRAccount* account = m_preview.account();
-            if (account && account->currency())
-                return account->currency()->formatter()->stringFromNumber(amount);
-            return QString::number(amount, 'f', 2);
-        }
-    }
     return LGRAccountEntryOutlineViewController::data(index, role);
+}
+
+QString LGRImportPreviewListModel::categoryFullNameOf(const LGRAccountEntry& entry, const UIID& idee) const
+{
+    Q_UNUSED(entry);
+    return m_preview.categoryFullNameForIdee(idee);
+}
+
+LGRAccount* LGRImportPreviewListModel::figureAccountOf(const LGRAccountEntry& entry) const
+{
+    Q_UNUSED(entry);
+    return m_preview.account();
 }
 
 QVariant LGRImportPreviewListModel::headerData(int section, Qt::Orientation orientation, int role) const

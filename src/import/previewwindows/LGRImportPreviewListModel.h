@@ -23,13 +23,16 @@ public:
     QList<std::shared_ptr<LGRImportEntry>> selectedImportEntries() const;
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // The rows show the preview's own texts: the list's column needs read them as they are, not the register's.
-    bool visitRowStamps(const std::function<void(int, quint64)>&) const override { return false; }
-    bool measureRow(int, LGRRowMeasure&) const override { return false; }
     // The "taxDeductible" column's header is the image "taxrelated_12x11" in place of a title.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+protected:
+    // The rows show the categories the preview will give the entries, and figures in the account's currency: the
+    // register's own texts and measures of its rows then serve the preview's.
+    QString categoryFullNameOf(const LGRAccountEntry& entry, const UIID& idee) const override;
+    LGRAccount* figureAccountOf(const LGRAccountEntry& entry) const override;
 
 private:
     LGRImportPreviewController& m_preview;

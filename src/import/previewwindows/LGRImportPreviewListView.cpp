@@ -8,6 +8,7 @@
 #include "register/LGRTextCellHeight.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -114,8 +115,24 @@ QRect LGRImportPreviewListView::checkBoxRect(const QRect& cell)
 
 void LGRImportPreviewListView::updateRowHeight()
 {
-    const int height
-        = LGRRegisterWindowLook::textCellHeight(LGRAccountsDocumentController::regularTableFont()) + rowMargin;
+    // The list is in the entries' font, as the register's lists are: its columns are measured in the font its rows
+    // draw in. Its header keeps the window's own.
+    const QFont entries = LGRAccountsDocumentController::regularTableFont();
+    if (font() != entries) {
+        if (!header()->testAttribute(Qt::WA_SetFont)) {
+            QFont own = header()->font();
+            own.setFamilies(own.families());
+            if (own.pointSizeF() > 0)
+                own.setPointSizeF(own.pointSizeF());
+            else
+                own.setPixelSize(own.pixelSize());
+            own.setWeight(own.weight());
+            own.setStyle(own.style());
+            header()->setFont(own);
+        }
+        setFont(entries);
+    }
+    const int height = LGRRegisterWindowLook::textCellHeight(entries) + rowMargin;
     if (height == m_rowHeight)
         return;
     m_rowHeight = height;

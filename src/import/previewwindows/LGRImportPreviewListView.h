@@ -14,7 +14,7 @@ public:
 
     explicit LGRImportPreviewListView(QWidget* parent = nullptr);
 
-    // Measures the register's regular list font again and sets every row to that height.
+    // Takes the register's regular list font again (the header keeps its own) and sets every row to its height.
     void updateRowHeight();
 
     int rowHeight() const { return m_rowHeight; }

@@ -110,6 +110,15 @@ TEST_F(PreviewWindowLookTest, ListFollowsTheUsersGridRowColoursAndFont)
         EXPECT_EQ(cell(2, "date").top(), 2 * rowHeight);
         EXPECT_GT(rowHeight, previousRowHeight) << "a larger font makes taller rows";
         previousRowHeight = rowHeight;
+        // The columns are measured in the rows' font: a figure is never cut, bold as a selected row draws it.
+        QApplication::processEvents();
+        QFont bold = LGRAccountsDocumentController::regularTableFont();
+        bold.setBold(true);
+        for (int row = 0; row < 3; ++row) {
+            const QString amount = list()->rowIndex(row, column("amount")).data().toString();
+            EXPECT_GE(list()->header()->sectionSize(column("amount")), QFontMetrics(bold).horizontalAdvance(amount))
+                << amount.toStdString();
+        }
 
         EXPECT_EQ(list()->alternatingRowColors(), c.alternating);
         const QImage shot = list()->viewport()->grab().toImage();
