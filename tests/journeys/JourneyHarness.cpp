@@ -1475,6 +1475,13 @@ void Journey::clickOnScreen(const QString& title, Qt::KeyboardModifiers modifier
     if (!found)
         failStep(QStringLiteral("no enabled button \"%1\" on the screen (there are: %2)")
                      .arg(title, there.join(QStringLiteral(", "))));
+    clickOnScreenAt(point, title, modifiers);
+}
+
+void Journey::clickOnScreenAt(const QPoint& point, const QString& what, Qt::KeyboardModifiers modifiers)
+{
+    if (!underWindowManager() || !realkeys::available())
+        failStep(QStringLiteral("clicking \"%1\" on the screen: there is no screen's own pointer to click with").arg(what));
     HeldModifiers held(*this, modifiers);
     auto seen = std::make_shared<std::atomic<bool>>(false);
     QPointer<QObject> watcher;
