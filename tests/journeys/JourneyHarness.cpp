@@ -1541,10 +1541,15 @@ void Journey::clickOnScreen(const QString& title, Qt::KeyboardModifiers modifier
         click(title, modifiers);
         return;
     }
+    if (!realkeys::available())
+        failStep(QStringLiteral("the X server takes no clicks from the test (no XTest extension)"));
     const QPointer<QWidget> button = enabledButtonOnScreen(title);
-    // A click the window manager keeps never reaches the program: the wait for it is short.
-    HeldModifiers held(*this, modifiers);
-    clickOnScreen(button, title);
+    QPoint centre;
+    runOnProgramThread([&] {
+        if (button)
+            centre = button->mapToGlobal(button->rect().center());
+    });
+    clickOnScreenAt(centre, title, modifiers);
 }
 
 void Journey::clickControl(const QPointer<QWidget>& control, const QString& what, const QPoint& point)
@@ -1587,22 +1592,29 @@ void Journey::clickOnScreen(const QPointer<QWidget>& control, const QString& wha
         clickControl(control, what, point);
         return;
     }
-    if (!realkeys::available())
-        failStep(QStringLiteral("the X server takes no clicks from the test (no XTest extension)"));
     QPoint global;
     bool shown = false;
-    auto seen = std::make_shared<std::atomic<bool>>(false);
-    QPointer<QObject> watcher;
     runOnProgramThread([&] {
         if (!control || !control->isVisible())
             return;
         shown = true;
         global = control->mapToGlobal(point.x() < 0 ? control->rect().center() : point);
-        watcher = new PressSeen(seen);
     });
     if (!shown)
         failStep(QStringLiteral("clicking \"%1\" on the screen: it is not shown").arg(what));
-    realkeys::click(global.x(), global.y());
+    clickOnScreenAt(global, what);
+}
+
+void Journey::clickOnScreenAt(const QPoint& point, const QString& what, Qt::KeyboardModifiers modifiers)
+{
+    if (!underWindowManager() || !realkeys::available())
+        failStep(QStringLiteral("clicking \"%1\" on the screen: there is no screen's own pointer to click with").arg(what));
+    HeldModifiers held(*this, modifiers);
+    auto seen = std::make_shared<std::atomic<bool>>(false);
+    QPointer<QObject> watcher;
+    runOnProgramThread([&] { watcher = new PressSeen(seen); });
+    realkeys::click(point.x(), point.y());
+    // A click the window manager keeps never reaches the program: the wait for it is short.
     QElapsedTimer clock;
     clock.start();
     while (!*seen && running() && clock.elapsed() < 1500)

@@ -205,6 +205,9 @@ public:
     // the keyboard: the click reaches the program only where the window manager leaves it to the program (one takes
     // an Alt-click for moving the window). Elsewhere as click(). Fails when no such button shows.
     void clickOnScreen(const QString& title, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Under a window manager, clicks with the screen's own pointer at a point of the screen, whatever shows there now:
+    // as a person clicks where they last saw something. `what` names it in a failure. Fails elsewhere.
+    void clickOnScreenAt(const QPoint& point, const QString& what, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void doubleClick(const QString& text);
     // Clicks the control at the point in it (its centre when none is given), as a person clicks what they see: for a
     // walk that finds the controls of a window itself. Fails when the control has gone.

@@ -150,6 +150,7 @@ void VELMTabView::resizeToFitContent(bool animate)
     // A selection made while another one's animation runs takes over: the earlier frame is reached at once.
     if (animation)
         animation->setCurrentTime(animation->totalDuration());
+    const std::optional<QPoint> stillPlace = stillControlPlace();
     if (wanted == top->geometry() || top == this) {
         placeCustomView(index);
         return;
@@ -170,6 +171,7 @@ void VELMTabView::resizeToFitContent(bool animate)
         else
             top->resize(wanted.size());
         layOutWindow();
+        keepStillControlAt(stillPlace);
         placeCustomView(index);
         return;
     }
@@ -179,8 +181,9 @@ void VELMTabView::resizeToFitContent(bool animate)
     running->setDuration(200);
     running->setEasingCurve(QEasingCurve::OutCubic);
     running->setEndValue(wanted);
-    connect(running, &QAbstractAnimation::finished, this, [this, index] {
+    connect(running, &QAbstractAnimation::finished, this, [this, index, stillPlace] {
         resizing = false;
+        keepStillControlAt(stillPlace);
         if (index == currentIndex())
             placeCustomView(index);
     });
@@ -197,6 +200,30 @@ void VELMTabView::resizeToFitContent(bool animate)
         loop.exec(QEventLoop::AllEvents);
     if (self)
         self->resizing = self->animation && self->animation->state() == QAbstractAnimation::Running;
+}
+
+std::optional<QPoint> VELMTabView::stillControlPlace() const
+{
+    if (!still || !still->isVisible() || window() == this)
+        return std::nullopt;
+    return still->mapToGlobal(QPoint(0, 0));
+}
+
+void VELMTabView::keepStillControlAt(const std::optional<QPoint>& place)
+{
+    QWidget* top = window();
+    if (!place || !still || !still->isVisible() || top == this || !(resizeMode & KeepHorizontalCentre))
+        return;
+    // Measured where the window's layout puts the control at the new size.
+    layOutWindow();
+    const int drift = still->mapToGlobal(QPoint(0, 0)).x() - place->x();
+    if (drift == 0)
+        return;
+    QRect frame = top->geometry().translated(-drift, 0);
+    if (QScreen* screen = top->screen())
+        frame = QKConstrainRectToRect(QRectF(frame), QRectF(screen->availableGeometry())).toRect();
+    if (frame != top->geometry())
+        top->setGeometry(frame);
 }
 
 void VELMTabView::placeCustomView(int index)

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QTabWidget>
 
+#include <optional>
+
 class QPropertyAnimation;
 
 // A tab view that resizes its window to the selected tab's content, animated, and says so once everything is in
@@ -34,6 +36,12 @@ public:
     // The control inside a custom tab's content that takes the focus when the tab comes in; none leaves it alone.
     void setInitialFocusOfTab(int index, QWidget* control);
 
+    // A control of the window that stays at its pixels on the screen as the window takes another tab's size: the
+    // buttons that choose the tabs, centred along the window's top. A window that keeps its centre while its width
+    // changes by an odd number of pixels is half a pixel off either way; it goes the way that leaves this control
+    // where it was.
+    void setStillControl(QWidget* control) { still = control; }
+
     // The size a tab's content is given at the tab view's present size.
     QSize contentSize() const;
     // The window frame the selected tab asks for; the current frame when nothing changes.
@@ -51,10 +59,14 @@ private:
     void layOutWindow() const;
     void selected(int index);
     void placeCustomView(int index);
+    // Moves the window across by what the still control has drifted from its place, as far as the screen allows.
+    void keepStillControlAt(const std::optional<QPoint>& place);
+    std::optional<QPoint> stillControlPlace() const;
 
     int resizeMode = KeepTopEdge | KeepHorizontalCentre;
     bool resizing = false;
     int placedIndex = -1;
     mutable bool layingOut = false;
     QPointer<QPropertyAnimation> animation;
+    QPointer<QWidget> still;
 };

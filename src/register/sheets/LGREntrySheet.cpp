@@ -82,6 +82,8 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     TabView = new VELMTabView(this);
     TabView->tabBar()->hide();
     TabView->setDocumentMode(true);
+    // The tab buttons stay under the pointer as the sheet takes each tab's size.
+    TabView->setStillControl(Mode_Control);
     outer->addWidget(TabView, 1);
 
     // ---- First tab ----

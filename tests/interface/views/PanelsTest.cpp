@@ -6,6 +6,7 @@
 #include "platform/LWUserDefaults.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -15,6 +16,8 @@
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 TEST(TabView, CustomTabsResizeTheWindowAroundTheirContentAndKeepThePersonsSizePerTab)
 {
@@ -75,6 +78,52 @@ TEST(TabView, CustomTabsResizeTheWindowAroundTheirContentAndKeepThePersonsSizePe
     EXPECT_EQ(said.last(), 0);
     EXPECT_EQ(window.geometry(), kept);
     EXPECT_EQ(small->size(), kept.size()) << "the content fills the page it is given";
+}
+
+// The buttons that choose the tabs, centred along the window's top, stay at their pixels as the window takes each
+// tab's size, also when the width changes by an odd number of pixels and the centre can only be kept to half a pixel.
+TEST(TabView, TheStillControlKeepsItsPixelsAsTheWindowTakesEachTabsSize)
+{
+    for (const int width : { 347, 348, 253 }) {
+        SCOPED_TRACE(width);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* row = new QHBoxLayout;
+        auto* buttons = new QWidget;
+        buttons->setFixedSize(143, 21);
+        row->addStretch();
+        row->addWidget(buttons);
+        row->addStretch();
+        layout->addLayout(row);
+        auto* tabs = new VELMTabView;
+        tabs->tabBar()->hide();
+        tabs->setDocumentMode(true);
+        tabs->setStillControl(buttons);
+        layout->addWidget(tabs);
+        auto* first = new QWidget;
+        first->resize(300, 200);
+        auto* other = new QWidget;
+        other->resize(width, 260);
+        tabs->addCustomTab(first, "First");
+        tabs->addCustomTab(other, "Other");
+        window.setGeometry(300, 150, 360, 260);
+        tabs->resizeToFitContent(false);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QPoint place = buttons->mapToGlobal(QPoint(0, 0));
+        const QRect opened = window.geometry();
+
+        tabs->setCurrentIndex(1);
+        EXPECT_EQ(buttons->mapToGlobal(QPoint(0, 0)), place);
+        const QRect taken = window.geometry();
+        EXPECT_NE(taken.size(), opened.size());
+        EXPECT_EQ(taken.top(), opened.top());
+        EXPECT_LE(std::abs((taken.x() + taken.width() / 2.0) - (opened.x() + opened.width() / 2.0)), 0.5)
+            << "the centre kept";
+        tabs->setCurrentIndex(0);
+        EXPECT_EQ(buttons->mapToGlobal(QPoint(0, 0)), place);
+        EXPECT_EQ(window.geometry(), opened);
+    }
 }
 
 // A window set up hidden may be fitted more than once, and switched, before it shows: each fit starts from the frame
