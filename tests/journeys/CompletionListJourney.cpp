@@ -76,7 +76,7 @@ TEST(CompletionListJourney, APayeePickedByKeysFillsItsCategory)
     using namespace completionlist;
     Journey j;
     const QString statement
-        = writeDownload(j, "bank.qif", "!Type:Bank\nD11/12/2026\nPDD UISCE EIREANN\nT-38.50\n^\n");
+        = writeDownload(j, "bank.qif", "!Type:Bank\nD11/30/2026\nPDD UISCE EIREANN\nT-38.50\n^\n");
     j.session([&] {
         makeDocument(j, "Household", "Current Account", "2400.00");
         enterEntry(j, "New Debit...",
