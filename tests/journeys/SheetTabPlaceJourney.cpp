@@ -79,40 +79,54 @@ QRect activeSheetFrame(Journey& j)
 
 } // namespace
 
-// Split, Notes, then the first tab again, each clicked where its button showed as the sheet opened: each click
-// chooses the tab meant, and the sheet, though it takes each tab's own size, keeps its top edge and its centre, so
-// every button is at the same pixels after each change.
-TEST(SheetTabPlaceJourney, TheDebitSheetsTabButtonsStayWhereTheyWereAsTheSheetTakesEachTabsSize)
+// Each tab clicked where its button showed as the sheet opened, the first tab last: each click chooses the tab meant,
+// and the sheet, though it takes each tab's own size, keeps its top edge and its centre, so every button is at the
+// same pixels after each change. The entry sheet and the schedule sheet, which has a fourth tab.
+TEST(SheetTabPlaceJourney, TheSheetsTabButtonsStayWhereTheyWereAsTheSheetTakesEachTabsSize)
 {
+    struct Step {
+        int tab;
+        const char* name;
+    };
+    struct Sheet {
+        QStringList menu;
+        const char* title;
+        QList<Step> steps;
+    };
+    const QList<Sheet> sheets {
+        { { "Entry", "New Debit..." }, "Debit", { { 1, "Split" }, { 2, "Notes" }, { 0, "Debit" } } },
+        { { "Schedule", "New Scheduled Debit..." }, "Scheduled Debit",
+            { { 1, "Split" }, { 3, "Schedule" }, { 2, "Notes" }, { 0, "Debit" } } },
+    };
     Journey j;
     j.session([&] {
         makeDocument(j, "Household", "Nationwide FlexAccount", "1245.00");
-        j.menu({ "Entry", "New Debit..." });
-        j.waitUntil([] { return QApplication::activeWindow() && QApplication::activeWindow()->findChild<VELMTabView*>(); },
-            "the debit sheet");
-        const QList<QRect> opened = settledTabButtonPlaces(j);
-        ASSERT_EQ(opened.size(), 3);
-        const QRect first = activeSheetFrame(j);
+        for (const Sheet& sheet : sheets) {
+            SCOPED_TRACE(sheet.title);
+            j.menu(sheet.menu);
+            j.waitUntil(
+                [] { return QApplication::activeWindow() && QApplication::activeWindow()->findChild<VELMTabView*>(); },
+                "the sheet with tabs");
+            const QList<QRect> opened = settledTabButtonPlaces(j);
+            ASSERT_EQ(opened.size(), sheet.steps.size());
+            const QRect first = activeSheetFrame(j);
 
-        struct Step {
-            int tab;
-            const char* name;
-        };
-        QList<QSize> sizes;
-        for (const Step& step : { Step { 1, "Split" }, Step { 2, "Notes" }, Step { 0, "Debit" } }) {
-            SCOPED_TRACE(step.name);
-            j.clickOnScreenAt(opened.at(step.tab).center(), QString::fromLatin1(step.name));
-            EXPECT_EQ(activeSheetTab(j), step.tab) << "the click chose the tab under the pointer";
-            const QList<QRect> places = settledTabButtonPlaces(j);
-            EXPECT_EQ(places, opened) << "the tab buttons stayed where they were: " << described(places) << "against "
-                                      << described(opened);
-            const QRect frame = activeSheetFrame(j);
-            EXPECT_EQ(frame.top(), first.top());
-            sizes.append(frame.size());
+            QList<QSize> sizes;
+            for (const Step& step : sheet.steps) {
+                SCOPED_TRACE(step.name);
+                j.clickOnScreenAt(opened.at(step.tab).center(), QString::fromLatin1(step.name));
+                EXPECT_EQ(activeSheetTab(j), step.tab) << "the click chose the tab under the pointer";
+                const QList<QRect> places = settledTabButtonPlaces(j);
+                EXPECT_EQ(places, opened) << "the tab buttons stayed where they were: " << described(places)
+                                          << "against " << described(opened);
+                const QRect frame = activeSheetFrame(j);
+                EXPECT_EQ(frame.top(), first.top());
+                sizes.append(frame.size());
+            }
+            // The buttons stood still although the sheet changed its size: the split tab has a size of its own.
+            EXPECT_NE(sizes.at(0), first.size());
+            j.button("Cancel");
+            waitForSheetToClose(j, sheet.title);
         }
-        // The buttons stood still although the sheet changed its size: the split tab has a size of its own.
-        EXPECT_NE(sizes.at(0), first.size());
-        j.button("Cancel");
-        waitForSheetToClose(j, "Debit");
     });
 }

@@ -109,6 +109,8 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     TabView = new VELMTabView(this);
     TabView->tabBar()->hide();
     TabView->setDocumentMode(true);
+    // The tab buttons stay under the pointer as the sheet takes each tab's size.
+    TabView->setStillControl(Mode_Control);
     if (controls->CheckNumber_Button) {
         controls->CheckNumber_Button->hide();
         controls->CheckNumber_Field->hide();
