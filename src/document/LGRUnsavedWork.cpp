@@ -177,6 +177,14 @@ void forgetSheetWork(const QString& workingPath, const QString& sheet)
         QKLog(QStringLiteral("The work left in a sheet can't be written to %1: %2").arg(path, record.errorString()));
 }
 
+QJsonValue takeSheetWork(const QString& workingPath, const QString& sheet)
+{
+    const QJsonValue work = sheetWork(workingPath, sheet);
+    if (!work.isUndefined())
+        forgetSheetWork(workingPath, sheet);
+    return work;
+}
+
 void noteWorkingCopy(const QString& workingPath, const QString& packagePath)
 {
     if (workingPath.isEmpty() || packagePath.isEmpty())

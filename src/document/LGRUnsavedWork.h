@@ -26,6 +26,8 @@ QJsonValue sheetWork(const QString& workingPath, const QString& sheet);
 bool keepSheetWork(const QString& workingPath, const QString& sheet, const QJsonValue& work);
 // The sheet has taken its part back: it goes, and the record with the last part.
 void forgetSheetWork(const QString& workingPath, const QString& sheet);
+// The sheet's part read and forgotten at once, as a sheet takes it back when it reopens: undefined when none is kept.
+QJsonValue takeSheetWork(const QString& workingPath, const QString& sheet);
 // Copies the record kept beside one database to the same place beside another (a restored or kept copy of it), when
 // there is one; a failure is logged.
 void copySheetWork(const QString& fromDatabasePath, const QString& toDatabasePath);

@@ -41,10 +41,9 @@ void LGRRegisterEntrySheets::takeBackKeptSheet()
     if (!doc)
         return;
     const QString working = doc->workingDatabasePath();
-    const QJsonValue kept = LGRUnsavedWork::sheetWork(working, LGREntrySheetsController::keptWorkName);
+    const QJsonValue kept = LGRUnsavedWork::takeSheetWork(working, LGREntrySheetsController::keptWorkName);
     if (kept.isUndefined())
         return;
-    LGRUnsavedWork::forgetSheetWork(working, LGREntrySheetsController::keptWorkName);
     const QJsonObject work = kept.toObject();
     const auto place = LGREntrySheetsController::placeOfKeptWork(work);
     if (!place

@@ -200,10 +200,9 @@ void LGRRegisterWindow::takeBackKeptScheduleSheet()
     if (!m_document || !m_controller || !m_scheduleSheets)
         return;
     const QString working = m_document->workingDatabasePath();
-    const QJsonValue kept = LGRUnsavedWork::sheetWork(working, LGRScheduleSheetsController::keptWorkName);
+    const QJsonValue kept = LGRUnsavedWork::takeSheetWork(working, LGRScheduleSheetsController::keptWorkName);
     if (kept.isUndefined())
         return;
-    LGRUnsavedWork::forgetSheetWork(working, LGRScheduleSheetsController::keptWorkName);
     const QJsonObject work = kept.toObject();
     const auto place = LGRScheduleSheetsController::placeOfKeptWork(work);
     const auto account = place ? m_document->accountWithIdee(place->account) : nullptr;
