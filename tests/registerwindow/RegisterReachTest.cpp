@@ -305,9 +305,12 @@ TEST_F(RegisterReach, FileItemsComeBackAfterAModalWindowEnds)
     QMenu* file = controller->menuNamed(QStringLiteral("file_Menu"));
     QDialog modal(documentController().window());
     QTimer::singleShot(50, &modal, [&] {
+        // The items are validated as the menu opens, once the modal window has taken the keyboard (on a busy
+        // machine the activation comes late).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return modal.isActiveWindow(); }, 5000));
         file->popup(QPoint(40, 40));
+        EXPECT_FALSE(registerWindow()->action(QStringLiteral("print_MenuItem"))->isEnabled());
         QTimer::singleShot(50, &modal, [&] {
-            EXPECT_FALSE(registerWindow()->action(QStringLiteral("print_MenuItem"))->isEnabled());
             closeMenus();
             modal.reject();
         });
