@@ -111,7 +111,9 @@ bool LGRImportPreviewListModel::setData(const QModelIndex& index, const QVariant
     if (role != Qt::CheckStateRole || !entry || !isCheckColumn(column) || !m_toggle)
         return false;
     m_toggle(column, entry);
-    Q_EMIT dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+    // A box changes and no text: the list's measures of its rows stay as they are (no column of the preview shows the
+    // entry's date of change the toggle sets).
+    Q_EMIT dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1), { Qt::CheckStateRole });
     return true;
 }
 

@@ -33,6 +33,16 @@ constexpr int firstWordLetters = 8;
 // beyond the rows shown now.
 constexpr qsizetype keptStampsBeyondShown = 250000;
 
+// Whether a change of these roles of a model's cells may change what its rows need (no roles named: any). A box
+// ticked, a colour or a tip leaves every text and its font as they were.
+bool changesMeasures(const QList<int>& roles)
+{
+    return roles.isEmpty() || std::any_of(roles.cbegin(), roles.cend(), [](int role) {
+        return role != Qt::CheckStateRole && role != Qt::ForegroundRole && role != Qt::BackgroundRole
+            && role != Qt::ToolTipRole && role != Qt::StatusTipRole && role != Qt::WhatsThisRole;
+    });
+}
+
 bool holdsName(LGRColumnWidths::Holds holds)
 {
     return holds == LGRColumnWidths::Holds::name || holds == LGRColumnWidths::Holds::rest;
@@ -401,7 +411,11 @@ void LGRColumnNeeds::watchModel()
     if (stamped) {
         m_modelConnections << connect(model, &QAbstractItemModel::rowsInserted, this, all)
                            << connect(model, &QAbstractItemModel::rowsRemoved, this, all)
-                           << connect(model, &QAbstractItemModel::dataChanged, this, all);
+                           << connect(model, &QAbstractItemModel::dataChanged, this,
+                                  [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                                      if (changesMeasures(roles))
+                                          noteChange();
+                                  });
         return;
     }
     // The top-level row a change lies under.
@@ -450,8 +464,8 @@ void LGRColumnNeeds::watchModel()
             m_announce.start();
         });
     m_modelConnections << connect(model, &QAbstractItemModel::dataChanged, this,
-        [topRow, reread](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-            if (!topLeft.isValid() || !bottomRight.isValid())
+        [topRow, reread](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+            if (!topLeft.isValid() || !bottomRight.isValid() || !changesMeasures(roles))
                 return;
             reread(topRow(topLeft), topRow(bottomRight));
         });
