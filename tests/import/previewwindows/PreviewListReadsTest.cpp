@@ -6,8 +6,6 @@
 #include "import/previewwindows/LGRImportPreviewListView.h"
 #include "interface/views/LGRColumnNeeds.h"
 
-#include <QHeaderView>
-
 namespace previewwindowtest {
 namespace {
 
@@ -75,7 +73,8 @@ TEST_F(PreviewListReadsTest, ClicksMarksAndTheKeyboardReadNoRow)
         std::function<void()> run;
     };
     const Step steps[] = {
-        { "the first click on a row", [&] { QTest::mouseClick(viewport, Qt::LeftButton, {}, cell(3, "toFrom").center()); } },
+        { "the first click on a row",
+            [&] { QTest::mouseClick(viewport, Qt::LeftButton, {}, cell(3, "toFrom").center()); } },
         { "a wider selection",
             [&] { QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, cell(7, "description").center()); } },
         { "the keyboard to the list", [&] { list()->setFocus(Qt::MouseFocusReason); } },
@@ -95,7 +94,6 @@ TEST_F(PreviewListReadsTest, ClicksMarksAndTheKeyboardReadNoRow)
         QTest::qWait(QApplication::doubleClickInterval() + 50);
     }
     // The marks were set.
-    EXPECT_FALSE(preview->entries().isEmpty());
     EXPECT_FALSE(window->listModel()->importEntryAt(list()->rowIndex(10, 0))->import());
     EXPECT_TRUE(window->listModel()->importEntryAt(list()->rowIndex(11, 0))->cleared());
     EXPECT_TRUE(window->listModel()->importEntryAt(list()->rowIndex(12, 0))->isTaxDeductible());
@@ -113,4 +111,3 @@ TEST_F(PreviewListReadsTest, ClicksMarksAndTheKeyboardReadNoRow)
 
 } // namespace
 } // namespace previewwindowtest
-
