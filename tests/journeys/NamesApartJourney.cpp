@@ -20,6 +20,7 @@
 #include <QMap>
 #include <QMainWindow>
 #include <QStyle>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -12,6 +12,7 @@
 #include "register/LGRAccountsListModel.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
