@@ -584,8 +584,8 @@ int LGRRegisterControls::accountNamesApartWidth() const
 
 int LGRRegisterControls::registerNamesApartWidth(const QFont& font) const
 {
-    const auto* accounts = m_accountsOutline ? qobject_cast<const LGRAccountsListModel*>(m_accountsOutline->model())
-                                             : nullptr;
+    const auto* accounts
+        = m_accountsOutline ? qobject_cast<const LGRAccountsListModel*>(m_accountsOutline->model()) : nullptr;
     if (!accounts)
         return 0;
     QFont bold = font;

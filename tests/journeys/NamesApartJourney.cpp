@@ -14,11 +14,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
-#include <QMap>
 #include <QMainWindow>
+#include <QMap>
 #include <QStyle>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -47,7 +47,8 @@ QMainWindow* registerWindow()
 QTreeView* registerList()
 {
     QMainWindow* window = registerWindow();
-    for (auto* list : window ? window->findChildren<LGRAccountEntryOutlineView*>() : QList<LGRAccountEntryOutlineView*>())
+    for (auto* list :
+        window ? window->findChildren<LGRAccountEntryOutlineView*>() : QList<LGRAccountEntryOutlineView*>())
         if (list->isVisible())
             return list;
     return nullptr;
@@ -100,8 +101,8 @@ void keepPicture(Journey& j, const QString& name)
         QDir().mkpath(folder);
         const QSize screen = QGuiApplication::primaryScreen()->size();
         if (QMainWindow* window = registerWindow())
-            window->grab().save(
-                QDir(folder).filePath(QStringLiteral("%1x%2-%3.png").arg(screen.width()).arg(screen.height()).arg(name)));
+            window->grab().save(QDir(folder).filePath(
+                QStringLiteral("%1x%2-%3.png").arg(screen.width()).arg(screen.height()).arg(name)));
     });
 }
 
@@ -137,7 +138,6 @@ QString toldApart(Journey& j, const QString& where, const std::function<QMap<QSt
         return QString();
     return QStringLiteral("%1: \"%2\" beside \"%3\"").arg(where, a, b);
 }
-
 
 TEST(NamesApartJourney, AccountsWhoseNamesBeginAlikeAreToldApartWhereverTheyShow)
 {
@@ -183,9 +183,11 @@ TEST(NamesApartJourney, AccountsWhoseNamesBeginAlikeAreToldApartWhereverTheyShow
         // In the window as it opens, the register's To/From tells them apart; the drawer beside it keeps the room its
         // bar of buttons leaves with their pictures.
         keepPicture(j, "names-apart-opened");
-        EXPECT_EQ(
-            toldApart(j, "To/From", [] { return shownNames(registerList(), "To/From", { current, mortgage }, 0); })
-                .toStdString(),
+        EXPECT_EQ(toldApart(j, "To/From",
+                      [] {
+                          return shownNames(registerList(), "To/From", { current, mortgage }, 0);
+                      })
+                      .toStdString(),
             "");
         // Maximised on the laptop's screen: the drawer too, and All Accounts' Account and To/From.
         j.gui([] { registerWindow()->showMaximized(); });
@@ -197,22 +199,26 @@ TEST(NamesApartJourney, AccountsWhoseNamesBeginAlikeAreToldApartWhereverTheyShow
                       })
                       .toStdString(),
             "");
-        EXPECT_EQ(
-            toldApart(j, "To/From", [] { return shownNames(registerList(), "To/From", { current, mortgage }, 0); })
-                .toStdString(),
+        EXPECT_EQ(toldApart(j, "To/From",
+                      [] {
+                          return shownNames(registerList(), "To/From", { current, mortgage }, 0);
+                      })
+                      .toStdString(),
             "");
         keepPicture(j, "names-apart-maximised");
         j.menu({ "Account", "All Accounts" });
         j.waitUntil([&] { return !j.frontWindowTitle().contains(rent); }, "the all-accounts register");
-        EXPECT_EQ(
-            toldApart(j, "All Accounts' Account", [] {
-                return shownNames(registerList(), "Account", { current, mortgage }, 0);
-            }).toStdString(),
+        EXPECT_EQ(toldApart(j, "All Accounts' Account",
+                      [] {
+                          return shownNames(registerList(), "Account", { current, mortgage }, 0);
+                      })
+                      .toStdString(),
             "");
-        EXPECT_EQ(
-            toldApart(j, "All Accounts' To/From", [] {
-                return shownNames(registerList(), "To/From", { current, mortgage }, 0);
-            }).toStdString(),
+        EXPECT_EQ(toldApart(j, "All Accounts' To/From",
+                      [] {
+                          return shownNames(registerList(), "To/From", { current, mortgage }, 0);
+                      })
+                      .toStdString(),
             "");
         keepPicture(j, "names-apart-all-accounts");
         EXPECT_EQ(j.gui([] { return figuresOutOfView(registerList()); }).toStdString(), "");

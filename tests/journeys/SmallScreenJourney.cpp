@@ -14,10 +14,10 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QDir>
-#include <QGuiApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -255,8 +255,8 @@ void keepPicture(Journey& j, const QString& name)
         QDir().mkpath(folder);
         const QSize screen = QGuiApplication::primaryScreen()->size();
         if (QMainWindow* window = registerWindow())
-            window->grab().save(
-                QDir(folder).filePath(QStringLiteral("%1x%2-%3.png").arg(screen.width()).arg(screen.height()).arg(name)));
+            window->grab().save(QDir(folder).filePath(
+                QStringLiteral("%1x%2-%3.png").arg(screen.width()).arg(screen.height()).arg(name)));
     });
 }
 
@@ -341,7 +341,6 @@ int dragDivider(Journey& j, int by)
         "the drawer's divider", from, from + QPoint(right ? -by : by, 0));
     return drawerWidth(j);
 }
-
 
 // A household of five accounts on a netbook, one of them with a balance of seven digits, at the default font: the
 // drawer's names each keep their first two letters at least beside whole balances and whole figures in the register,

@@ -671,8 +671,7 @@ TEST_F(RegisterList, AccountsWhoseNamesBeginAlikeAreToldApartInTheRegister)
     bold.setBold(true);
     const QFontMetrics metrics(bold);
     const LGRRegisterRoom::Inputs in = window.controls()->layout()->inputs(window.window()->width(), true);
-    EXPECT_GE(in.register_.columns.value(toFrom).apart,
-        metrics.horizontalAdvance(current.left(14) + QChar(0x2026)));
+    EXPECT_GE(in.register_.columns.value(toFrom).apart, metrics.horizontalAdvance(current.left(14) + QChar(0x2026)));
     // What the two names show in the column's cells.
     const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
     const int room = list->header()->sectionSize(toFrom) - margins;
