@@ -43,6 +43,18 @@ int LGRAccountsListModel::showHideRow() const
     return static_cast<int>(m_document->accounts_Visible().size());
 }
 
+QStringList LGRAccountsListModel::accountNames() const
+{
+    QStringList names;
+    if (!m_document)
+        return names;
+    for (const LGRAccountList* list : { &m_document->accounts_Visible(), &m_document->accounts_Hidden() })
+        for (const std::shared_ptr<LGRAccount>& account : *list)
+            if (account)
+                names.append(account->name());
+    return names;
+}
+
 std::shared_ptr<LGRAccount> LGRAccountsListModel::accountAtRow(int row) const
 {
     if (!m_document || row < 0 || row >= rowCount())

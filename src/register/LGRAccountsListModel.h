@@ -3,6 +3,7 @@
 #include "interface/views/VELMImageAndTextCell.h"
 
 #include <QAbstractItemModel>
+#include <QStringList>
 #include <memory>
 
 class LGRAccount;
@@ -25,6 +26,8 @@ public:
     int rowOfAccount(const LGRAccount* account) const;
     // The row of the show/hide item; -1 when there is none.
     int showHideRow() const;
+    // The name of every account of the document, the hidden ones too (what a transfer's To/From may show).
+    QStringList accountNames() const;
     void reload();
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;

@@ -17,10 +17,12 @@
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRRegisterLayout.h"
 #include "register/LGRRegisterMode.h"
+#include "register/LGRRegisterRoom.h"
 #include "register/sheets/LGRBalanceScoop.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,8 +45,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -72,6 +76,26 @@ protected:
 void keepFirstLetter(QLabel* label)
 {
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text().left(1) + QChar(0x2026)));
+}
+
+// The widest of the names cut after the letters that tell each from the others, with an ellipsis (a name that keeps
+// every letter whole), in the widest of the faces a cell draws it in, within the cell's margins; 0 where every name's
+// first word tells them apart.
+int widestApart(const QStringList& names, std::initializer_list<QFont> faces)
+{
+    constexpr int cellMargins = 10;
+    int widest = 0;
+    const QStringList apart = LGRRegisterRoom::apartOf(names);
+    for (qsizetype at = 0; at < apart.size(); ++at) {
+        if (apart.at(at).isEmpty())
+            continue;
+        const QString& name = names.at(at);
+        const bool whole = apart.at(at).size() >= name.trimmed().size();
+        const QString shown = whole ? name : apart.at(at) + QChar(0x2026);
+        for (const QFont& face : faces)
+            widest = std::max(widest, QFontMetrics(face).horizontalAdvance(shown));
+    }
+    return widest > 0 ? widest + cellMargins : 0;
 }
 
 } // namespace
@@ -553,19 +577,29 @@ int LGRRegisterControls::accountNamesApartWidth() const
     gather(QModelIndex(), 0, gather);
     QFont bold = LGRAccountsDocumentController::accountsListFont();
     bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    int widest = 0;
-    const QStringList apart = LGRRegisterRoom::apartOf(names);
-    for (qsizetype at = 0; at < apart.size(); ++at) {
-        if (apart.at(at).isEmpty())
-            continue;
-        const QString& name = names.at(at);
-        const bool whole = apart.at(at).size() >= name.trimmed().size();
-        widest = std::max(widest, metrics.horizontalAdvance(whole ? name : apart.at(at) + QChar(0x2026)));
+    const int widest = widestApart(names, { bold });
+    // After the picture's box.
+    return widest > 0 ? besideAccountNames() + widest : 0;
+}
+
+int LGRRegisterControls::registerNamesApartWidth(const QFont& font) const
+{
+    const auto* accounts
+        = m_accountsOutline ? qobject_cast<const LGRAccountsListModel*>(m_accountsOutline->model()) : nullptr;
+    if (!accounts)
+        return 0;
+    QFont bold = font;
+    bold.setBold(true);
+    QFont slanted = bold;
+    slanted.setItalic(true);
+    const QStringList names = accounts->accountNames();
+    // Asked at every sharing of the room: measured again only when the names or the font change.
+    const QString key = font.key() + QChar(0x1F) + names.join(QChar(0x1E));
+    if (key != m_registerApartFor) {
+        m_registerApartFor = key;
+        m_registerApart = widestApart(names, { bold, slanted });
     }
-    // Within the cell's margins, after the picture's box.
-    constexpr int cellMargins = 10;
-    return widest > 0 ? besideAccountNames() + widest + cellMargins : 0;
+    return m_registerApart;
 }
 
 void LGRRegisterControls::applyAccountsDrawerWidth()

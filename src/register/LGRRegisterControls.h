@@ -153,6 +153,9 @@ private:
     // The widest of the drawer's names cut after the letters that tell it from the others, with an ellipsis, as a
     // selected row draws it; 0 where every name's first word tells them apart.
     int accountNamesApartWidth() const;
+    // The same of the document's accounts' names as a register's cell draws them in its font (a selected row's bold,
+    // a transfer's slant): what its To/From and Account columns keep to tell two accounts apart.
+    int registerNamesApartWidth(const QFont& font) const;
     void buildDrawer();
     // What a row of the drawer draws beside an account's name: the picture's box and the cell's margins.
     int besideAccountNames() const;
@@ -164,6 +167,9 @@ private:
     // longer a main window and must not be looked at as one.
     QPointer<QObject> m_windowObject;
     bool m_ownsWindow = false;
+    // The register's telling letters' width, and the names and font it was measured for.
+    mutable QString m_registerApartFor;
+    mutable int m_registerApart = 0;
     LGRAccountEntryOutlineView* m_entryListView = nullptr;
     LGRAccountEntryOutlineView* m_reconcileListView = nullptr;
     LGRAccountEntryOutlineView* m_allAccountsListView = nullptr;

@@ -8,6 +8,7 @@
 #include "interface/views/VELMOutlineView.h"
 #include "preferences/LGRPreferences.h"
 #include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterControls.h"
 
@@ -83,6 +84,15 @@ int shortTitleWidth(const QHeaderView* header, int column)
         ? header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin
         : 0;
     return QFontMetrics(font).horizontalAdvance(title.left(2) + QChar(0x2026)) + 2 * margin + mark + 2;
+}
+
+// Whether a register's column shows accounts' names: a transfer's other account in To/From, each entry's account in
+// All Accounts' Account.
+bool namesAccounts(const QTreeView* list, int column)
+{
+    const QString identifier
+        = list->model()->headerData(column, Qt::Horizontal, LGRRegisterRoles::ColumnIdentifier).toString();
+    return identifier == QLatin1String("toFrom") || identifier == QLatin1String("account");
 }
 
 } // namespace
@@ -167,9 +177,12 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
             shown.floor = std::max(
                 std::min(shown.least, (drawer ? m_controls->besideAccountNames() : 0) + firstLetters),
                 header->minimumSectionSize());
-            // The letters that tell a drawer's name from the others of the drawer.
+            // The letters that tell a drawer's name from the others of the drawer, and an account's name in a
+            // register (a transfer's To/From, All Accounts' Account) from the document's other accounts.
             if (drawer)
                 shown.apart = std::min(shown.whole, m_controls->accountNamesApartWidth());
+            else if (namesAccounts(list, column))
+                shown.apart = std::min(shown.whole, m_controls->registerNamesApartWidth(font));
             break;
         }
         room.columns.append(shown);

@@ -6,13 +6,18 @@
 #include "journeys/JourneySteps.h"
 
 #include "interface/views/QKDrawer.h"
+#include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRAccountsListModel.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +27,9 @@
 #include <QStyle>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace journey;
 
@@ -235,3 +242,150 @@ TEST(SmallScreenJourney, TheRegisterWithItsDrawerFitsASmallScreenAtEveryFontSize
         db.value("SELECT balance FROM accounts WHERE name = 'Nationwide Building Society'").toDouble(), 209806.78);
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE toFrom = 'Halifax Mortgage' AND amount = -2500").toInt(), 1);
 }
+
+namespace smallScreen {
+
+// The picture of the window, for a person to look at (kept in the folder LW_ROOM_PICTURES names, when it names one).
+void keepPicture(Journey& j, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("LW_ROOM_PICTURES");
+    if (folder.isEmpty())
+        return;
+    j.gui([&] {
+        QDir().mkpath(folder);
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        if (QMainWindow* window = registerWindow())
+            window->grab().save(QDir(folder).filePath(
+                QStringLiteral("%1x%2-%3.png").arg(screen.width()).arg(screen.height()).arg(name)));
+    });
+}
+
+// The drawer's names as a person reads them on screen: each cut to what its cell's room leaves beside its picture
+// (as a selected row draws it, in bold), with an ellipsis. Those that show fewer than two letters before their
+// ellipsis, with what they show.
+QStringList namesUnderTwoLetters()
+{
+    VELMOutlineView* drawer = drawerList();
+    if (!drawer)
+        return { "no drawer" };
+    const auto* cell = dynamic_cast<const LGRAccountsListDelegate*>(drawer->itemDelegate());
+    const int picture = cell ? static_cast<int>(std::ceil(cell->imageSize().width())) + cell->imagetoTextPadding() : 0;
+    const int margins = 2 * (drawer->QWidget::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, drawer) + 1);
+    QFont bold = LGRAccountsDocumentController::accountsListFont();
+    bold.setBold(true);
+    QStringList short_;
+    const QAbstractItemModel* model = drawer->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex name = model->index(row, 0);
+        // The row that shows or hides the hidden accounts has no balance.
+        if (model->index(row, 1).data().toString().isEmpty())
+            continue;
+        const QString text = name.data().toString().trimmed();
+        const int room = drawer->visualRect(name).width() - margins - picture;
+        const QString shown = QFontMetrics(bold).elidedText(text, Qt::ElideRight, room);
+        const QString letters = shown.endsWith(QChar(0x2026)) ? shown.chopped(1).trimmed() : shown;
+        if (letters.size() < std::min<qsizetype>(2, text.size()))
+            short_ << QStringLiteral("\"%1\" shows \"%2\" in %3").arg(text, shown).arg(room);
+    }
+    return short_;
+}
+
+// The drawer's balances that do not show whole.
+QStringList cutBalances()
+{
+    VELMOutlineView* drawer = drawerList();
+    if (!drawer)
+        return { "no drawer" };
+    QStringList balances;
+    for (int row = 0; row < drawer->model()->rowCount(); ++row)
+        if (const QString text = drawer->model()->index(row, 1).data().toString().trimmed(); !text.isEmpty())
+            balances << text;
+    return cutNames(drawer, balances, LGRAccountsDocumentController::accountsListFont(), false);
+}
+
+// Where a person grabs the divider between the register and the drawer.
+QPoint dividerGrip()
+{
+    QMainWindow* window = registerWindow();
+    QKDrawer* drawer = window->findChild<QKDrawer*>();
+    const int extent = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
+    const bool right = drawer->geometry().left() > window->width() / 2;
+    return right ? QPoint(drawer->geometry().left() - extent + extent / 2, drawer->geometry().center().y())
+                 : QPoint(drawer->geometry().right() + extent / 2 + 1, drawer->geometry().center().y());
+}
+
+int drawerWidth(Journey& j)
+{
+    int last = -1;
+    int same = 0;
+    j.waitUntil(
+        [&] {
+            const int now = j.gui([] { return registerWindow()->findChild<QKDrawer*>()->width(); });
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 4;
+        },
+        "the drawer settled");
+    return last;
+}
+
+// The divider dragged `by` towards the register, the drawer wider (negative: towards the drawer's edge of the window,
+// narrower): the drawer's width after it.
+int dragDivider(Journey& j, int by)
+{
+    const auto [from, right] = j.gui([] {
+        QKDrawer* drawer = registerWindow()->findChild<QKDrawer*>();
+        return std::pair(dividerGrip(), drawer->geometry().left() > registerWindow()->width() / 2);
+    });
+    j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(registerWindow()); })),
+        "the drawer's divider", from, from + QPoint(right ? -by : by, 0));
+    return drawerWidth(j);
+}
+
+// A household of five accounts on a netbook, one of them with a balance of seven digits, at the default font: the
+// drawer's names each keep their first two letters at least beside whole balances and whole figures in the register,
+// and the divider follows the hand both ways between its stops.
+TEST(SmallScreenJourney, FiveAccountsKeepTheirFirstLettersAndTheDividerFollowsTheHand)
+{
+    if (!underWindowManager())
+        GTEST_SKIP() << "the window's frame is the window manager's: run under scripts/with-window-manager";
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Building Society", "1250000.00");
+        addAccount(j, "Barclaycard Platinum Visa", "-2870.00");
+        addAccount(j, "Post Office Savings", "38200.00");
+        addAccount(j, "Halifax Home Mortgage", "-412650.00");
+        addAccount(j, "Premium Bonds", "50000.00");
+        showAccount(j, "Household", "Nationwide Building Society");
+        enterEntry(j, "New Debit...",
+            { { "Amount:", "1845.00" }, { "To:", "Northumbrian Water" }, { "Description:", "Water rates" } });
+        j.waitUntil([&] { return shownEntries(j) == 1; }, "the bill in the register");
+        showDrawer(j);
+        j.waitUntil([&] { return j.showsText("Premium Bonds") || j.showsText("Total:"); }, "the accounts drawer");
+        expectReadable(j, "five accounts");
+        const int opened = drawerWidth(j);
+        keepPicture(j, "five-accounts-opened");
+        EXPECT_EQ(j.gui([] { return namesUnderTwoLetters(); }).join("; ").toStdString(), "") << "as the drawer opens";
+        EXPECT_EQ(j.gui([] { return cutBalances(); }).join("; ").toStdString(), "") << "as the drawer opens";
+
+        // Dragged 60 one way, the drawer narrower (to its stop, its names' first letters) or, where it stands at that
+        // stop already, wider; then 60 back, the other way.
+        int dragged = dragDivider(j, -60);
+        bool wider = false;
+        if (std::abs(dragged - opened) <= 1) {
+            dragged = dragDivider(j, 60);
+            wider = true;
+        }
+        keepPicture(j, "five-accounts-dragged");
+        EXPECT_GT(std::abs(dragged - opened), 1) << "the divider dragged 60 both ways from " << opened;
+        EXPECT_EQ(j.gui([] { return namesUnderTwoLetters(); }).join("; ").toStdString(), "") << "dragged";
+        EXPECT_EQ(j.gui([] { return cutBalances(); }).join("; ").toStdString(), "") << "dragged";
+        const int back = dragDivider(j, wider ? -60 : 60);
+        keepPicture(j, "five-accounts-dragged-back");
+        EXPECT_GT(std::abs(back - dragged), 1) << "the divider dragged back from " << dragged;
+        EXPECT_EQ(j.gui([] { return namesUnderTwoLetters(); }).join("; ").toStdString(), "") << "dragged back";
+        expectReadable(j, "the divider dragged back");
+    });
+}
+
+} // namespace smallScreen

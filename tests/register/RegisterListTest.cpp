@@ -13,11 +13,13 @@
 #include "support/RecordingPaintDevice.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 #include <cmath>
 #include <functional>
@@ -631,6 +633,52 @@ TEST_F(RegisterList, NamesThatGiveWayKeepTheirHeadersReadable)
     const QList<int> money { static_cast<int>(columns.indexOf("amount")),
         static_cast<int>(columns.indexOf("balance")) };
     expectDrawnWhole(list, money, "in the register with the window at its smallest");
+}
+
+// A landlord's two accounts at one bank, their names alike for their first word: in a transfer's To/From each keeps
+// the letters that tell it from the other where the room allows, as the drawer does.
+TEST_F(RegisterList, AccountsWhoseNamesBeginAlikeAreToldApartInTheRegister)
+{
+    const QString current = QStringLiteral("Nationwide FlexDirect Current Account");
+    const QString mortgage = QStringLiteral("Nationwide Buy To Let Mortgage");
+    auto flexDirect = addAccount(*document, current);
+    auto buyToLet = addAccount(*document, mortgage);
+    auto rent = addAccount(*document, "Santander Rent Collection");
+    addAccount(*document, "Direct Line Landlord Insurance");
+    for (int month = 1; month <= 3; ++month) {
+        addEntry(*rent, 20260100 + month * 100 + 2, 1450.00, "Lettings Management Partnership")
+            ->setDescription(QStringLiteral("Rent for flat 2, Harbour View Apartments"));
+        addEntry(*rent, 20260100 + month * 100 + 5, -612.40, mortgage)
+            ->setDescription(QStringLiteral("Monthly repayment of the buy to let mortgage"));
+        addEntry(*rent, 20260100 + month * 100 + 6, -700.00, current)
+            ->setDescription(QStringLiteral("Surplus rent to the current account"));
+        addEntry(*flexDirect, 20260100 + month * 100 + 6, 700.00, rent->name());
+        addEntry(*buyToLet, 20260100 + month * 100 + 5, 612.40, rent->name());
+    }
+    for (auto* account : { rent.get(), flexDirect.get(), buyToLet.get() })
+        account->cacheRunningBalances();
+    auto& window = showRegister(rent);
+    if (!window.accountsDrawerIsOpen())
+        window.toggleAccountsDrawer();
+    // A window where the names have more than their first words, short of the two names whole.
+    window.window()->resize(1180, 700);
+    QTest::qWait(50);
+    QTreeView* list = window.controls()->entryList_Outline();
+    const int toFrom = static_cast<int>(window.entryOutlineViewController()->columnIdentifiers().indexOf("toFrom"));
+    ASSERT_GE(toFrom, 0);
+    // The room asked for the telling letters, as a selected row draws them.
+    QFont bold = LGRAccountsDocumentController::regularTableFont();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const LGRRegisterRoom::Inputs in = window.controls()->layout()->inputs(window.window()->width(), true);
+    EXPECT_GE(in.register_.columns.value(toFrom).apart, metrics.horizontalAdvance(current.left(14) + QChar(0x2026)));
+    // What the two names show in the column's cells.
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const int room = list->header()->sectionSize(toFrom) - margins;
+    const QString shownCurrent = metrics.elidedText(current, Qt::ElideRight, room);
+    const QString shownMortgage = metrics.elidedText(mortgage, Qt::ElideRight, room);
+    EXPECT_FALSE(mortgage.startsWith(shownCurrent.chopped(1)) || current.startsWith(shownMortgage.chopped(1)))
+        << shownCurrent.toStdString() << " beside " << shownMortgage.toStdString() << " in " << room;
 }
 
 namespace {

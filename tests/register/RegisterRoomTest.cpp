@@ -738,6 +738,19 @@ TEST(RegisterRoom, NamesThatBeginAlikeKeepWhatTellsThemApart)
             EXPECT_FALSE(beyondFirstWords) << window;
         }
     }
+    // A register's To/From (or All Accounts' Account) keeps them alike, before the other names have more than their
+    // first words, the description its readable width.
+    for (int window = 900; window <= 1400; window += 3) {
+        Inputs in = household();
+        in.window = window;
+        in.register_.columns[reg::toFrom].apart = 120;
+        const Answer out = LGRRegisterRoom::decide(in);
+        EXPECT_EQ(faults(in, out), "") << window;
+        const int toFrom = out.registerColumns[reg::toFrom];
+        if (out.registerColumns[reg::category] > 75 || out.registerColumns[reg::description] > 80) {
+            EXPECT_GE(toFrom, 120) << window;
+        }
+    }
 }
 
 // A netbook's window a little short of both lists' names at their first letters: the drawer's names keep theirs (and
