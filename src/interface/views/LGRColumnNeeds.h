@@ -152,8 +152,8 @@ private:
     bool readStamped(const LGRRowStamps& model) const;
     Row readRow(int row) const;
     void readRow(int row, const LGRRowStamps* stamps, Measurer* measurer, qint16* values) const;
-    void readRowOf(const QAbstractItemModel* model, int row, const LGRRowStamps* stamps, Measurer* measurer,
-        qint16* values) const;
+    void readRowOf(
+        const QAbstractItemModel* model, int row, const LGRRowStamps* stamps, Measurer* measurer, qint16* values) const;
     void aggregate() const;
     void noteChange();
     int columnCount() const;
