@@ -1,6 +1,7 @@
 // The register window: its creation and closing, the class-wide fonts and colours, the current account, the modes,
 // the accounts drawer, the entry buttons and the balance field.
 #include "register/LGRAccountsDocumentController.h"
+#include "interface/views/LGRColumnNeeds.h"
 #include "interface/views/LGRColumnWidths.h"
 
 #include "preferences/LGRAccountPreferences.h"
@@ -10,6 +11,8 @@
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
+#include "foundation/LGRSharedDateFormatters.h"
+#include "foundation/QKDateFormatter.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSDateAdditions.h"
@@ -370,46 +373,46 @@ void LGRAccountsDocumentController::makeEntryList(
         view, &LGRAccountEntryOutlineView::userMovedSelection, this, [this] { m_accountPreferencesChanged = true; });
 }
 
-const QTreeView* LGRAccountsDocumentController::registerOverAllAccounts(const QTreeView* shown)
+QList<LGRColumnNeed> LGRAccountsDocumentController::registerNeedsOverAllAccounts(const QTreeView* shown, bool* any)
 {
+    *any = false;
     const auto* shownView = qobject_cast<const LGRAccountEntryOutlineView*>(shown);
     LGRAccountEntryOutlineViewController* shownList = shownView ? shownView->listController() : nullptr;
-    if (!m_document || m_closing || !shownList || shownList == m_allAccountsList
+    const LGRColumnNeeds* needs = LGRColumnNeeds::of(shown);
+    if (!m_document || m_closing || !shownList || shownList == m_allAccountsList || !needs
         || !m_document->authenticated())
-        return nullptr;
-    if (!m_overAllAccountsView) {
+        return {};
+    const LGREntryList& entries = m_document->allAccountsEntries();
+    *any = !entries.isEmpty();
+    // What the widths were measured by: the document's list of every entry (a new one is made whenever entries come
+    // or go), the shown register's columns, which of them it shows and its titles (in the order of its sort mark), its
+    // font and the date form.
+    QString measuredBy = shownList->columnIdentifiers().join(QLatin1Char(',')) + QLatin1Char('|')
+        + shown->font().key() + QLatin1Char('|') + LGRSharedDateFormatter()->stringFromDateNumber(20881231)
+        + QLatin1Char('|') + QString::number(shown->header()->isSortIndicatorShown())
+        + QString::number(shown->header()->sortIndicatorSection()) + QLatin1Char('|');
+    for (int column = 0; column < shown->header()->count(); ++column)
+        measuredBy += QLatin1Char(shown->isColumnHidden(column) ? '0' : '1');
+    if (entries.constData() == m_overAllAccountsEntries && entries.size() == m_overAllAccountsCount
+        && measuredBy == m_overAllAccountsMeasuredBy)
+        return m_overAllAccountsNeeds;
+    // The entries are read once, through a list of the shown register's columns that shares the document's list of
+    // them and keeps nothing of it once they are measured.
+    if (!m_overAllAccountsList) {
         m_overAllAccountsList = new LGRAccountEntryOutlineViewController(this);
-        m_overAllAccountsView = std::make_unique<LGRAccountEntryOutlineView>();
-        setUpEntryList(m_overAllAccountsList, m_overAllAccountsView.get(), QStringLiteral("entry"));
+        m_overAllAccountsList->setDocument(m_document);
+        m_overAllAccountsList->setDocumentController(this);
+        m_overAllAccountsList->setTableIdentifier(QStringLiteral("entry"));
     }
-    LGRAccountEntryOutlineView* view = m_overAllAccountsView.get();
-    // The columns the shown register shows, in its letters and sorted as it is (a title beside its sort mark).
     if (m_overAllAccountsList->columnIdentifiers() != shownList->columnIdentifiers())
         m_overAllAccountsList->setColumnIdentifiers(shownList->columnIdentifiers());
-    for (int column = 0; column < shown->header()->count(); ++column)
-        if (view->isColumnHidden(column) != shown->isColumnHidden(column))
-            view->setColumnHidden(column, shown->isColumnHidden(column));
-    if (view->header()->isSortIndicatorShown() != shown->header()->isSortIndicatorShown())
-        view->header()->setSortIndicatorShown(shown->header()->isSortIndicatorShown());
-    if (view->header()->sortIndicatorSection() != shown->header()->sortIndicatorSection()
-        || view->header()->sortIndicatorOrder() != shown->header()->sortIndicatorOrder())
-        view->header()->setSortIndicator(shown->header()->sortIndicatorSection(), shown->header()->sortIndicatorOrder());
-    if (view->font() != shown->font())
-        view->setFont(shown->font());
-    // The document's entries as they stand: a list made anew since entries came or went is given again, its rows
-    // met before measured no more.
-    const LGREntryList& entries = m_document->allAccountsEntries();
-    if (entries.constData() != m_overAllAccountsEntries || entries.size() != m_overAllAccountsCount) {
-        m_overAllAccountsEntries = entries.constData();
-        m_overAllAccountsCount = entries.size();
-        m_overAllAccountsList->setEntries(entries);
-    }
-    return view;
-}
-
-QTreeView* LGRAccountsDocumentController::registerOverAllAccountsList() const
-{
-    return m_overAllAccountsView.get();
+    m_overAllAccountsList->setEntries(entries);
+    m_overAllAccountsNeeds = needs->needsOver(m_overAllAccountsList);
+    m_overAllAccountsList->setEntries(std::nullopt);
+    m_overAllAccountsEntries = entries.constData();
+    m_overAllAccountsCount = entries.size();
+    m_overAllAccountsMeasuredBy = measuredBy;
+    return m_overAllAccountsNeeds;
 }
 
 void LGRAccountsDocumentController::connectControls()
@@ -419,7 +422,7 @@ void LGRAccountsDocumentController::connectControls()
     makeEntryList(m_allAccountsList, m_controls->allAccountsList_Outline(), "allAccounts");
     // The divider beside the drawer is placed by the register's needs over every account, not the one shown.
     m_controls->layout()->measureOverAllAccounts(
-        [this](const QTreeView* shown) { return registerOverAllAccounts(shown); });
+        [this](const QTreeView* shown, bool* any) { return registerNeedsOverAllAccounts(shown, any); });
     m_accountsModel = new LGRAccountsListModel(m_document, this, this);
     m_controls->setAccountsModel(m_accountsModel);
     LGRRegisterControls* controls = m_controls;

@@ -119,13 +119,11 @@ public:
     LGRAccountEntryOutlineViewController* reconcileOutlineViewController() const { return m_reconcileList; }
     LGRAccountEntryOutlineViewController* allAccountsOutlineViewController() const { return m_allAccountsList; }
     LGRAccountEntryOutlineViewController* currentOutlineViewController() const { return m_currentList; }
-    // The register's columns over every account's entries, as the divider beside the drawer is placed by: a list
-    // never shown, with the columns the shown register (an account's entries) shows, its rows
-    // given again when the document's entries came or went since. Null for the all-accounts list, which is that
-    // already, and while no document is open.
-    const QTreeView* registerOverAllAccounts(const QTreeView* shown);
-    // That list (its fonts and formats follow the register's), null until it is first asked for.
-    QTreeView* registerOverAllAccountsList() const;
+    // The needs of the shown register's columns (an account's entries) over every account's entries, as the divider
+    // beside the drawer is placed by: in its fonts, formats and titles, kept until the document's entries come or go
+    // or what they are measured by changes; `any` tells whether the document has an entry. Empty for the all-accounts
+    // list, which is that already, and while no document is open.
+    QList<LGRColumnNeed> registerNeedsOverAllAccounts(const QTreeView* shown, bool* any);
     LGRAccountsListModel* accountsListModel() const { return m_accountsModel; }
     // The schedules tab's table, which the window assembly hands over once it is made: its columns and selection
     // are part of the account's view.
@@ -362,12 +360,15 @@ private:
     LGRAccountEntryOutlineViewController* m_reconcileList = nullptr;
     LGRAccountEntryOutlineViewController* m_allAccountsList = nullptr;
     LGRAccountEntryOutlineViewController* m_currentList = nullptr;
+    // The register's rows over every account, given the document's entries only while they are measured.
     LGRAccountEntryOutlineViewController* m_overAllAccountsList = nullptr;
-    std::unique_ptr<LGRAccountEntryOutlineView> m_overAllAccountsView;
-    // The document's list of every entry the list was last given (its storage and length): a new one is made
-    // whenever entries come or go.
+    // The needs over every account's entries as last measured, and what by: the document's list of every entry
+    // (its storage and length: a new one is made whenever entries come or go) and the shown register's columns,
+    // font and date form.
+    QList<LGRColumnNeed> m_overAllAccountsNeeds;
     const void* m_overAllAccountsEntries = nullptr;
     qsizetype m_overAllAccountsCount = -1;
+    QString m_overAllAccountsMeasuredBy;
     LGRAccountsListModel* m_accountsModel = nullptr;
     VELMListKeys* m_listKeys = nullptr;
     QList<QPointer<QKComboBoxCell>> m_entryDetailComboBoxes;

@@ -119,7 +119,8 @@ QTreeView* LGRRegisterLayout::registerList() const
     return m_controls->entryList_Outline();
 }
 
-LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool drawer) const
+LGRRegisterRoom::List LGRRegisterLayout::columnsOf(
+    const QTreeView* list, bool drawer, const QList<LGRColumnNeed>* over) const
 {
     LGRRegisterRoom::List room;
     if (!list || !list->model())
@@ -139,7 +140,7 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(const QTreeView* list, bool d
     const int fewestLetters = LGRColumnWidths::fewestLetters * QFontMetrics(font).averageCharWidth();
     const int mark = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list) + registerCellMargins;
     for (int column = 0; column < header->count(); ++column) {
-        const LGRColumnNeed need = needs ? needs->need(column) : LGRColumnNeed();
+        const LGRColumnNeed need = over ? over->value(column) : (needs ? needs->need(column) : LGRColumnNeed());
         LGRRegisterRoom::Column shown;
         shown.hidden = header->isSectionHidden(column);
         shown.dragged = LGRColumnWidths::personWidth(header, column);
@@ -284,7 +285,7 @@ void LGRRegisterLayout::renew()
     apply();
 }
 
-void LGRRegisterLayout::measureOverAllAccounts(std::function<const QTreeView*(const QTreeView*)> over)
+void LGRRegisterLayout::measureOverAllAccounts(std::function<QList<LGRColumnNeed>(const QTreeView*, bool*)> over)
 {
     m_overAllAccounts = std::move(over);
 }
@@ -292,13 +293,15 @@ void LGRRegisterLayout::measureOverAllAccounts(std::function<const QTreeView*(co
 LGRRegisterRoom::List LGRRegisterLayout::overAllAccounts(
     const QTreeView* shown, const LGRRegisterRoom::List& own, bool* whole) const
 {
-    const QTreeView* all = m_overAllAccounts ? m_overAllAccounts(shown) : nullptr;
+    bool any = false;
+    const QList<LGRColumnNeed> needs = m_overAllAccounts ? m_overAllAccounts(shown, &any) : QList<LGRColumnNeed>();
     // A document with no entry yet is no measure: its first entry is.
-    const QTreeView* measured = all ? all : shown;
-    *whole = measured && measured->model() && measured->model()->rowCount() > 0;
-    if (!all)
+    if (needs.isEmpty()) {
+        *whole = shown && shown->model() && shown->model()->rowCount() > 0;
         return own;
-    const LGRRegisterRoom::List over = columnsOf(all, false);
+    }
+    *whole = any;
+    const LGRRegisterRoom::List over = columnsOf(shown, false, &needs);
     if (over.columns.size() != own.columns.size())
         return own;
     // The columns as the shown register has them (hidden, dragged), each as wide as its widest text of any account.
@@ -328,12 +331,13 @@ void LGRRegisterLayout::keepSteady()
     const auto [partsNow, partsWholeNow] = registerPartsNow();
     const int parts = registerShown ? partsNow : m_steadyParts;
     const int partsWhole = registerShown ? partsWholeNow : m_steadyPartsWhole;
-    // What the divider's place rests on: the window's width, the fonts and the date form the lists are measured in,
-    // the register's bar of buttons with their pictures, and the drawer's names.
+    // What the divider's place rests on: the window's width, the fonts and the date form the lists are measured in
+    // (the entries' font as the register has taken it: a new font is asked for before the lists have it), the
+    // register's bar of buttons with their pictures, and the drawer's names.
     QString placeFor = QString::number(m_controls->window()->width()) + QLatin1Char('|') + QString::number(partsWhole)
         + QLatin1Char('|') + QString::number(m_controls->accountsDrawerIsOpen()) + QLatin1Char('|')
-        + LGRAccountsDocumentController::regularTableFont().key() + QLatin1Char('|')
-        + LGRAccountsDocumentController::accountsListFont().key() + QLatin1Char('|')
+        + LGRAccountsDocumentController::regularTableFont().key() + QLatin1Char('|') + list->font().key()
+        + QLatin1Char('|') + LGRAccountsDocumentController::accountsListFont().key() + QLatin1Char('|')
         + LGRSharedDateFormatter()->stringFromDateNumber(20881231);
     for (const LGRRegisterRoom::Column& column : columnsOf(m_controls->accountsDrawer_Accounts_Outline(), true).columns)
         if (column.kind == LGRRegisterRoom::Kind::name)

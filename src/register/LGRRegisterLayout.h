@@ -2,6 +2,7 @@
 
 #include "register/LGRRegisterRoom.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -9,6 +10,7 @@
 #include <utility>
 
 class LGRRegisterControls;
+struct LGRColumnNeed;
 class QEvent;
 class QHeaderView;
 class QTreeView;
@@ -43,9 +45,9 @@ public:
     // What the room rests on changed beside the lists' rows (a column hidden or shown): the divider's place is decided
     // anew, as at a new start.
     void renew();
-    // Where the register's columns over every account's entries are measured: given the register shown, a list of
-    // its columns over them (none: the register's own).
-    void measureOverAllAccounts(std::function<const QTreeView*(const QTreeView* shown)> over);
+    // Where the register's columns over every account's entries are measured: given the register shown, its columns'
+    // needs over them (none: the register's own), and whether the document has an entry.
+    void measureOverAllAccounts(std::function<QList<LGRColumnNeed>(const QTreeView* shown, bool* any)> over);
 
     // While a view is set up in several steps (its columns shown one by one, its rows given, its selection put back),
     // the widths are decided once, when the last hold ends, rather than at each step.
@@ -67,8 +69,10 @@ private:
     std::pair<int, int> registerPartsNow() const;
     // The register's columns as the decision sees them, with the margins of the page they lie on.
     LGRRegisterRoom::List registerColumns(const QTreeView* list) const;
-    // The columns of a list as the decision sees them (the one seam to the lists' column needs).
-    LGRRegisterRoom::List columnsOf(const QTreeView* list, bool drawer) const;
+    // The columns of a list as the decision sees them (the one seam to the lists' column needs), needing what `over`
+    // says in place of the list's own rows where it is given.
+    LGRRegisterRoom::List columnsOf(
+        const QTreeView* list, bool drawer, const QList<LGRColumnNeed>* over = nullptr) const;
     // Keeps the register's needs over every account the divider's place rests on, as they stand when the window's
     // width, the fonts, the date form, the drawer's names or the register's shown columns change (or the document's
     // first entry comes), and not as rows come and go (another account, a search, another view, a new entry), so that
@@ -79,7 +83,7 @@ private:
     // Whether they are whole (measured over every account, or the shown register has its rows) is told by `whole`.
     LGRRegisterRoom::List overAllAccounts(const QTreeView* shown, const LGRRegisterRoom::List& own, bool* whole) const;
 
-    std::function<const QTreeView*(const QTreeView*)> m_overAllAccounts;
+    std::function<QList<LGRColumnNeed>(const QTreeView*, bool*)> m_overAllAccounts;
     LGRRegisterRoom::List m_steady;
     int m_steadyParts = 0;
     int m_steadyPartsWhole = 0;

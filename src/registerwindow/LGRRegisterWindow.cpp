@@ -1006,8 +1006,6 @@ QList<QAbstractItemView*> LGRRegisterWindow::registerLists() const
         lists.append(all->outlineView());
     if (m_reminderSheet)
         lists.append(m_reminderSheet->list());
-    // The register measured over every account, never shown: it is measured in the register's letters and formats.
-    lists.append(m_controller->registerOverAllAccountsList());
     lists.removeAll(nullptr);
     return lists;
 }

@@ -859,7 +859,8 @@ TEST_F(RegisterList, DrawerSidesAndHiddenAccounts)
 }
 
 // A register of 10,000 entries keeps its columns' needs across its redraws and accounts: a redraw, a selection and
-// the first account shown again read no entry; an entry whose payee changed is the only one read, and its column
+// the first account shown again read no entry, neither the list's nor those of every account the divider's place is
+// measured over; an entry whose payee changed is the only one read, and its column
 // follows it; another account's entries are read once, when first shown.
 TEST_F(RegisterList, ARedrawASelectionAndAnAccountSwitchReadOnlyTheEntriesThatChanged)
 {
@@ -889,13 +890,15 @@ TEST_F(RegisterList, ARedrawASelectionAndAnAccountSwitchReadOnlyTheEntriesThatCh
     ASSERT_TRUE(needs);
     ASSERT_EQ(entries->rowCount(), 10000);
     const auto readsDuring = [&](const std::function<void()>& step) {
+        // The list's own rows and those of every account the divider's place is measured over.
+        const auto read = [needs] { return needs->rowsRead() + needs->rowsReadOver(); };
         (void)needs->needs();
-        const qint64 before = needs->rowsRead();
+        const qint64 before = read();
         step();
         QTest::qWait(30);
         (void)needs->needs();
         LGRColumnWidths::leastWidth(list->header());
-        return needs->rowsRead() - before;
+        return read() - before;
     };
     EXPECT_EQ(readsDuring([&] {
         entries->redraw();

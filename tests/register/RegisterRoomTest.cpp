@@ -593,6 +593,19 @@ TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
             // Rows come to the register shown; the needs the place rests on stand.
             if (!placed.steady.columns.isEmpty())
                 placed.register_ = randomRegister(random, 10);
+            // Rows come to the document: the needs over every account widen (from the register's own where there
+            // were none yet), each column to its widest text of the rows come.
+            if (std::uniform_int_distribution(0, 1)(random) == 0) {
+                LGRRegisterRoom::List widened = placed.steady.columns.isEmpty() ? placed.register_ : placed.steady;
+                const LGRRegisterRoom::List rows = randomRegister(random, 10);
+                for (qsizetype c = 0; c < widened.columns.size() && c < rows.columns.size(); ++c) {
+                    Column& column = widened.columns[c];
+                    column.whole = std::max(column.whole, rows.columns.at(c).whole);
+                    column.least = std::max(column.least, rows.columns.at(c).least);
+                    column.floor = std::max(column.floor, rows.columns.at(c).floor);
+                }
+                placed.steady = widened;
+            }
             const Answer came = LGRRegisterRoom::decide(placed);
             ASSERT_EQ(came.drawer, out.drawer) << "round " << round << ": " << described(placed, came);
             ASSERT_EQ(faults(placed, came), "") << "round " << round << ": " << described(placed, came);

@@ -518,6 +518,10 @@ void LGRColumnNeeds::settle() const
         m_needs.clear();
         return;
     }
+    // A font the list took without telling it (one of the application's for the list's kind) is met here: its rows
+    // are read again in it.
+    if (m_fonts && m_fonts->viewFont != m_view->font())
+        const_cast<LGRColumnNeeds*>(this)->remeasure();
     // A column shown since its rows were read without it (by a header that said nothing of it) is read now.
     if (!m_allStale && m_layout)
         for (int column = 0; column < m_layout->hidden.size(); ++column)
@@ -719,8 +723,10 @@ void keepWidest(qint16* values, int at, bool name, const TextWidths& widths, int
 // What a model that measures its own rows tells, kept in the row's needs. One measurer serves every row of a read.
 class LGRColumnNeeds::Measurer final : public LGRRowMeasure {
 public:
-    explicit Measurer(const LGRColumnNeeds& needs)
+    // The rows told are those of `rows` (none: the list's own model).
+    explicit Measurer(const LGRColumnNeeds& needs, const QAbstractItemModel* rows = nullptr)
         : m_needs(needs)
+        , m_rows(rows ? rows : needs.m_model.data())
         , m_layout(needs.layout())
         , m_fonts(needs.fonts())
     {
@@ -823,7 +829,7 @@ private:
         if (const auto found = m_fonts.besideName.constFind(column); found != m_fonts.besideName.cend())
             room = *found;
         else
-            room = m_needs.besideName(column, m_needs.m_model->index(m_row, column), m_advances->width(text));
+            room = m_needs.besideName(column, m_rows->index(m_row, column), m_advances->width(text));
         if (m_beside.size() <= column)
             m_beside.resize(column + 1, -1);
         m_beside[column] = room;
@@ -831,6 +837,7 @@ private:
     }
 
     const LGRColumnNeeds& m_needs;
+    const QAbstractItemModel* m_rows;
     qint16* m_into = nullptr;
     int m_row = 0;
     const Layout& m_layout;
@@ -921,9 +928,17 @@ LGRColumnNeeds::Row LGRColumnNeeds::readRow(int row) const
 void LGRColumnNeeds::readRow(int row, const LGRRowStamps* stamps, Measurer* measurer, qint16* values) const
 {
     ++m_rowsRead;
+    readRowOf(m_model.data(), row, stamps, measurer, values);
+}
+
+void LGRColumnNeeds::readRowOf(
+    const QAbstractItemModel* model, int row, const LGRRowStamps* stamps, Measurer* measurer, qint16* values) const
+{
     const Layout& layout = this->layout();
-    // A row whose first cell spans the whole row (a tree's title row) holds nothing of the columns.
-    if (layout.tree && layout.tree->isFirstColumnSpanned(row, QModelIndex()))
+    // The list's own rows are drawn by its tree: a row whose first cell spans the whole row (a tree's title row)
+    // holds nothing of the columns.
+    const QTreeView* tree = model == m_model.data() ? layout.tree : nullptr;
+    if (tree && tree->isFirstColumnSpanned(row, QModelIndex()))
         return;
     Fonts& fonts = this->fonts();
     // A model that measures its rows from its records' fields is asked first.
@@ -932,8 +947,6 @@ void LGRColumnNeeds::readRow(int row, const LGRRowStamps* stamps, Measurer* meas
         if (stamps->measureRow(row, *measurer))
             return;
     }
-    const QTreeView* tree = layout.tree;
-    const QAbstractItemModel* model = m_model.data();
     const int columns = static_cast<int>(layout.kinds.size());
     const auto readOne = [&](const QModelIndex& first, int depth, const auto& self) -> void {
         // The row's font, as its first cell says (the rows of a list draw each cell of a row in one font).
@@ -967,6 +980,45 @@ void LGRColumnNeeds::readRow(int row, const LGRRowStamps* stamps, Measurer* meas
         }
     };
     readOne(model->index(row, 0), 0, readOne);
+}
+
+QList<LGRColumnNeed> LGRColumnNeeds::needsOver(const QAbstractItemModel* rows) const
+{
+    settle();
+    if (!rows || !m_model || rows->columnCount() != m_model->columnCount())
+        return {};
+    const Layout& layout = this->layout();
+    // Every row's widths go into one row of needs, each place keeping its widest.
+    std::vector<qint16> widest(static_cast<size_t>(layout.size), qint16(0));
+    const int count = rows->rowCount();
+    const auto* stamps = dynamic_cast<const LGRRowStamps*>(rows);
+    Measurer measurer(*this, rows);
+    int told = 0;
+    // A model that tells its rows measures each from its records, as it tells it.
+    const bool stamped = stamps && stamps->visitRowStamps([&](int row, quint64) {
+        if (row < 0 || row >= count)
+            return;
+        ++told;
+        readRowOf(rows, row, stamps, &measurer, widest.data());
+    });
+    if (!stamped || told != count) {
+        std::fill(widest.begin(), widest.end(), qint16(0));
+        for (int row = 0; row < count; ++row)
+            readRowOf(rows, row, nullptr, nullptr, widest.data());
+        told = count;
+    }
+    m_rowsReadOver += told;
+    QList<LGRColumnNeed> over = m_needs;
+    for (int column = 0; column < over.size() && column < layout.offsets.size(); ++column) {
+        LGRColumnNeed& need = over[column];
+        const int at = layout.offsets.at(column);
+        if (need.holds == LGRColumnWidths::Holds::other || at < 0)
+            continue;
+        need.rows = widest[static_cast<size_t>(at)];
+        need.firstWord = holdsName(need.holds) ? widest[static_cast<size_t>(at + 1)] : 0;
+        need.widest = std::max(need.rows, need.title);
+    }
+    return over;
 }
 
 void LGRColumnNeeds::aggregate() const

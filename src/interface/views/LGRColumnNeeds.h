@@ -116,6 +116,13 @@ public:
     QList<LGRColumnNeed> needs() const;
     // The rows read (each top-level row with its children counts once) since the list was made: what a test counts.
     qint64 rowsRead() const { return m_rowsRead; }
+    // The needs of this list's columns over the rows of another model with the same columns (a register's entries
+    // over every account), measured in this list's fonts and with its titles: each column's widest text over those
+    // rows alone. Nothing of those rows is kept: each call reads every one of them once. Empty where the model's
+    // columns are not the list's.
+    QList<LGRColumnNeed> needsOver(const QAbstractItemModel* rows) const;
+    // The rows of other models read so (needsOver): what a test counts.
+    qint64 rowsReadOver() const { return m_rowsReadOver; }
     // Every row read again (a font or format the texts show in changed outside the list's own font).
     void remeasure();
     // Whether the needs changed since changed() was last sent (it is sent on the next turn of the event loop).
@@ -145,6 +152,8 @@ private:
     bool readStamped(const LGRRowStamps& model) const;
     Row readRow(int row) const;
     void readRow(int row, const LGRRowStamps* stamps, Measurer* measurer, qint16* values) const;
+    void readRowOf(
+        const QAbstractItemModel* model, int row, const LGRRowStamps* stamps, Measurer* measurer, qint16* values) const;
     void aggregate() const;
     void noteChange();
     int columnCount() const;
@@ -167,6 +176,7 @@ private:
     mutable bool m_aggregateStale = true;
     mutable QList<LGRColumnNeed> m_needs;
     mutable qint64 m_rowsRead = 0;
+    mutable qint64 m_rowsReadOver = 0;
     mutable std::shared_ptr<Fonts> m_fonts;
     QTimer m_announce;
 };

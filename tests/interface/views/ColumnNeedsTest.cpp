@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -205,4 +206,48 @@ TEST(ColumnNeeds, AHiddenColumnIsMeasuredWhenItIsShown)
     const qint64 hidden = list.needs->rowsRead();
     (void)list.needs->needs();
     EXPECT_EQ(list.needs->rowsRead(), hidden);
+}
+
+// Another model's rows (a register's entries over every account) are measured in the list's fonts and columns: each
+// column as wide as the widest of those rows shows, a hidden column not at all, the list's own rows and needs left as
+// they are, and nothing of those rows kept (each call reads them again). A model whose stamps do not match its rows is
+// read by its texts; one with other columns is no measure.
+TEST(ColumnNeeds, AnotherModelsRowsAreMeasuredInTheListsFontsAndKeptNowhere)
+{
+    StampedList list;
+    const QString own = QStringLiteral("Tesco");
+    const QString society = QStringLiteral("Nationwide Building Society");
+    EXPECT_EQ(list.readsShowing({ { own, QStringLiteral("-1.00"), 1 } }), 1);
+    const QList<LGRColumnNeed> shown = list.needs->needs();
+
+    StampedRows every;
+    every.show(generation(7, 300, society));
+    for (const bool stampsMatch : { true, false }) {
+        every.tellOneRowLess(!stampsMatch);
+        const qint64 before = list.needs->rowsRead();
+        const qint64 overBefore = list.needs->rowsReadOver();
+        const QList<LGRColumnNeed> over = list.needs->needsOver(&every);
+        ASSERT_EQ(over.size(), 2) << stampsMatch;
+        EXPECT_GE(over[0].rows, list.textWidth(society)) << stampsMatch;
+        EXPECT_LT(over[0].rows, list.textWidth(society) + 40) << stampsMatch;
+        EXPECT_GE(over[0].firstWord, list.textWidth(QStringLiteral("Nationwi"))) << stampsMatch;
+        EXPECT_LT(over[0].firstWord, over[0].rows) << stampsMatch;
+        EXPECT_GE(over[1].rows, list.textWidth(QStringLiteral("-899.45"))) << stampsMatch;
+        EXPECT_EQ(over[0].title, shown[0].title) << stampsMatch;
+        EXPECT_EQ(over[0].widest, std::max(over[0].rows, over[0].title)) << stampsMatch;
+        EXPECT_EQ(list.needs->rowsReadOver() - overBefore, 300) << stampsMatch;
+        EXPECT_EQ(list.needs->rowsRead(), before) << "the list's own rows are not read again";
+        EXPECT_EQ(list.needs->needs(), shown) << "the list's own needs stand";
+    }
+    every.tellOneRowLess(false);
+
+    StampedList payeesHidden;
+    payeesHidden.view.setColumnHidden(0, true);
+    const QList<LGRColumnNeed> hidden = payeesHidden.needs->needsOver(&every);
+    ASSERT_EQ(hidden.size(), 2);
+    EXPECT_EQ(hidden[0].rows, 0) << "a hidden column is not measured";
+    EXPECT_GE(hidden[1].rows, list.textWidth(QStringLiteral("-899.45")));
+
+    QStandardItemModel otherColumns(3, 3);
+    EXPECT_TRUE(list.needs->needsOver(&otherColumns).isEmpty());
 }
