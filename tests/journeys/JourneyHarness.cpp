@@ -1755,11 +1755,15 @@ void Journey::choose(const QString& label, const QString& item)
     if (onScreen)
         clickOnScreen(QPointer<QWidget>(popUp.data()), QStringLiteral("the pop-up \"%1\"").arg(label));
     else
-        input(QStringLiteral("opening \"%1\"").arg(label), [popUp] {
-            if (popUp)
-                QTest::mouseClick(popUp, Qt::LeftButton, Qt::NoModifier, popUp->rect().center());
-        }, popUp.data());
-    waitUntil([popUp] { return popUp && popUp->view()->isVisible(); }, QStringLiteral("the list of \"%1\" to open").arg(label));
+        input(
+            QStringLiteral("opening \"%1\"").arg(label),
+            [popUp] {
+                if (popUp)
+                    QTest::mouseClick(popUp, Qt::LeftButton, Qt::NoModifier, popUp->rect().center());
+            },
+            popUp.data());
+    waitUntil([popUp] { return popUp && popUp->view()->isVisible(); },
+        QStringLiteral("the list of \"%1\" to open").arg(label));
     QPointer<QWidget> viewport;
     QPoint point;
     QPoint onTheScreen;
@@ -1780,7 +1784,8 @@ void Journey::choose(const QString& label, const QString& item)
     });
     if (!viewport) {
         press(Qt::Key_Escape);
-        failStep(QStringLiteral("the pop-up \"%1\" has no item \"%2\" (it has: %3)").arg(label, item, there.join(QStringLiteral(", "))));
+        failStep(QStringLiteral("the pop-up \"%1\" has no item \"%2\" (it has: %3)")
+                     .arg(label, item, there.join(QStringLiteral(", "))));
     }
     if (onScreen)
         clickOnScreenAt(onTheScreen, item);
@@ -1791,7 +1796,8 @@ void Journey::choose(const QString& label, const QString& item)
             QTest::mouseMove(viewport, point);
             QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, point);
         });
-    waitUntil([popUp] { return !popUp || !popUp->view()->isVisible(); }, QStringLiteral("the list of \"%1\" to close").arg(label));
+    waitUntil([popUp] { return !popUp || !popUp->view()->isVisible(); },
+        QStringLiteral("the list of \"%1\" to close").arg(label));
     // The pop-up then shows what was clicked (unless its window went with the choice).
     const std::optional<QString> shown
         = gui([popUp] { return popUp ? std::optional<QString>(popUp->currentText()) : std::nullopt; });

@@ -35,8 +35,9 @@ TEST(PopUpListJourney, ATransferIsMadeByMouseWithItsAccountChosenFromThePopUp)
     const auto account = [&](const char* name) {
         return db.value("SELECT number FROM accounts WHERE name = ?", { name }).toLongLong();
     };
-    const auto rows = db.query("SELECT accountNumber, amount, linkedAccountNumber, linkedEntryNumber, number FROM entries "
-                               "WHERE description = 'Summer fund' ORDER BY amount");
+    const auto rows
+        = db.query("SELECT accountNumber, amount, linkedAccountNumber, linkedEntryNumber, number FROM entries "
+                   "WHERE description = 'Summer fund' ORDER BY amount");
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0][0].toLongLong(), account("Checking"));
     EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), -120.00);
