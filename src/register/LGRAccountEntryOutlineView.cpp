@@ -144,6 +144,11 @@ void LGRAccountEntryOutlineView::setListController(LGRAccountEntryOutlineViewCon
     m_controller = controller;
 }
 
+LGRAccountEntryOutlineViewController* LGRAccountEntryOutlineView::listController() const
+{
+    return m_controller;
+}
+
 QList<int> LGRAccountEntryOutlineView::selectedRowList() const
 {
     QList<int> rows;

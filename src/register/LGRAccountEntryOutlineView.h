@@ -22,7 +22,7 @@ public:
     explicit LGRAccountEntryOutlineView(QWidget* parent = nullptr);
 
     void setListController(LGRAccountEntryOutlineViewController* controller);
-    LGRAccountEntryOutlineViewController* listController() const { return m_controller; }
+    LGRAccountEntryOutlineViewController* listController() const;
     void setAccount(LGRAccount* account) { m_account = account; }
     LGRAccount* account() const { return m_account; }
     // The window controller that receives Paste (the account's document's register window).

@@ -1746,13 +1746,28 @@ void Journey::choose(const QString& label, const QString& item)
     QPointer<QComboBox> popUp = qobject_cast<QComboBox*>(target.data());
     if (!popUp)
         failStep(QStringLiteral("the field labelled \"%1\" is no pop-up").arg(label));
-    input(QStringLiteral("opening \"%1\"").arg(label), [popUp] {
-        if (popUp)
-            QTest::mouseClick(popUp, Qt::LeftButton, Qt::NoModifier, popUp->rect().center());
-    }, popUp.data());
-    waitUntil([popUp] { return popUp && popUp->view()->isVisible(); }, QStringLiteral("the list of \"%1\" to open").arg(label));
+    // Under a window manager the screen's own pointer clicks, as a hand does: the pointer goes from the pop-up to the
+    // item before the press, so the list sees it move there (a list takes no release that follows the opening click
+    // at once, where the pointer has not moved).
+    const bool onScreen = underWindowManager();
+    if (onScreen && !realkeys::available())
+        failStep(QStringLiteral("the X server takes no clicks from the test (no XTest extension)"));
+    if (onScreen)
+        clickOnScreen(QPointer<QWidget>(popUp.data()), QStringLiteral("the pop-up \"%1\"").arg(label));
+    else
+        input(
+            QStringLiteral("opening \"%1\"").arg(label),
+            [popUp] {
+                if (popUp)
+                    QTest::mouseClick(popUp, Qt::LeftButton, Qt::NoModifier, popUp->rect().center());
+            },
+            popUp.data());
+    waitUntil([popUp] { return popUp && popUp->view()->isVisible(); },
+        QStringLiteral("the list of \"%1\" to open").arg(label));
     QPointer<QWidget> viewport;
     QPoint point;
+    QPoint onTheScreen;
+    QString chosen;
     QStringList there;
     runOnProgramThread([&] {
         QAbstractItemView* view = popUp->view();
@@ -1764,18 +1779,30 @@ void Journey::choose(const QString& label, const QString& item)
         view->scrollTo(index);
         viewport = view->viewport();
         point = view->visualRect(index).center();
+        onTheScreen = viewport->mapToGlobal(point);
+        chosen = index.data().toString();
     });
     if (!viewport) {
         press(Qt::Key_Escape);
-        failStep(QStringLiteral("the pop-up \"%1\" has no item \"%2\" (it has: %3)").arg(label, item, there.join(QStringLiteral(", "))));
+        failStep(QStringLiteral("the pop-up \"%1\" has no item \"%2\" (it has: %3)")
+                     .arg(label, item, there.join(QStringLiteral(", "))));
     }
-    input(QStringLiteral("choosing \"%1\"").arg(item), [viewport, point] {
-        if (!viewport)
-            return;
-        QTest::mouseMove(viewport, point);
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, point);
-    });
-    waitUntil([popUp] { return !popUp || !popUp->view()->isVisible(); }, QStringLiteral("the list of \"%1\" to close").arg(label));
+    if (onScreen)
+        clickOnScreenAt(onTheScreen, item);
+    else
+        input(QStringLiteral("choosing \"%1\"").arg(item), [viewport, point] {
+            if (!viewport)
+                return;
+            QTest::mouseMove(viewport, point);
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, point);
+        });
+    waitUntil([popUp] { return !popUp || !popUp->view()->isVisible(); },
+        QStringLiteral("the list of \"%1\" to close").arg(label));
+    // The pop-up then shows what was clicked (unless its window went with the choice).
+    const std::optional<QString> shown
+        = gui([popUp] { return popUp ? std::optional<QString>(popUp->currentText()) : std::nullopt; });
+    if (shown && *shown != chosen)
+        failStep(QStringLiteral("choosing \"%1\" in \"%2\" left it showing \"%3\"").arg(chosen, label, *shown));
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

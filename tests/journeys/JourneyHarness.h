@@ -232,7 +232,8 @@ public:
     void clickInto(const QString& label);
 
     // Chooses an item of the pop-up a label names ("To Account:", "Type:"): a click opens its list, a click on the
-    // item chooses it.
+    // item chooses it (under a window manager both with the screen's own pointer). Fails when the list does not open,
+    // has no such item, stays open, or the pop-up then shows another item.
     void choose(const QString& label, const QString& item);
 
     // ---- Looking ----

@@ -144,37 +144,30 @@ TEST(NamesApartJourney, AccountsWhoseNamesBeginAlikeAreToldApartWhereverTheyShow
     if (!journeyUnderWindowManager())
         GTEST_SKIP() << "the window's frame is the window manager's: run under scripts/with-window-manager";
     Journey j;
-    // The accounts and transfers typed in on a screen of the same size without a window manager (where the pop-up of
-    // accounts is chosen from as anywhere); the register read under the window manager.
-    Launch typing;
-    typing.environment = { { "QT_QPA_PLATFORM", "offscreen" } };
-    typing.screen = QSize(1366, 768);
-    j.session(
-        [&] {
-            makeDocument(j, "Lettings", rent, "2400.00");
-            addAccount(j, current, "1850.00");
-            addAccount(j, mortgage, "-184500.00");
-            addAccount(j, insurance);
-            showAccount(j, "Lettings", rent);
-            enterEntry(j, "New Deposit...",
-                { { "Amount:", "1450.00" }, { "From:", "Harbour View Lettings" },
-                    { "Description:", "Rent for flat 2, Harbour View Apartments" } });
-            waitForSheetToClose(j, "Deposit");
-            // The mortgage's repayment and the surplus to the current account, each a transfer out.
-            for (const auto& [to, amount, what] : { std::tuple(mortgage, "612.40", "Monthly repayment"),
-                     std::tuple(current, "700.00", "Surplus rent") }) {
-                j.menu({ "Entry", "New Transfer Out..." });
-                j.waitForWindow("Debit");
-                j.choose("To Account:", to);
-                j.field("Amount:");
-                j.type(amount);
-                j.field("Description:");
-                j.type(what);
-                j.button("OK");
-                waitForSheetToClose(j, "Debit");
-            }
-        },
-        typing);
+    j.session([&] {
+        makeDocument(j, "Lettings", rent, "2400.00");
+        addAccount(j, current, "1850.00");
+        addAccount(j, mortgage, "-184500.00");
+        addAccount(j, insurance);
+        showAccount(j, "Lettings", rent);
+        enterEntry(j, "New Deposit...",
+            { { "Amount:", "1450.00" }, { "From:", "Harbour View Lettings" },
+                { "Description:", "Rent for flat 2, Harbour View Apartments" } });
+        waitForSheetToClose(j, "Deposit");
+        // The mortgage's repayment and the surplus to the current account, each a transfer out.
+        for (const auto& [to, amount, what] :
+            { std::tuple(mortgage, "612.40", "Monthly repayment"), std::tuple(current, "700.00", "Surplus rent") }) {
+            j.menu({ "Entry", "New Transfer Out..." });
+            j.waitForWindow("Debit");
+            j.choose("To Account:", to);
+            j.field("Amount:");
+            j.type(amount);
+            j.field("Description:");
+            j.type(what);
+            j.button("OK");
+            waitForSheetToClose(j, "Debit");
+        }
+    });
     j.session([&] {
         j.waitForWindow("Lettings:  " + rent);
         if (!j.gui([] { return drawerList() != nullptr; }))
