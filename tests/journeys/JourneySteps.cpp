@@ -18,11 +18,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProcess>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 #include <QToolTip>
@@ -678,6 +681,45 @@ void chooseFontSize(Journey& j, int size, int from)
     }
     j.button("OK");
     j.waitForWindowToClose("Preferences");
+}
+
+QMainWindow* shownRegisterWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<QMainWindow*>(window); main && main->isVisible() && main->findChild<QKDrawer*>())
+            return main;
+    return nullptr;
+}
+
+QTreeView* shownRegisterList()
+{
+    QMainWindow* window = shownRegisterWindow();
+    if (!window)
+        return nullptr;
+    for (auto* list : window->findChildren<LGRAccountEntryOutlineView*>())
+        if (list->isVisible())
+            return list;
+    return nullptr;
+}
+
+void keepRoomPicture(Journey& j, const QString& name, const std::function<QString()>& notes)
+{
+    const QString folder = qEnvironmentVariable("LW_ROOM_PICTURES");
+    if (folder.isEmpty())
+        return;
+    j.gui([&] {
+        QDir().mkpath(folder);
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        const QString file
+            = QDir(folder).filePath(QStringLiteral("%1x%2-%3").arg(screen.width()).arg(screen.height()).arg(name));
+        if (QMainWindow* window = shownRegisterWindow())
+            window->grab().save(file + QStringLiteral(".png"));
+        if (notes) {
+            QFile text(file + QStringLiteral(".txt"));
+            if (text.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                text.write(notes().toUtf8() + '\n');
+        }
+    });
 }
 
 } // namespace journey

@@ -11,10 +11,12 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QFont;
 class QAbstractItemView;
+class QMainWindow;
 class QTreeView;
 class VELMOutlineView;
 
@@ -150,5 +152,13 @@ QString pdfText(const QString& pdf);
 // them are built from the system's locale sources (once for every journey) into a folder beside the journeys' program,
 // which LOCPATH then names.
 QMap<QString, QString> regionEnvironment(const Journey& j, const QString& locale, const QStringList& needed);
+
+// The register window shown (the one with the accounts drawer), and the register's list it shows; null when none.
+// Asked on the program's thread.
+QMainWindow* shownRegisterWindow();
+QTreeView* shownRegisterList();
+// The picture of the register window, for a person to look at, kept as "<screen>-<name>.png" in the folder
+// LW_ROOM_PICTURES names when it names one; with `notes`, beside it as "<screen>-<name>.txt" what was read from it.
+void keepRoomPicture(Journey& j, const QString& name, const std::function<QString()>& notes = {});
 
 } // namespace journey

@@ -36,24 +36,6 @@ const QString mortgage = QStringLiteral("Nationwide Buy To Let Mortgage");
 const QString rent = QStringLiteral("Santander Rent Collection");
 const QString insurance = QStringLiteral("Direct Line Landlord Insurance");
 
-QMainWindow* registerWindow()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<QMainWindow*>(window); main && main->isVisible() && main->findChild<QKDrawer*>())
-            return main;
-    return nullptr;
-}
-
-QTreeView* registerList()
-{
-    QMainWindow* window = registerWindow();
-    for (auto* list :
-        window ? window->findChildren<LGRAccountEntryOutlineView*>() : QList<LGRAccountEntryOutlineView*>())
-        if (list->isVisible())
-            return list;
-    return nullptr;
-}
-
 // What a person reads of each cell of the column titled so that holds one of the names, as the accessibility tree
 // gives the cell's text and its room on screen: the name as the cell draws it (in the row's font, bold where the row
 // is selected, after the account's picture in the drawer), cut to an ellipsis where the room is short. By name.
@@ -89,21 +71,6 @@ QMap<QString, QString> shownNames(QTreeView* list, const QString& title, const Q
         shown.insert(text, selected.size() < regular.size() ? selected : regular);
     }
     return shown;
-}
-
-// The picture of the window, for a person to look at (kept in the folder LW_ROOM_PICTURES names, when it names one).
-void keepPicture(Journey& j, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("LW_ROOM_PICTURES");
-    if (folder.isEmpty())
-        return;
-    j.gui([&] {
-        QDir().mkpath(folder);
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        if (QMainWindow* window = registerWindow())
-            window->grab().save(QDir(folder).filePath(
-                QStringLiteral("%1x%2-%3.png").arg(screen.width()).arg(screen.height()).arg(name)));
-    });
 }
 
 int pictureBeside(const QTreeView* list)
@@ -175,16 +142,16 @@ TEST(NamesApartJourney, AccountsWhoseNamesBeginAlikeAreToldApartWhereverTheyShow
         j.waitUntil([&] { return j.showsText(insurance) || j.showsText("Total:"); }, "the accounts drawer");
         // In the window as it opens, the register's To/From tells them apart; the drawer beside it keeps the room its
         // bar of buttons leaves with their pictures.
-        keepPicture(j, "names-apart-opened");
+        keepRoomPicture(j, "names-apart-opened");
         EXPECT_EQ(toldApart(j, "To/From",
                       [] {
-                          return shownNames(registerList(), "To/From", { current, mortgage }, 0);
+                          return shownNames(shownRegisterList(), "To/From", { current, mortgage }, 0);
                       })
                       .toStdString(),
             "");
         // Maximised on the laptop's screen: the drawer too, and All Accounts' Account and To/From.
-        j.gui([] { registerWindow()->showMaximized(); });
-        j.waitUntil([&] { return j.gui([] { return registerWindow()->isMaximized(); }); }, "maximised");
+        j.gui([] { shownRegisterWindow()->showMaximized(); });
+        j.waitUntil([&] { return j.gui([] { return shownRegisterWindow()->isMaximized(); }); }, "maximised");
         EXPECT_EQ(toldApart(j, "the drawer",
                       [] {
                           QTreeView* drawer = drawerList();
@@ -194,27 +161,27 @@ TEST(NamesApartJourney, AccountsWhoseNamesBeginAlikeAreToldApartWhereverTheyShow
             "");
         EXPECT_EQ(toldApart(j, "To/From",
                       [] {
-                          return shownNames(registerList(), "To/From", { current, mortgage }, 0);
+                          return shownNames(shownRegisterList(), "To/From", { current, mortgage }, 0);
                       })
                       .toStdString(),
             "");
-        keepPicture(j, "names-apart-maximised");
+        keepRoomPicture(j, "names-apart-maximised");
         j.menu({ "Account", "All Accounts" });
         j.waitUntil([&] { return !j.frontWindowTitle().contains(rent); }, "the all-accounts register");
         EXPECT_EQ(toldApart(j, "All Accounts' Account",
                       [] {
-                          return shownNames(registerList(), "Account", { current, mortgage }, 0);
+                          return shownNames(shownRegisterList(), "Account", { current, mortgage }, 0);
                       })
                       .toStdString(),
             "");
         EXPECT_EQ(toldApart(j, "All Accounts' To/From",
                       [] {
-                          return shownNames(registerList(), "To/From", { current, mortgage }, 0);
+                          return shownNames(shownRegisterList(), "To/From", { current, mortgage }, 0);
                       })
                       .toStdString(),
             "");
-        keepPicture(j, "names-apart-all-accounts");
-        EXPECT_EQ(j.gui([] { return figuresOutOfView(registerList()); }).toStdString(), "");
+        keepRoomPicture(j, "names-apart-all-accounts");
+        EXPECT_EQ(j.gui([] { return figuresOutOfView(shownRegisterList()); }).toStdString(), "");
     });
     const Database db = j.db();
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE toFrom IN (?, ?)", { current, mortgage }).toInt(), 2)

@@ -61,14 +61,6 @@ void PrintTo(const Household& household, std::ostream* out)
 const QStringList accounts { "Bank of Ireland Current Account", "Credit Union Savings", "Visa Credit Card",
     "Home Mortgage" };
 
-QMainWindow* shownRegisterWindow()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<QMainWindow*>(window); main && main->isVisible() && main->findChild<QKDrawer*>())
-            return main;
-    return nullptr;
-}
-
 QKDrawer* openDrawer()
 {
     QMainWindow* window = shownRegisterWindow();

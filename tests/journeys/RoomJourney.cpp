@@ -62,25 +62,6 @@ const QStringList accounts { "Bank of Ireland Current Account", "Credit Union Sa
     "Home Mortgage" };
 const QString fifth = QStringLiteral("Nationwide Building Society FlexDirect");
 
-QMainWindow* registerWindow()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<QMainWindow*>(window); main && main->isVisible() && main->findChild<QKDrawer*>())
-            return main;
-    return nullptr;
-}
-
-QTreeView* registerList()
-{
-    QMainWindow* window = registerWindow();
-    if (!window)
-        return nullptr;
-    for (auto* list : window->findChildren<LGRAccountEntryOutlineView*>())
-        if (list->isVisible())
-            return list;
-    return nullptr;
-}
-
 // A list as the accessibility tree shows it: its column titles, each column's width, and its rows' texts with the
 // room each has on screen.
 struct Cell {
@@ -142,14 +123,14 @@ std::ostream& operator<<(std::ostream& out, const Room& room)
 Room roomShown()
 {
     Room room;
-    QMainWindow* window = registerWindow();
+    QMainWindow* window = shownRegisterWindow();
     QKDrawer* drawer = window ? window->findChild<QKDrawer*>() : nullptr;
     if (!window || !drawer)
         return room;
     room.window = window->width();
     room.drawer = drawer->isVisible() ? drawer->width() : 0;
     room.drawerColumns = shownList(drawerList()).widths;
-    room.registerColumns = shownList(registerList()).widths;
+    room.registerColumns = shownList(shownRegisterList()).widths;
     return room;
 }
 
@@ -248,9 +229,9 @@ int firstLettersWidth(const QFont& font)
 QStringList faults()
 {
     QStringList found;
-    QMainWindow* window = registerWindow();
+    QMainWindow* window = shownRegisterWindow();
     QTreeView* drawer = drawerList();
-    QTreeView* list = registerList();
+    QTreeView* list = shownRegisterList();
     if (!window || !drawer || !list)
         return { "no register window with its drawer and a list" };
     int cutNames = 0;
@@ -363,29 +344,13 @@ QStringList faults()
     return found;
 }
 
-// The picture of the window and the widths read from it, for a person to look at (kept in the folder
-// LW_ROOM_PICTURES names, when it names one).
-void keepPicture(Journey& j, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("LW_ROOM_PICTURES");
-    if (folder.isEmpty())
-        return;
-    j.gui([&] {
-        QDir().mkpath(folder);
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        const QString file
-            = QDir(folder).filePath(QStringLiteral("%1x%2-%3").arg(screen.width()).arg(screen.height()).arg(name));
-        if (QMainWindow* window = registerWindow())
-            window->grab().save(file + ".png");
-        std::ostringstream widths;
-        widths << roomShown() << '\n';
-        writeFile(file + ".txt", QByteArray::fromStdString(widths.str()));
-    });
-}
-
 void expectReadable(Journey& j, const QString& road)
 {
-    keepPicture(j, road);
+    keepRoomPicture(j, road, [] {
+        std::ostringstream widths;
+        widths << roomShown();
+        return QString::fromStdString(widths.str());
+    });
     EXPECT_EQ(j.gui([] { return faults(); }).join("; ").toStdString(), "") << road.toStdString();
 }
 
@@ -414,7 +379,7 @@ TEST_P(RoomJourney, EveryRoadGivesTheSameRoomWithEveryFigureWhole)
         expectReadable(j, QStringLiteral("%1-opened").arg(font.name));
         // The divider is as easy to grab as the platform's splitters.
         EXPECT_GE(j.gui([] {
-            QMainWindow* window = registerWindow();
+            QMainWindow* window = shownRegisterWindow();
             return window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
         }),
             j.gui([] {
@@ -433,11 +398,11 @@ TEST_P(RoomJourney, EveryRoadGivesTheSameRoomWithEveryFigureWhole)
         showAccount(j, "Household", accounts[3]);
         EXPECT_EQ(settledRoom(j, "All Accounts and back"), opened) << "All Accounts and back";
 
-        j.gui([] { registerWindow()->showMaximized(); });
-        j.waitUntil([&] { return j.gui([] { return registerWindow()->isMaximized(); }); }, "maximised");
+        j.gui([] { shownRegisterWindow()->showMaximized(); });
+        j.waitUntil([&] { return j.gui([] { return shownRegisterWindow()->isMaximized(); }); }, "maximised");
         settledRoom(j, "maximised");
         expectReadable(j, QStringLiteral("%1-maximised").arg(font.name));
-        j.gui([] { registerWindow()->showNormal(); });
+        j.gui([] { shownRegisterWindow()->showNormal(); });
         EXPECT_EQ(settledRoom(j, "maximised and restored"), opened) << "maximised and restored";
 
         j.menu({ "View", "Columns", QStringLiteral("Reset Columns\u2026") });
@@ -493,7 +458,7 @@ std::ostream& operator<<(std::ostream& out, const Aim& aim)
 Aim aimShown()
 {
     Aim aim;
-    QMainWindow* window = registerWindow();
+    QMainWindow* window = shownRegisterWindow();
     if (!window)
         return aim;
     aim.drawer = window->findChild<QKDrawer*>()->width();
@@ -516,7 +481,7 @@ Aim settledAim(Journey& j, const QString& what)
 // The register's column with this title, -1 when it has none.
 int registerColumnIndex(const QString& title)
 {
-    QTreeView* list = registerList();
+    QTreeView* list = shownRegisterList();
     for (int c = 0; list && c < list->header()->count(); ++c)
         if (list->model()->headerData(c, Qt::Horizontal).toString() == title)
             return c;
@@ -527,13 +492,14 @@ int registerColumnIndex(const QString& title)
 int registerColumn(const QString& title)
 {
     const int c = registerColumnIndex(title);
-    return c >= 0 && !registerList()->header()->isSectionHidden(c) ? registerList()->header()->sectionSize(c) : 0;
+    const QHeaderView* header = shownRegisterList()->header();
+    return c >= 0 && !header->isSectionHidden(c) ? header->sectionSize(c) : 0;
 }
 
 // The rows the register shows (its names may be cut too short to be found by their text).
 int registerRows()
 {
-    QTreeView* list = registerList();
+    QTreeView* list = shownRegisterList();
     return list && list->model() ? list->model()->rowCount() : -1;
 }
 
@@ -543,7 +509,7 @@ int drawerWhileHeld = 0;
 // Where a person grabs the divider between the register and the drawer.
 QPoint dividerGrip()
 {
-    QMainWindow* window = registerWindow();
+    QMainWindow* window = shownRegisterWindow();
     QKDrawer* drawer = window->findChild<QKDrawer*>();
     const int extent = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
     return QPoint(drawer->geometry().left() - extent + extent / 2, drawer->geometry().center().y());
@@ -593,7 +559,7 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             j.waitForWindowToClose("Preferences");
             settledRoom(j, "the long date form");
             const auto [date, dates] = j.gui([] {
-                QTreeView* list = registerList();
+                QTreeView* list = shownRegisterList();
                 QStringList texts;
                 for (int c = 0; c < list->header()->count(); ++c)
                     if (list->model()->headerData(c, Qt::Horizontal).toString() == "Date")
@@ -608,7 +574,7 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             // On a laptop's screen and larger, the window as it opens: every figure in view without scrolling.
             const QSize screen = j.gui([] { return QGuiApplication::primaryScreen()->size(); });
             if (screen.width() >= 1366)
-                EXPECT_FALSE(j.gui([] { return registerList()->horizontalScrollBar()->maximum() > 0; }))
+                EXPECT_FALSE(j.gui([] { return shownRegisterList()->horizontalScrollBar()->maximum() > 0; }))
                     << "the register scrolls sideways";
 
             const Aim opened = settledAim(j, "the drawer opened");
@@ -619,7 +585,7 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             showAccount(j, "Haushalt", "ZKB Privatkonto Gemeinsam");
             EXPECT_EQ(settledAim(j, "the account again"), opened) << "the account again";
             const QPointer<QWidget> search = j.gui([] {
-                for (auto* field : registerWindow()->findChildren<QLineEdit*>())
+                for (auto* field : shownRegisterWindow()->findChildren<QLineEdit*>())
                     if (field->isVisible() && field->placeholderText() == "Search")
                         return QPointer<QWidget>(field);
                 return QPointer<QWidget>();
@@ -655,10 +621,10 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             // divider comes to where it comes on the account with them: its place rests on every account's entries.
             const auto redecided = [&](const QString& account) {
                 showAccount(j, "Haushalt", account);
-                const int wide = j.gui([] { return registerWindow()->width(); });
-                j.gui([wide] { registerWindow()->resize(wide - 60, registerWindow()->height()); });
+                const int wide = j.gui([] { return shownRegisterWindow()->width(); });
+                j.gui([wide] { shownRegisterWindow()->resize(wide - 60, shownRegisterWindow()->height()); });
                 settledRoom(j, "the window narrower on " + account);
-                j.gui([wide] { registerWindow()->resize(wide, registerWindow()->height()); });
+                j.gui([wide] { shownRegisterWindow()->resize(wide, shownRegisterWindow()->height()); });
                 return settledAim(j, "the window as wide again on " + account);
             };
             const Aim onEntries = redecided("ZKB Privatkonto Gemeinsam");
@@ -671,7 +637,7 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             j.waitUntil([&] { return j.gui([] { return registerColumn("Type") == 0; }); }, "Type hidden");
             settledRoom(j, "Type hidden");
             EXPECT_TRUE(j.gui([] {
-                QTreeView* list = registerList();
+                QTreeView* list = shownRegisterList();
                 return list->header()->length() >= list->viewport()->width();
             })) << "a strip beside Balance";
             EXPECT_EQ(j.gui([] { return registerColumn("Balance"); }), balance);
@@ -682,17 +648,17 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
 
             // Maximised, the divider dragged 80 towards the drawer: the drawer is 80 narrower, down to its balances and
             // Total.
-            j.gui([] { registerWindow()->showMaximized(); });
-            j.waitUntil([&] { return j.gui([] { return registerWindow()->isMaximized(); }); }, "maximised");
+            j.gui([] { shownRegisterWindow()->showMaximized(); });
+            j.waitUntil([&] { return j.gui([] { return shownRegisterWindow()->isMaximized(); }); }, "maximised");
             settledRoom(j, "maximised");
             expectReadable(j, QStringLiteral("%1-zurich-maximised").arg(font.name));
             const auto [from, wasWide, narrowest] = j.gui([] {
-                QKDrawer* drawer = registerWindow()->findChild<QKDrawer*>();
+                QKDrawer* drawer = shownRegisterWindow()->findChild<QKDrawer*>();
                 return std::tuple(dividerGrip(), drawer->width(), drawer->minimumWidth());
             });
             EXPECT_GT(wasWide, narrowest) << "no room to drag the divider";
             if (wasWide > narrowest) {
-                j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(registerWindow()); })),
+                j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(shownRegisterWindow()); })),
                     "the drawer's divider", from, from + QPoint(80, 0));
                 // 80 narrower, or as far as its stop (the drawer's names at their first letters beside their
                 // pictures), where a further drag moves it no more.
@@ -701,27 +667,27 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                     EXPECT_GT(dragged, wasWide - 80) << "the divider dragged 80";
                     const QPoint at = j.gui([] { return dividerGrip(); });
                     // Held past its stop, it stays there under the hand, the drawer's balances whole.
-                    j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(registerWindow()); })),
+                    j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(shownRegisterWindow()); })),
                         "the drawer's divider", at, at + QPoint(40, 0),
-                        [] { drawerWhileHeld = registerWindow()->findChild<QKDrawer*>()->width(); });
+                        [] { drawerWhileHeld = shownRegisterWindow()->findChild<QKDrawer*>()->width(); });
                     j.waitUntil([&] { return j.gui([] { return drawerWhileHeld; }) > 0; }, "the divider held");
                     EXPECT_EQ(j.gui([] { return drawerWhileHeld; }), dragged) << "the divider held past its stop";
                     EXPECT_EQ(settledRoom(j, "the divider dragged past its stop").drawer, dragged)
                         << "the divider stopped at " << dragged << " short of its stop";
                 }
-                keepPicture(j, QStringLiteral("%1-zurich-divider-dragged").arg(font.name));
+                keepRoomPicture(j, QStringLiteral("%1-zurich-divider-dragged").arg(font.name));
                 // And back 80 the other way: 80 wider, or as far as the register's names at their first letters
                 // (or its bar of buttons at its least) let it go.
                 const auto [back, narrowed] = j.gui(
-                    [] { return std::pair(dividerGrip(), registerWindow()->findChild<QKDrawer*>()->width()); });
-                j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(registerWindow()); })),
+                    [] { return std::pair(dividerGrip(), shownRegisterWindow()->findChild<QKDrawer*>()->width()); });
+                j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(shownRegisterWindow()); })),
                     "the drawer's divider", back, back - QPoint(80, 0));
                 const int widened = settledRoom(j, "the divider dragged back").drawer;
                 if (widened != narrowed + 80) {
                     EXPECT_GT(widened, narrowed) << "the divider dragged back";
                     EXPECT_LT(widened, narrowed + 80) << "the divider dragged back";
                     EXPECT_TRUE(j.gui([] {
-                        QMainWindow* window = registerWindow();
+                        QMainWindow* window = shownRegisterWindow();
                         const QFont font = LGRAccountsDocumentController::regularTableFont();
                         if (window->centralWidget()->width() <= window->centralWidget()->minimumSizeHint().width() + 2)
                             return true;
@@ -740,7 +706,7 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             // 160 wider, or as far as the other names at their first letters leave it with every figure in view.
             const auto toFromEdge = [&j] {
                 return j.gui([] {
-                    QHeaderView* header = registerList()->header();
+                    QHeaderView* header = shownRegisterList()->header();
                     const int c = registerColumnIndex("To/From");
                     return std::tuple(QPointer<QWidget>(header->viewport()),
                         QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2),
@@ -751,11 +717,11 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             j.dragControl(header, "the To/From edge", edge, edge - QPoint(80, 0));
             settledRoom(j, "To/From dragged");
             EXPECT_EQ(j.gui([] { return registerColumn("To/From"); }), std::max(toFrom - 80, j.gui([] {
-                return registerList()->header()->minimumSectionSize();
+                return shownRegisterList()->header()->minimumSectionSize();
             }))) << "To/From dragged 80 narrower";
-            keepPicture(j, QStringLiteral("%1-zurich-to-from-dragged").arg(font.name));
+            keepRoomPicture(j, QStringLiteral("%1-zurich-to-from-dragged").arg(font.name));
             const auto [sameHeader, narrowedEdge, narrowed] = toFromEdge();
-            const bool scrolled = j.gui([] { return registerList()->horizontalScrollBar()->maximum() > 0; });
+            const bool scrolled = j.gui([] { return shownRegisterList()->horizontalScrollBar()->maximum() > 0; });
             j.dragControl(sameHeader, "the To/From edge", narrowedEdge, narrowedEdge + QPoint(160, 0));
             settledRoom(j, "To/From dragged wider");
             const int widened = j.gui([] { return registerColumn("To/From"); });
@@ -769,7 +735,7 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                     << widened << " before the other names were at their first letters";
                 // Where it stopped is its width from now on: a smaller screen gives it no more.
                 EXPECT_EQ(j.gui([] {
-                    return LGRColumnWidths::personWidth(registerList()->header(), registerColumnIndex("To/From"));
+                    return LGRColumnWidths::personWidth(shownRegisterList()->header(), registerColumnIndex("To/From"));
                 }),
                     widened)
                     << "the width kept for To/From";
@@ -777,7 +743,7 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             EXPECT_EQ(j.gui([] { return faults(); }).filter("has ").join("; ").toStdString(), "")
                 << "To/From dragged wider";
             if (!scrolled)
-                EXPECT_FALSE(j.gui([] { return registerList()->horizontalScrollBar()->maximum() > 0; }))
+                EXPECT_FALSE(j.gui([] { return shownRegisterList()->horizontalScrollBar()->maximum() > 0; }))
                     << "the register scrolls after To/From was dragged wider";
         },
         launch);

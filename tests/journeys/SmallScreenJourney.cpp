@@ -35,21 +35,9 @@ using namespace journey;
 
 namespace {
 
-QMainWindow* registerWindow()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<QMainWindow*>(window); main && main->isVisible() && main->findChild<QKDrawer*>())
-            return main;
-    return nullptr;
-}
-
 LGRAccountEntryOutlineView* entryList()
 {
-    QMainWindow* window = registerWindow();
-    for (auto* list : window ? window->findChildren<LGRAccountEntryOutlineView*>() : QList<LGRAccountEntryOutlineView*>())
-        if (list->isVisible())
-            return list;
-    return nullptr;
+    return qobject_cast<LGRAccountEntryOutlineView*>(shownRegisterList());
 }
 
 // The entries the register's list shows (a name there may be cut to an ellipsis on a small screen).
@@ -67,7 +55,7 @@ QString shown(const QRect& r)
 // manager's frame) is larger than the screen, the drawer closed. Empty when it all fits.
 QString outOfScreen()
 {
-    QMainWindow* window = registerWindow();
+    QMainWindow* window = shownRegisterWindow();
     if (!window)
         return QStringLiteral("no register window");
     QStringList faults;
@@ -91,7 +79,7 @@ QString outOfScreen()
 // lie outside the window.
 QStringList cutButtons()
 {
-    QMainWindow* window = registerWindow();
+    QMainWindow* window = shownRegisterWindow();
     QStringList cut;
     for (QAbstractButton* button : window ? window->findChildren<QAbstractButton*>() : QList<QAbstractButton*>()) {
         if (!button->isVisible() || button->text().isEmpty() || button->window() != window)
@@ -245,21 +233,6 @@ TEST(SmallScreenJourney, TheRegisterWithItsDrawerFitsASmallScreenAtEveryFontSize
 
 namespace smallScreen {
 
-// The picture of the window, for a person to look at (kept in the folder LW_ROOM_PICTURES names, when it names one).
-void keepPicture(Journey& j, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("LW_ROOM_PICTURES");
-    if (folder.isEmpty())
-        return;
-    j.gui([&] {
-        QDir().mkpath(folder);
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        if (QMainWindow* window = registerWindow())
-            window->grab().save(QDir(folder).filePath(
-                QStringLiteral("%1x%2-%3.png").arg(screen.width()).arg(screen.height()).arg(name)));
-    });
-}
-
 // The drawer's names as a person reads them on screen: each cut to what its cell's room leaves beside its picture
 // (as a selected row draws it, in bold), with an ellipsis. Those that show fewer than two letters before their
 // ellipsis, with what they show.
@@ -306,7 +279,7 @@ QStringList cutBalances()
 // Where a person grabs the divider between the register and the drawer.
 QPoint dividerGrip()
 {
-    QMainWindow* window = registerWindow();
+    QMainWindow* window = shownRegisterWindow();
     QKDrawer* drawer = window->findChild<QKDrawer*>();
     const int extent = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
     const bool right = drawer->geometry().left() > window->width() / 2;
@@ -320,7 +293,7 @@ int drawerWidth(Journey& j)
     int same = 0;
     j.waitUntil(
         [&] {
-            const int now = j.gui([] { return registerWindow()->findChild<QKDrawer*>()->width(); });
+            const int now = j.gui([] { return shownRegisterWindow()->findChild<QKDrawer*>()->width(); });
             same = now == last ? same + 1 : 0;
             last = now;
             return same >= 4;
@@ -334,10 +307,10 @@ int drawerWidth(Journey& j)
 int dragDivider(Journey& j, int by)
 {
     const auto [from, right] = j.gui([] {
-        QKDrawer* drawer = registerWindow()->findChild<QKDrawer*>();
-        return std::pair(dividerGrip(), drawer->geometry().left() > registerWindow()->width() / 2);
+        QKDrawer* drawer = shownRegisterWindow()->findChild<QKDrawer*>();
+        return std::pair(dividerGrip(), drawer->geometry().left() > shownRegisterWindow()->width() / 2);
     });
-    j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(registerWindow()); })),
+    j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(shownRegisterWindow()); })),
         "the drawer's divider", from, from + QPoint(right ? -by : by, 0));
     return drawerWidth(j);
 }
@@ -364,7 +337,7 @@ TEST(SmallScreenJourney, FiveAccountsKeepTheirFirstLettersAndTheDividerFollowsTh
         j.waitUntil([&] { return j.showsText("Premium Bonds") || j.showsText("Total:"); }, "the accounts drawer");
         expectReadable(j, "five accounts");
         const int opened = drawerWidth(j);
-        keepPicture(j, "five-accounts-opened");
+        keepRoomPicture(j, "five-accounts-opened");
         EXPECT_EQ(j.gui([] { return namesUnderTwoLetters(); }).join("; ").toStdString(), "") << "as the drawer opens";
         EXPECT_EQ(j.gui([] { return cutBalances(); }).join("; ").toStdString(), "") << "as the drawer opens";
 
@@ -376,12 +349,12 @@ TEST(SmallScreenJourney, FiveAccountsKeepTheirFirstLettersAndTheDividerFollowsTh
             dragged = dragDivider(j, 60);
             wider = true;
         }
-        keepPicture(j, "five-accounts-dragged");
+        keepRoomPicture(j, "five-accounts-dragged");
         EXPECT_GT(std::abs(dragged - opened), 1) << "the divider dragged 60 both ways from " << opened;
         EXPECT_EQ(j.gui([] { return namesUnderTwoLetters(); }).join("; ").toStdString(), "") << "dragged";
         EXPECT_EQ(j.gui([] { return cutBalances(); }).join("; ").toStdString(), "") << "dragged";
         const int back = dragDivider(j, wider ? -60 : 60);
-        keepPicture(j, "five-accounts-dragged-back");
+        keepRoomPicture(j, "five-accounts-dragged-back");
         EXPECT_GT(std::abs(back - dragged), 1) << "the divider dragged back from " << dragged;
         EXPECT_EQ(j.gui([] { return namesUnderTwoLetters(); }).join("; ").toStdString(), "") << "dragged back";
         expectReadable(j, "the divider dragged back");
