@@ -1750,18 +1750,7 @@ void Journey::choose(const QString& label, const QString& item)
     // item before the press, so the list sees it move there (a list takes no release that follows the opening click
     // at once, where the pointer has not moved).
     const bool onScreen = underWindowManager();
-    if (onScreen && !realkeys::available())
-        failStep(QStringLiteral("the X server takes no clicks from the test (no XTest extension)"));
-    if (onScreen)
-        clickOnScreen(QPointer<QWidget>(popUp.data()), QStringLiteral("the pop-up \"%1\"").arg(label));
-    else
-        input(
-            QStringLiteral("opening \"%1\"").arg(label),
-            [popUp] {
-                if (popUp)
-                    QTest::mouseClick(popUp, Qt::LeftButton, Qt::NoModifier, popUp->rect().center());
-            },
-            popUp.data());
+    clickOnScreen(QPointer<QWidget>(popUp.data()), QStringLiteral("the pop-up \"%1\"").arg(label));
     waitUntil([popUp] { return popUp && popUp->view()->isVisible(); },
         QStringLiteral("the list of \"%1\" to open").arg(label));
     QPointer<QWidget> viewport;
