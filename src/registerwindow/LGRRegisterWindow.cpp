@@ -64,7 +64,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -480,6 +482,9 @@ void LGRRegisterWindow::applyInitialFrame()
 
 bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_postLoadWaitsForExposure && event->type() == QEvent::Expose && m_window && watched == m_window->windowHandle()
+        && m_window->windowHandle()->isExposed())
+        postLoadAfterExposure();
     if (!m_controller || m_closed)
         return QObject::eventFilter(watched, event);
     if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
@@ -575,9 +580,27 @@ bool LGRRegisterWindow::postLoad(const std::function<void(const QString&)>& note
 {
     m_noteNewRecentDocument = noteNewRecentDocument;
     m_controller->updateMainWindowTitle();
-    // The window shows first; the register fills it a moment later, on the event loop.
-    QTimer::singleShot(postLoadDelayMilliseconds, this, [this] { runPostLoad(); });
+    // The window shows first; the register fills it a moment later, once the window system has put the window on the
+    // screen. Opening the drawer widens the frame, and a frame asked for before the window system has taken the
+    // window in is its own to drop: the window would keep its first width or take the wider one by chance.
+    QWindow* shown = m_window ? m_window->windowHandle() : nullptr;
+    if (!shown || shown->isExposed()) {
+        QTimer::singleShot(postLoadDelayMilliseconds, this, [this] { runPostLoad(); });
+        return true;
+    }
+    m_postLoadWaitsForExposure = true;
+    shown->installEventFilter(this);
+    QTimer::singleShot(postLoadExposureWaitMilliseconds, this, [this] { postLoadAfterExposure(); });
     return true;
+}
+
+void LGRRegisterWindow::postLoadAfterExposure()
+{
+    if (!std::exchange(m_postLoadWaitsForExposure, false))
+        return;
+    if (m_window && m_window->windowHandle())
+        m_window->windowHandle()->removeEventFilter(this);
+    QTimer::singleShot(postLoadDelayMilliseconds, this, [this] { runPostLoad(); });
 }
 
 void LGRRegisterWindow::runPostLoad()

@@ -62,8 +62,11 @@ public:
 
     // The preferences key under which the window's frame is kept.
     static QString frameKey();
-    // The delay between the window being shown and its post-load step.
+    // The delay between the window being on the screen and its post-load step.
     static constexpr int postLoadDelayMilliseconds = 10;
+    // How long the post-load step waits for the window system to put the window on the screen (a window it keeps
+    // off the screen, on another desktop, is filled all the same).
+    static constexpr int postLoadExposureWaitMilliseconds = 2000;
     // How long after the program moved or resized the window the window system's reports are taken as its echo.
     static constexpr int programFrameEchoMilliseconds = 400;
 
@@ -188,6 +191,8 @@ Q_SIGNALS:
 
 private:
     void buildTabs();
+    // The post-load step, once the window is on the screen or has waited long enough for it.
+    void postLoadAfterExposure();
     // The Return and Delete keys of the window's lists beyond the register's own (the schedules table, the due
     // list, the summaries lists), in the controller's table of keys; a list made later is added when it is made.
     void answerListKeys();
@@ -275,4 +280,6 @@ private:
     QElapsedTimer m_programFrameClock;
     // A frame change is kept once the turn of the event loop that made it is over (a move and a resize come together).
     bool m_frameSavePending = false;
+    // The post-load step waits for the window's first exposure.
+    bool m_postLoadWaitsForExposure = false;
 };

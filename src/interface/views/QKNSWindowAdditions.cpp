@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStyle>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -51,7 +52,16 @@ void keepOnScreen(QWidget* window, KeepingOnScreen occasion)
         placed.moveTop(usable.top());
     if (placed.topLeft() == frame.topLeft() && size == inner.size())
         return;
-    window->setGeometry(QRect(placed.topLeft() + QPoint(chrome.left(), chrome.top()), size));
+    const QRect content(placed.topLeft() + QPoint(chrome.left(), chrome.top()), size);
+    // A size the program gave is the window's at once, but its window system's window takes it only once the window
+    // manager answers; a move meanwhile would be sent with the size it still has and undo the new one. Until then the
+    // whole frame is asked for.
+    QWindow* shown = window->windowHandle();
+    if (shown && shown->isVisible() && shown->geometry().size() != inner.size()) {
+        shown->setGeometry(content);
+        return;
+    }
+    window->setGeometry(content);
 }
 
 namespace {
