@@ -20,6 +20,9 @@ const QString kLastCheckNumber = QStringLiteral("lastCheckNumber");
 const QString kCheckPrintingStartingCheckNumber = QStringLiteral("checkPrintingStartingCheckNumber");
 const QString kScheduleReminderIntervalStyle = QStringLiteral("scheduleReminderIntervalStyle");
 const QString kScheduleReminderLastReminderDate = QStringLiteral("scheduleReminderLastReminderDate");
+const QString kDrawerPlaces = QStringLiteral("drawerPlaces");
+const QString kDrawerPlaceFor = QStringLiteral("for");
+const QString kDrawerPlaceWidth = QStringLiteral("width");
 const QString kIdentifier = QStringLiteral("identifier");
 const QString kSortDescending = QStringLiteral("sortDescending");
 const QString kSelectedColumn = QStringLiteral("selectedColumn");
@@ -277,6 +280,23 @@ void LGRAccountPreferences::readStoredDictionary(const QVariantMap& dictionary)
     const QVariant lastReminder = dictionary.value(kScheduleReminderLastReminderDate);
     if (LWPropertyList::isNumberOrBoolean(lastReminder))
         m_dictionary.insert(kScheduleReminderLastReminderDate, lastReminder.toDouble());
+
+    // The register window's divider places (the all-accounts record's): each a width and what it was decided for.
+    const QVariant places = dictionary.value(kDrawerPlaces);
+    if (places.typeId() == QMetaType::QVariantList) {
+        QVariantList kept;
+        for (const QVariant& element : places.toList()) {
+            const QVariantMap place = element.toMap();
+            const QVariant placeFor = place.value(kDrawerPlaceFor);
+            const QVariant width = place.value(kDrawerPlaceWidth);
+            if (element.typeId() == QMetaType::QVariantMap && placeFor.typeId() == QMetaType::QString
+                && LWPropertyList::isNumberOrBoolean(width) && int32Value(width) > 0)
+                kept.append(QVariantMap { { kDrawerPlaceFor, placeFor }, { kDrawerPlaceWidth, qint64(int32Value(width)) } });
+        }
+        m_dictionary.insert(kDrawerPlaces, kept);
+    } else if (places.isValid()) {
+        logWrongAccountFormat(kDrawerPlaces);
+    }
 }
 
 QVariantList LGRAccountPreferences::tables() const

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <tuple>
@@ -244,6 +245,9 @@ LGRRegisterRoom::Inputs LGRRegisterLayout::inputs(int window, bool drawerOpen) c
         + acrossMargins(m_controls->m_drawerContent->layout()->contentsMargins());
     std::tie(in.registerParts, in.registerPartsWhole) = registerPartsNow();
     in.register_ = registerColumns(registerList());
+    // Placed before for this window, these fonts, date form and shown columns, the divider stays there.
+    if (m_places.kept && m_places.hasAccounts && m_places.hasAccounts())
+        in.placed = m_places.kept(placeFor(window, drawerOpen));
     // The divider's place rests on the register's parts as they stood with its steady needs: another view's bar of
     // buttons (the schedules') moves it no more than its rows do.
     if (!m_steady.columns.isEmpty()) {
@@ -290,14 +294,41 @@ void LGRRegisterLayout::measureOverAllAccounts(std::function<QList<LGRColumnNeed
     m_overAllAccounts = std::move(over);
 }
 
+void LGRRegisterLayout::keepPlacesIn(Places places)
+{
+    m_places = std::move(places);
+}
+
+QString LGRRegisterLayout::placeFor(int window, bool drawerOpen) const
+{
+    QString place = QString::number(window) + QLatin1Char('|') + QString::number(drawerOpen) + QLatin1Char('|')
+        + LGRAccountsDocumentController::regularTableFont().key() + QLatin1Char('|')
+        + LGRAccountsDocumentController::accountsListFont().key() + QLatin1Char('|')
+        + LGRSharedDateFormatter()->stringFromDateNumber(20881231);
+    // The entries' columns the register shows, in their order.
+    if (const QTreeView* list = m_controls->entryList_Outline(); list && list->model()) {
+        place += QLatin1Char('|') + list->font().key();
+        const QHeaderView* header = list->header();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int column = header->logicalIndex(visual);
+            if (!header->isSectionHidden(column))
+                place += QLatin1Char('|')
+                    + list->model()->headerData(column, Qt::Horizontal, LGRRegisterRoles::ColumnIdentifier).toString();
+        }
+    }
+    return place;
+}
+
 LGRRegisterRoom::List LGRRegisterLayout::overAllAccounts(
-    const QTreeView* shown, const LGRRegisterRoom::List& own, bool* whole) const
+    const QTreeView* shown, const LGRRegisterRoom::List& own, bool* whole, bool* measured) const
 {
     bool any = false;
     const QList<LGRColumnNeed> needs = m_overAllAccounts ? m_overAllAccounts(shown, &any) : QList<LGRColumnNeed>();
     // A document with no entry yet is no measure: its first entry is.
+    *measured = !needs.isEmpty();
     if (needs.isEmpty()) {
         *whole = shown && shown->model() && shown->model()->rowCount() > 0;
+        *measured = *whole;
         return own;
     }
     *whole = any;
@@ -348,14 +379,61 @@ void LGRRegisterLayout::keepSteady()
     // Until the needs are whole (a window not yet given its rows, a document with no entry yet), they are asked
     // again, and the place decided anew once they are.
     bool whole = false;
-    LGRRegisterRoom::List steady = overAllAccounts(list, registerColumns(list), &whole);
-    if (placeFor == m_steadyFor && !whole)
+    bool measured = false;
+    LGRRegisterRoom::List steady = overAllAccounts(list, registerColumns(list), &whole, &measured);
+    if (placeFor == m_steadyFor && !whole && (m_steadyMeasured || !measured))
         return;
+    // A document without entries yet places the divider as one whose names will come: each name of the register
+    // asks the most a first word asks, so that the entries to come find their first words' room beside the drawer.
+    if (measured && !whole) {
+        QFont bold = LGRAccountsDocumentController::regularTableFont();
+        bold.setBold(true);
+        const int firstWordMost = registerLettersKept * QFontMetrics(bold).averageCharWidth() + registerCellMargins;
+        for (LGRRegisterRoom::Column& column : steady.columns)
+            if (column.kind == LGRRegisterRoom::Kind::name && !column.hidden) {
+                column.least = std::max(column.least, firstWordMost);
+                column.whole = std::max(column.whole, column.least);
+            }
+    }
     m_steadyFor = placeFor;
     m_steadyHasRows = whole;
+    m_steadyMeasured = measured;
     m_steady = std::move(steady);
     m_steadyParts = parts;
     m_steadyPartsWhole = partsWhole;
+}
+
+void LGRRegisterLayout::keepPlace(bool settled)
+{
+    // A document without accounts has no place yet: its first account places the divider. Nor is a place decided
+    // from needs not yet measured over the document (a window still being given its rows).
+    if (!m_places.keep || !m_places.hasAccounts || !m_places.hasAccounts() || !m_steadyMeasured
+        || !m_controls->accountsDrawerIsOpen() || m_controls->accountsDrawer_Accounts_Outline()->model() == nullptr
+        || m_controls->accountsDrawer_Accounts_Outline()->model()->rowCount() == 0)
+        return;
+    const int window = m_controls->window()->width();
+    const QString place = placeFor(window, true);
+    if (m_places.kept && m_places.kept(place) > 0)
+        return;
+    // Until then it is decided afresh each time, as at a new start; it is kept once the window has settled on it (a
+    // drawer opening, a font changing, a window resized by its manager pass several states in one turn), the next
+    // time the program waits for events.
+    if (!settled) {
+        if (!std::exchange(m_placePending, true))
+            QTimer::singleShot(0, this, [this] {
+                m_placePending = false;
+                if (m_held > 0 || m_applying || !m_controls->window()->isVisible())
+                    return apply();
+                keepSteady();
+                keepPlace(true);
+            });
+        return;
+    }
+    // Decided afresh from the steady needs, as at a new start: the person's drag stands over it, not in it.
+    LGRRegisterRoom::Inputs in = inputs(window, true);
+    in.placed = -1;
+    in.drawerDragged = -1;
+    m_places.keep(place, LGRRegisterRoom::decide(in).drawer);
 }
 
 LGRRegisterLayout::Hold::Hold(LGRRegisterLayout* layout)
@@ -388,6 +466,7 @@ void LGRRegisterLayout::apply()
         return;
     m_applying = true;
     keepSteady();
+    keepPlace();
     // Giving widths lays the lists out again, which asks once more; the answer settles at once, as it depends only on
     // what it is given.
     for (int round = 0; round < 3; ++round) {

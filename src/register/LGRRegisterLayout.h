@@ -19,9 +19,9 @@ class QTreeView;
 // column needs in the fonts in use, the widths the person dragged: columns and the drawer's divider), decides the
 // drawer's width and every column's width of the register's list and of the drawer's in one pass
 // (LGRRegisterRoom::decide), and gives them: the lists' column sharing takes the widths it is given. Of earlier
-// accounts and views it keeps only the register's needs the divider's place was decided from, so that rows coming
-// and going move no divider; the same window, fonts, date form, names and shown columns give the same widths as a
-// new start would.
+// accounts and views it keeps the register's needs the divider's place is decided from, and the place decided for
+// each window width, fonts, date form and shown columns, kept with the document: accounts, entries and reopenings
+// move no divider, and the same window, fonts, date form and shown columns give the same widths whatever led there.
 class LGRRegisterLayout : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +48,18 @@ public:
     // Where the register's columns over every account's entries are measured: given the register shown, its columns'
     // needs over them (none: the register's own), and whether the document has an entry.
     void measureOverAllAccounts(std::function<QList<LGRColumnNeed>(const QTreeView* shown, bool* any)> over);
+    // Where the divider's places are kept with the document: whether it has accounts yet (none: nothing is placed),
+    // the width kept for what a place was decided for (-1: none), and the keeping of a width decided.
+    struct Places {
+        std::function<bool()> hasAccounts;
+        std::function<int(const QString& placeFor)> kept;
+        std::function<void(const QString& placeFor, int width)> keep;
+    };
+    void keepPlacesIn(Places places);
+    // What the divider's place is decided for in a window of that width, the drawer open or not: the person's and the
+    // screen's choices (the window's width, the fonts, the date form, the register's shown columns), not the names or
+    // entries the lists show.
+    QString placeFor(int window, bool drawerOpen) const;
 
     // While a view is set up in several steps (its columns shown one by one, its rows given, its selection put back),
     // the widths are decided once, when the last hold ends, rather than at each step.
@@ -78,10 +90,15 @@ private:
     // first entry comes), and not as rows come and go (another account, a search, another view, a new entry), so that
     // the divider stays put.
     void keepSteady();
+    // Decides the divider's place afresh for what it has not been placed for yet, once the document has accounts and
+    // the steady needs are measured, and keeps it with the document once the window has settled on it.
+    void keepPlace(bool settled = false);
 
     // The register's needs over every account's entries, each column at least as wide as the shown register's.
     // Whether they are whole (measured over every account, or the shown register has its rows) is told by `whole`.
-    LGRRegisterRoom::List overAllAccounts(const QTreeView* shown, const LGRRegisterRoom::List& own, bool* whole) const;
+    // Whether the document was measured at all (it has no entry yet, or they were read) is told by `measured`.
+    LGRRegisterRoom::List overAllAccounts(
+        const QTreeView* shown, const LGRRegisterRoom::List& own, bool* whole, bool* measured) const;
 
     std::function<QList<LGRColumnNeed>(const QTreeView*, bool*)> m_overAllAccounts;
     LGRRegisterRoom::List m_steady;
@@ -89,6 +106,10 @@ private:
     int m_steadyPartsWhole = 0;
     QString m_steadyFor;
     bool m_steadyHasRows = false;
+    // The steady needs were measured over the document as it stands (with its entries, or it has none yet).
+    bool m_steadyMeasured = false;
+    Places m_places;
+    bool m_placePending = false;
 
     LGRRegisterControls* m_controls;
     bool m_applying = false;

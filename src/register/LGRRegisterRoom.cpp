@@ -245,9 +245,18 @@ Answer decide(const Inputs& inputs)
     // the drawer at its least leaves them the room.
     if (room - partsWhole >= drawerLeast)
         chosen = std::min(chosen, room - partsWhole);
-    // Decided before for this window, it stands, within what keeps every figure whole and the register's own parts.
-    if (inputs.placed > 0)
-        chosen = std::clamp(inputs.placed, drawerLeast, std::max(drawerLeast, room - inputs.registerParts));
+    // Decided before for this window, it stands, within what keeps every figure whole, the register's own parts and
+    // its names' first words: the entries that came since may ask more of the register than the place left it, and
+    // first words are asked before anything else is given.
+    if (inputs.placed > 0) {
+        int registerFirstWords = baseOf(steady, ownFloors);
+        for (const Column& column : steady.columns) {
+            const Asks asks = asksOf(column, ownFloors);
+            registerFirstWords += asks[draggedNames] + asks[firstWords];
+        }
+        const int beside = room - std::max(inputs.registerParts, registerFirstWords);
+        chosen = std::clamp(inputs.placed, drawerLeast, std::max({ drawerLeast, chosen, beside }));
+    }
     answer.drawerNarrowest = drawerNarrowest;
     // Dragged, the divider takes from the drawer's names down to their first letters (to an ellipsis where the window
     // leaves no more), and from the register's names down to their first letters, never the room of the register's

@@ -389,6 +389,10 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
         [&] {
             const QString cents = QString::fromLatin1(household.cents);
             makeDocument(j, "Household", accounts[0], "12450" + cents);
+            // The divider is placed as the first account comes and stays there as the others and the entries come,
+            // for as long as the window, the fonts, the date form and the shown columns are the same.
+            settle(j, "the first account");
+            const int placedAtFirstAccount = household.fontSize == 12 ? drawerWidth(j) : 0;
             addAccount(j, accounts[1], "38200" + cents);
             addAccount(j, accounts[2], "-2870" + cents);
             addAccount(j, accounts[3], "-412650" + cents);
@@ -418,9 +422,10 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
                 EXPECT_GE(
                     drawerWidth(j), std::min(j.gui([] { return wholeNameDrawerWidth(); }), before.width() / 3) - 4)
                     << "the drawer narrower than its names ask";
-            EXPECT_LE(drawerWidth(j), std::max(before.width() / 3 + 4, j.gui([] {
-                return openDrawer()->minimumWidth();
-            }))) << "more than a third of the window";
+            EXPECT_LE(drawerWidth(j),
+                std::max({ before.width() / 3 + 4, j.gui([] { return openDrawer()->minimumWidth(); }),
+                    placedAtFirstAccount }))
+                << "more than a third of the window, and wider than where it was placed";
 
             // Maximised by the window manager, and back.
             j.gui([] { shownRegisterWindow()->showMaximized(); });

@@ -5,6 +5,7 @@
 #include "journeys/JourneySteps.h"
 
 #include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractButton>

@@ -78,6 +78,15 @@ TEST(AccountPreferences, BuiltFromAStoredDictionary)
                 QVariantMap { { "selectedRow", 3 } },
                 QString("not a table"),
             } },
+        // The divider's places: a width for what each was decided for; the malformed ones are left out.
+        { "drawerPlaces",
+            QVariantList {
+                QVariantMap { { "for", "1237|1|Sans,12" }, { "width", 311 } },
+                QVariantMap { { "for", "1920|1|Sans,14" }, { "width", 0 } },
+                QVariantMap { { "for", 1366 }, { "width", 300 } },
+                QVariantMap { { "for", "1366|1|Sans,12" }, { "width", "wide" } },
+                QString("not a place"),
+            } },
     };
     LGRAccountPreferences record(stored);
     EXPECT_EQ(record.account(), LGRMakeIdee(3, 44));
@@ -91,6 +100,13 @@ TEST(AccountPreferences, BuiltFromAStoredDictionary)
     EXPECT_TRUE(tables.at(0).toMap().value("sortDescending").toBool()); // the later element wins
     EXPECT_FALSE(tables.at(0).toMap().contains("extra"));
     EXPECT_EQ(log.count("No columns defined for account preferences"), 2);
+    EXPECT_EQ(record.asDictionary().value("drawerPlaces"),
+        QVariant(QVariantList { QVariantMap { { "for", "1237|1|Sans,12" }, { "width", qint64(311) } } }));
+    // Places that are not a list are said and dropped.
+    LGRAccountPreferences wrong(
+        QVariantMap { { "account", QKNSDataAdditions::dataWithUIID(LGRMakeIdee(0, 0)) }, { "drawerPlaces", "311" } });
+    EXPECT_FALSE(wrong.asDictionary().contains("drawerPlaces"));
+    EXPECT_EQ(log.count("drawerPlaces is in wrong format for account preferences"), 1);
 
     LGRPreferences::sharedPreferences()->setScheduleReminderInterval(900);
     LGRAccountPreferences withoutAccount(QVariantMap {});

@@ -563,6 +563,7 @@ Inputs randomInputs(std::mt19937& random)
 TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
 {
     std::mt19937 random(83);
+    int gaveWay = 0;
     for (int round = 0; round < 20000; ++round) {
         const Inputs in = randomInputs(random);
         const Answer out = LGRRegisterRoom::decide(in);
@@ -580,7 +581,7 @@ TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
             ASSERT_LE(out.drawer, besidePictures) << "round " << round;
         }
         // Placed, the divider stays as accounts and entries come: the drawer's names longer or shorter above their first
-        // words, the register's rows other; it moves only where a figure would be cut.
+        // words, the register's rows other; it moves only where a figure or a register name's first word would be cut.
         if (in.drawerDragged <= 0) {
             Inputs placed = in;
             placed.placed = out.drawer;
@@ -607,10 +608,34 @@ TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
                 placed.steady = widened;
             }
             const Answer came = LGRRegisterRoom::decide(placed);
-            ASSERT_EQ(came.drawer, out.drawer) << "round " << round << ": " << described(placed, came);
             ASSERT_EQ(faults(placed, came), "") << "round " << round << ": " << described(placed, came);
+            // It gives way only to the register's names' first words (and its figures) where the rows come ask them
+            // of its place, and then only as far as they ask.
+            const LGRRegisterRoom::List& needs = placed.steady.columns.isEmpty() ? placed.register_ : placed.steady;
+            int firstWords = 0;
+            for (const Column& column : needs.columns)
+                if (!column.hidden) {
+                    // A name the person dragged keeps its width before the others their first words.
+                    const Marks marks = marksOf(column, -1);
+                    firstWords += column.kind == Kind::name && column.dragged > 0 ? marks.whole : marks.least;
+                }
+            const int beside = std::max(
+                came.drawerLeast, in.window - in.separator - std::max(in.registerParts, firstWords + needs.around));
+            // No narrower than a new start would place it (where the register scrolls sideways already, the drawer
+            // keeps its names' first words).
+            Inputs afresh = placed;
+            afresh.placed = -1;
+            const int fresh = LGRRegisterRoom::decide(afresh).drawer;
+            ASSERT_LE(came.drawer, std::max(beside, fresh)) << "round " << round << ": " << described(placed, came);
+            if (came.drawer != out.drawer) {
+                ASSERT_LT(came.drawer, out.drawer) << "round " << round << ": " << described(placed, came);
+                ASSERT_EQ(came.drawer, std::max(beside, fresh)) << "round " << round << ": " << described(placed, came);
+                ++gaveWay;
+            }
         }
     }
+    // The rows come asked the placed divider to give way in some households.
+    EXPECT_GT(gaveWay, 0);
 }
 
 // The cases people met, each by its own household.
