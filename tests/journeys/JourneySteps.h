@@ -161,4 +161,22 @@ QTreeView* shownRegisterList();
 // LW_ROOM_PICTURES names when it names one; with `notes`, beside it as "<screen>-<name>.txt" what was read from it.
 void keepRoomPicture(Journey& j, const QString& name, const std::function<QString()>& notes = {});
 
+// What `look` reads on the program's thread once it has read the same for a few looks in a row and `shown` holds of
+// it (a window, a drawer or columns that a window manager and the layout pass through several states to settle on).
+template <typename Look>
+auto settledLook(Journey& j, const QString& what, Look look, const std::function<bool(const decltype(look())&)>& shown)
+{
+    decltype(look()) last {};
+    int same = 0;
+    j.waitUntil(
+        [&] {
+            const auto now = j.gui(look);
+            same = shown(now) && now == last ? same + 1 : 0;
+            last = now;
+            return same >= 4;
+        },
+        what);
+    return last;
+}
+
 } // namespace journey

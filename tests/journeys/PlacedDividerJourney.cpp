@@ -7,7 +7,6 @@
 
 #include "interface/views/QKDrawer.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QMainWindow>
 #include <gtest/gtest.h>
@@ -18,14 +17,6 @@
 using namespace journey;
 
 namespace placedDivider {
-
-QMainWindow* registerWindow()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<QMainWindow*>(window); main && main->isVisible() && main->findChild<QKDrawer*>())
-            return main;
-    return nullptr;
-}
 
 // Where the divider is: the window's width, the drawer's, and the drawer's left edge in the window.
 struct Divider {
@@ -41,7 +32,7 @@ std::ostream& operator<<(std::ostream& out, const Divider& divider)
 
 Divider dividerShown()
 {
-    QMainWindow* window = registerWindow();
+    QMainWindow* window = shownRegisterWindow();
     QKDrawer* drawer = window ? window->findChild<QKDrawer*>() : nullptr;
     if (!drawer || !drawer->isVisible())
         return {};
@@ -51,17 +42,7 @@ Divider dividerShown()
 // The divider once it has stood still for a few looks.
 Divider settledDivider(Journey& j, const QString& what)
 {
-    Divider last;
-    int same = 0;
-    j.waitUntil(
-        [&] {
-            const Divider now = j.gui([] { return dividerShown(); });
-            same = now.drawer > 0 && now == last ? same + 1 : 0;
-            last = now;
-            return same >= 4;
-        },
-        what);
-    return last;
+    return settledLook(j, what, [] { return dividerShown(); }, [](const Divider& divider) { return divider.drawer > 0; });
 }
 
 } // namespace placedDivider

@@ -136,17 +136,7 @@ Room roomShown()
 
 Room settledRoom(Journey& j, const QString& what)
 {
-    Room last;
-    int same = 0;
-    j.waitUntil(
-        [&] {
-            const Room now = j.gui([] { return roomShown(); });
-            same = now.window > 0 && now == last ? same + 1 : 0;
-            last = now;
-            return same >= 4;
-        },
-        what);
-    return last;
+    return settledLook(j, what, [] { return roomShown(); }, [](const Room& room) { return room.window > 0; });
 }
 
 bool isFigure(const QString& title)
