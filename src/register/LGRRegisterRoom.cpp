@@ -108,6 +108,19 @@ Asks asksOf(const Column& column, int drawerFloor)
     return asks;
 }
 
+// The width a list takes with each column given what it asks up to and with the stage `last`: through its first words,
+// its names at their first words (a dragged name at its width); through telling apart, with the letters that tell
+// names that begin alike apart as well.
+int widthThrough(const List& list, int drawerFloor, Stage last)
+{
+    int width = baseOf(list, drawerFloor);
+    for (const Column& column : list.columns) {
+        const Asks asks = asksOf(column, drawerFloor);
+        width += std::accumulate(asks.begin(), asks.begin() + last + 1, 0);
+    }
+    return width;
+}
+
 // Each part's width above its base, sharing the budget stage by stage, the most lacking cut first in each.
 QList<int> fill(const QList<Asks>& asked, int budget)
 {
@@ -242,19 +255,21 @@ Answer decide(const Inputs& inputs)
         chosen = std::max(drawerLeast, std::min(drawerFirstWords, room - inputs.registerParts));
     }
     // The register's buttons keep their pictures before the drawer's names have more than their first letters, where
-    // the drawer at its least leaves them the room.
-    if (room - partsWhole >= drawerLeast)
-        chosen = std::min(chosen, room - partsWhole);
+    // the drawer at its least leaves them the room; but names that begin alike keep what tells them apart first, where
+    // the register's names keep their first words beside them: a person tells accounts apart by them.
+    if (room - partsWhole >= drawerLeast) {
+        const bool alike = std::any_of(kept.columns.begin(), kept.columns.end(),
+            [drawerFloor](const Column& column) { return asksOf(column, drawerFloor)[tellApart] > 0; });
+        const int apartBeside = alike ? std::min(widthThrough(kept, drawerFloor, tellApart),
+                                            room - std::max(inputs.registerParts, widthThrough(steady, ownFloors, firstWords)))
+                                      : 0;
+        chosen = std::min(chosen, std::max(room - partsWhole, apartBeside));
+    }
     // Decided before for this window, it stands, within what keeps every figure whole, the register's own parts and
     // its names' first words: the entries that came since may ask more of the register than the place left it, and
     // first words are asked before anything else is given.
     if (inputs.placed > 0) {
-        int registerFirstWords = baseOf(steady, ownFloors);
-        for (const Column& column : steady.columns) {
-            const Asks asks = asksOf(column, ownFloors);
-            registerFirstWords += asks[draggedNames] + asks[firstWords];
-        }
-        const int beside = room - std::max(inputs.registerParts, registerFirstWords);
+        const int beside = room - std::max(inputs.registerParts, widthThrough(steady, ownFloors, firstWords));
         chosen = std::clamp(inputs.placed, drawerLeast, std::max({ drawerLeast, chosen, beside }));
     }
     answer.drawerNarrowest = drawerNarrowest;

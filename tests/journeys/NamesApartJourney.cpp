@@ -140,8 +140,8 @@ TEST(NamesApartJourney, AccountsWhoseNamesBeginAlikeAreToldApartWhereverTheyShow
         if (!j.gui([] { return drawerList() != nullptr; }))
             showDrawer(j);
         j.waitUntil([&] { return j.showsText(insurance) || j.showsText("Total:"); }, "the accounts drawer");
-        // In the window as it opens, the register's To/From tells them apart; the drawer beside it keeps the room its
-        // bar of buttons leaves with their pictures.
+        // In the window as it opens, the register's To/From tells them apart, and the drawer beside it: the letters
+        // that tell accounts apart come before the pictures of the register's buttons.
         keepRoomPicture(j, "names-apart-opened");
         EXPECT_EQ(toldApart(j, "To/From",
                       [] {
@@ -149,6 +149,14 @@ TEST(NamesApartJourney, AccountsWhoseNamesBeginAlikeAreToldApartWhereverTheyShow
                       })
                       .toStdString(),
             "");
+        EXPECT_EQ(toldApart(j, "the drawer",
+                      [] {
+                          QTreeView* drawer = drawerList();
+                          return shownNames(drawer, "Accounts", { current, mortgage }, pictureBeside(drawer));
+                      })
+                      .toStdString(),
+            "")
+            << "as the window opens";
         // Maximised on the laptop's screen: the drawer too, and All Accounts' Account and To/From.
         j.gui([] { shownRegisterWindow()->showMaximized(); });
         j.waitUntil([&] { return j.gui([] { return shownRegisterWindow()->isMaximized(); }); }, "maximised");

@@ -577,8 +577,20 @@ TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
             ASSERT_EQ(LGRRegisterRoom::decide(other).drawer, out.drawer) << "round " << round;
         }
         const int besidePictures = in.window - in.separator - std::max(in.registerParts, in.registerPartsWhole);
-        if (in.drawerDragged <= 0 && in.placed <= 0 && besidePictures >= out.drawerLeast) {
-            ASSERT_LE(out.drawer, besidePictures) << "round " << round;
+        // Beyond it only for names that begin alike, each no wider than what tells it apart.
+        if (in.drawerDragged <= 0 && in.placed <= 0 && besidePictures >= out.drawerLeast && out.drawer > besidePictures) {
+            bool alike = false;
+            for (qsizetype c = 0; c < in.drawer.columns.size(); ++c) {
+                const Column& column = in.drawer.columns.at(c);
+                if (column.kind != Kind::name || column.hidden)
+                    continue;
+                const Marks marks = marksOf(column, -1);
+                const int apart = std::clamp(column.apart, marks.least, marks.whole);
+                alike = alike || apart > marks.least;
+                ASSERT_LE(out.drawerColumns.at(c), std::max(apart, marks.least))
+                    << "round " << round << ": " << described(in, out);
+            }
+            ASSERT_TRUE(alike) << "round " << round << ": " << described(in, out);
         }
         // Placed, the divider stays as accounts and entries come: the drawer's names longer or shorter above their first
         // words, the register's rows other; it moves only where a figure or a register name's first word would be cut.
@@ -774,6 +786,21 @@ TEST(RegisterRoom, NamesThatBeginAlikeKeepWhatTellsThemApart)
         }
         if (account > 90 && account < 150) {
             EXPECT_FALSE(beyondFirstWords) << window;
+        }
+    }
+    // The register's buttons keep their pictures before the drawer's names have more than their first letters, but
+    // not before what tells two accounts apart; with no names alike they keep them.
+    for (const int apart : { 150, 0 }) {
+        Inputs in = household();
+        in.window = 1237;
+        in.registerPartsWhole = 1237 - 6 - 250; // the pictures leave the drawer 250
+        in.drawer.columns[drw::account].apart = apart;
+        const Answer out = LGRRegisterRoom::decide(in);
+        EXPECT_EQ(faults(in, out), "") << apart;
+        if (apart > 0) {
+            EXPECT_EQ(out.drawerColumns[drw::account], 150);
+        } else {
+            EXPECT_EQ(out.drawer, 250);
         }
     }
     // A register's To/From (or All Accounts' Account) keeps them alike, before the other names have more than their
