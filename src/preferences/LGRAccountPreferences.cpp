@@ -93,6 +93,25 @@ std::shared_ptr<LGRAccountPreferences> LGRAccountPreferences::defaultAllAccounts
     return defaultAllAccountsRecord();
 }
 
+int LGRAccountPreferences::drawerPlace(const QVariantMap& record, const QString& placeFor)
+{
+    for (const QVariant& kept : record.value(kDrawerPlaces).toList())
+        if (kept.toMap().value(kDrawerPlaceFor).toString() == placeFor)
+            return kept.toMap().value(kDrawerPlaceWidth).toInt();
+    return -1;
+}
+
+void LGRAccountPreferences::keepDrawerPlace(QVariantMap& record, const QString& placeFor, int width)
+{
+    constexpr qsizetype placesKept = 24;
+    QVariantList kept = record.value(kDrawerPlaces).toList();
+    kept.removeIf([&](const QVariant& one) { return one.toMap().value(kDrawerPlaceFor).toString() == placeFor; });
+    kept.append(QVariantMap { { kDrawerPlaceFor, placeFor }, { kDrawerPlaceWidth, qint64(width) } });
+    if (kept.size() > placesKept)
+        kept.remove(0, kept.size() - placesKept);
+    record.insert(kDrawerPlaces, kept);
+}
+
 QVariantMap LGRAccountPreferences::newRecordDictionary()
 {
     return {

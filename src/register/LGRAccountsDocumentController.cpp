@@ -423,34 +423,19 @@ void LGRAccountsDocumentController::connectControls()
     // The divider beside the drawer is placed by the register's needs over every account, not the one shown.
     m_controls->layout()->measureOverAllAccounts(
         [this](const QTreeView* shown, bool* any) { return registerNeedsOverAllAccounts(shown, any); });
-    // The divider's places are kept with the document's view settings, in the all-accounts register's record, the
-    // newest last and only the latest few (a window dragged wider passes many widths).
-    static const QString places = QStringLiteral("drawerPlaces");
-    static const QString placeFor = QStringLiteral("for");
-    static const QString placeWidth = QStringLiteral("width");
-    constexpr qsizetype placesKept = 24;
+    // The divider's places are kept with the document's view settings, in the all-accounts register's record.
     m_controls->layout()->keepPlacesIn({
         [this] { return m_document && !m_closing && !m_document->accounts().isEmpty(); },
         [this](const QString& place) {
             const std::optional<QVariantMap> record
                 = m_document ? m_document->_accountPreferencesForAccountWithIdee(UIID { 0, 0 }) : std::nullopt;
-            if (!record)
-                return -1;
-            for (const QVariant& kept : record->value(places).toList())
-                if (kept.toMap().value(placeFor).toString() == place)
-                    return kept.toMap().value(placeWidth).toInt();
-            return -1;
+            return record ? LGRAccountPreferences::drawerPlace(*record, place) : -1;
         },
         [this](const QString& place, int width) {
             if (!m_document || m_document->openingState() != LGROpeningState::Open)
                 return;
-            QVariantMap& record = m_document->accountPreferencesForAccountWithIdee(UIID { 0, 0 });
-            QVariantList kept = record.value(places).toList();
-            kept.removeIf([&](const QVariant& one) { return one.toMap().value(placeFor).toString() == place; });
-            kept.append(QVariantMap { { placeFor, place }, { placeWidth, qint64(width) } });
-            if (kept.size() > placesKept)
-                kept.remove(0, kept.size() - placesKept);
-            record.insert(places, kept);
+            LGRAccountPreferences::keepDrawerPlace(
+                m_document->accountPreferencesForAccountWithIdee(UIID { 0, 0 }), place, width);
             setSaveAccountPreferences(true);
         },
     });

@@ -702,6 +702,19 @@ QTreeView* shownRegisterList()
     return nullptr;
 }
 
+QPoint dividerGrip()
+{
+    QMainWindow* window = shownRegisterWindow();
+    QKDrawer* drawer = window ? window->findChild<QKDrawer*>() : nullptr;
+    if (!drawer)
+        return {};
+    const int extent = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
+    const QRect placed = drawer->geometry();
+    return window->dockWidgetArea(drawer) == Qt::LeftDockWidgetArea
+        ? QPoint(placed.right() + 1 + extent / 2, placed.center().y())
+        : QPoint(placed.left() - extent + extent / 2, placed.center().y());
+}
+
 void keepRoomPicture(Journey& j, const QString& name, const std::function<QString()>& notes)
 {
     const QString folder = qEnvironmentVariable("LW_ROOM_PICTURES");

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -157,6 +158,8 @@ QMap<QString, QString> regionEnvironment(const Journey& j, const QString& locale
 // Asked on the program's thread.
 QMainWindow* shownRegisterWindow();
 QTreeView* shownRegisterList();
+// Where a person grabs the divider between the register and the drawer, in the register window (none: no drawer).
+QPoint dividerGrip();
 // The picture of the register window, for a person to look at, kept as "<screen>-<name>.png" in the folder
 // LW_ROOM_PICTURES names when it names one; with `notes`, beside it as "<screen>-<name>.txt" what was read from it.
 void keepRoomPicture(Journey& j, const QString& name, const std::function<QString()>& notes = {});

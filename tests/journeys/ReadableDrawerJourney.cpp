@@ -345,19 +345,6 @@ QRect windowFrame(Journey& j)
     return j.gui([] { return shownRegisterWindow() ? shownRegisterWindow()->frameGeometry() : QRect(); });
 }
 
-// The middle of the divider between the register and the drawer, in the window.
-QPoint divider(Journey& j)
-{
-    return j.gui([] {
-        QMainWindow* window = shownRegisterWindow();
-        QKDrawer* drawer = openDrawer();
-        const int extent = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
-        const bool left = window->dockWidgetArea(drawer) == Qt::LeftDockWidgetArea;
-        return QPoint(
-            left ? drawer->geometry().right() + 1 + extent / 2 : drawer->geometry().left() - extent + extent / 2,
-            drawer->geometry().center().y());
-    });
-}
 
 void settle(Journey& j, const QString& what)
 {
@@ -439,7 +426,7 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
 
             // The person drags the drawer up to 40 narrower (as far as its names keep their first letters; wider
             // where it opened at that), then makes the window as narrow as it goes and quits.
-            const QPoint from = divider(j);
+            const QPoint from = j.gui([] { return dividerGrip(); });
             const bool right = from.x() > windowFrame(j).width() / 2;
             const int opened = drawerWidth(j);
             const int narrower = std::min(40, opened - j.gui([] { return drawerWidthForFirstLetters(); }) - 2);

@@ -496,15 +496,6 @@ int registerRows()
 // The drawer's width while the hand still holds the divider (read in the program's process).
 int drawerWhileHeld = 0;
 
-// Where a person grabs the divider between the register and the drawer.
-QPoint dividerGrip()
-{
-    QMainWindow* window = shownRegisterWindow();
-    QKDrawer* drawer = window->findChild<QKDrawer*>();
-    const int extent = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
-    return QPoint(drawer->geometry().left() - extent + extent / 2, drawer->geometry().center().y());
-}
-
 // A household in Zurich with long names and long dates: the divider stays where it is as the person moves about the
 // register (another account, a search typed and cleared, the schedules and back, a new entry), the buttons beside it
 // keep their places and pictures; hiding a column or changing the date form shares the room anew at once, with every

@@ -276,30 +276,11 @@ QStringList cutBalances()
     return cutNames(drawer, balances, LGRAccountsDocumentController::accountsListFont(), false);
 }
 
-// Where a person grabs the divider between the register and the drawer.
-QPoint dividerGrip()
-{
-    QMainWindow* window = shownRegisterWindow();
-    QKDrawer* drawer = window->findChild<QKDrawer*>();
-    const int extent = window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
-    const bool right = drawer->geometry().left() > window->width() / 2;
-    return right ? QPoint(drawer->geometry().left() - extent + extent / 2, drawer->geometry().center().y())
-                 : QPoint(drawer->geometry().right() + extent / 2 + 1, drawer->geometry().center().y());
-}
-
 int drawerWidth(Journey& j)
 {
-    int last = -1;
-    int same = 0;
-    j.waitUntil(
-        [&] {
-            const int now = j.gui([] { return shownRegisterWindow()->findChild<QKDrawer*>()->width(); });
-            same = now == last ? same + 1 : 0;
-            last = now;
-            return same >= 4;
-        },
-        "the drawer settled");
-    return last;
+    return settledLook(
+        j, "the drawer settled", [] { return shownRegisterWindow()->findChild<QKDrawer*>()->width(); },
+        [](const int&) { return true; });
 }
 
 // The divider dragged `by` towards the register, the drawer wider (negative: towards the drawer's edge of the window,

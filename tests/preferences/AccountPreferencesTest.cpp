@@ -138,3 +138,17 @@ TEST(AccountPreferences, MergeRewritesTheSelectedIdentities)
 }
 
 } // namespace
+
+TEST(AccountPreferences, DrawerPlacesKeepTheNewestFew)
+{
+    QVariantMap record;
+    for (int window = 1000; window < 1025; ++window)
+        LGRAccountPreferences::keepDrawerPlace(record, QString::number(window), window / 4);
+    // A place decided again moves to the newest end with its new width; the oldest are let go past 24.
+    LGRAccountPreferences::keepDrawerPlace(record, "1010", 300);
+    EXPECT_EQ(record.value("drawerPlaces").toList().size(), 24);
+    EXPECT_EQ(LGRAccountPreferences::drawerPlace(record, "1000"), -1);
+    EXPECT_EQ(LGRAccountPreferences::drawerPlace(record, "1001"), 250);
+    EXPECT_EQ(LGRAccountPreferences::drawerPlace(record, "1010"), 300);
+    EXPECT_EQ(record.value("drawerPlaces").toList().last().toMap().value("for"), "1010");
+}
