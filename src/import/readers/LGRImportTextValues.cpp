@@ -10,6 +10,7 @@
 #include "foundation/QKNSStringAdditions.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
@@ -408,17 +409,27 @@ bool isDayOrMonthFirst(int32_t order)
 LGRDateFormatCheck::Fit LGRDateFormatCheck::fit() const
 {
     Fit fit;
+    // Not one value the chosen format reads, and none of the first that name no day another format reads: the
+    // values are no dates (a column of amounts chosen as the dates), and no format is offered for them.
+    if (m_dated == 0 && m_misfit.isEmpty())
+        return fit;
     // Values no format reads (a statement's closing row whose words land in the dates' column: "Balance at start of
     // period") are no dates and decide nothing: the formats are weighed over the values that are dates.
     QStringList texts;
     QList<int32_t> dates;
     QString misfit;
+    // A statement repeats its few texts that are no dates: each is tried once.
+    QHash<QString, bool> readSomewhere;
     for (qsizetype i = 0; i < m_texts.size(); ++i) {
         if (m_dates.at(i) == 0) {
-            if (patternReading(m_texts.at(i)).isEmpty())
+            const QString& text = m_texts.at(i);
+            auto known = readSomewhere.constFind(text);
+            if (known == readSomewhere.constEnd())
+                known = readSomewhere.insert(text, !patternReading(text).isEmpty());
+            if (!*known)
                 continue;
             if (misfit.isEmpty())
-                misfit = m_texts.at(i);
+                misfit = text;
         }
         texts << m_texts.at(i);
         dates << m_dates.at(i);
