@@ -217,3 +217,73 @@ TEST(ImportDatesJourney, FieldsSeparatedBySemicolonsAreSaidFirst)
         launch);
     EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries WHERE toFrom <> ''").toInt(), 0);
 }
+
+// A British bank's statement, its dates day first and every one the 12th or before, ends with a row whose only
+// words, "Balance at start of period", stand where the dates do. Read with the M/d/yy the account offers, the dates
+// read as other days (4 January for 1 April): the row of words, which no format reads, must not hide that. Both orders
+// are asked, nothing is stored while the question is up or after Escape, and the day-first button stores the
+// statement on 1 and 2 April; the balance row is named and left out.
+TEST(ImportDatesJourney, AClosingBalanceRowDoesNotHideDatesThatReadTwoWays)
+{
+    Journey j;
+    Launch launch;
+    launch.environment = regionEnvironment(j, QStringLiteral("en_GB.UTF-8"), { QStringLiteral("en_GB.UTF-8") });
+    const QString statement = writeDownload(j, QStringLiteral("lloyds-april.csv"),
+        "Date,Description,Amount,Balance\n01/04/20,TESCO STORES,-23.10,976.90\n01/04/20,SALARY,1500.00,2476.90\n"
+        "02/04/20,BOOTS,-8.99,2467.91\n02/04/20,TFL TRAVEL,-4.50,2463.41\nBalance at start of period,,,1000.00\n");
+    const QString twoWays = QStringLiteral("The dates of \u201Clloyds-april.csv\u201D read two ways, so nothing is "
+                                           "imported until you say which.");
+    const auto readMonthFirst = [&] {
+        openImport(j, "Delimited Text File...", statement, "Text Import Options");
+        for (const QString field : { "Date", "To/From", "Amount", "Skip Field" }) {
+            choosePopUpItem(j, field);
+            j.press(Qt::Key_Tab);
+        }
+        j.field("Rows to skip:");
+        j.type("1");
+        j.choose("Date format:", "M/d/yy");
+        j.button("OK");
+        j.waitForWindow(twoWays);
+    };
+    j.session(
+        [&] {
+            makeDocument(j, "Household", "Lloyds Current");
+            readMonthFirst();
+            const QString asked = j.visibleTexts().join(u'\n');
+            EXPECT_TRUE(asked.contains(QStringLiteral("The date formats d/M/yy and M/d/yy both read every date of the "
+                                                      "file, but as different days: \"01/04/20\"")))
+                << asked.toStdString();
+            EXPECT_EQ(alertButtons(j), (QStringList { "Cancel", "M/d/yy", "d/M/yy" }));
+            EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries WHERE toFrom <> ''").toInt(), 0)
+                << "nothing is stored while the question is up";
+            j.press(Qt::Key_Escape);
+            j.waitForWindowToClose(twoWays);
+            EXPECT_FALSE(j.showsText(QStringLiteral("Importing From:  lloyds-april.csv")));
+            EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries WHERE toFrom <> ''").toInt(), 0)
+                << "nothing is stored before the person says";
+
+            // Again, and the day-first button clicked: the options show it chosen, OK reads the file in it; the
+            // balance row is named before the preview, and the rest is imported.
+            readMonthFirst();
+            j.button("d/M/yy");
+            j.waitForWindow("Text Import Options");
+            EXPECT_TRUE(j.showsText(QStringLiteral("d/M/yy"))) << j.visibleTexts().join(" | ").toStdString();
+            j.button("OK");
+            j.waitForWindow("Some Entries hold values that can't be read as the file writes them.");
+            EXPECT_TRUE(j.visibleTexts()
+                            .join(u'\n')
+                            .remove(QChar(0x200B))
+                            .contains(QStringLiteral("Balance at start of period")))
+                << j.visibleTexts().join(" | ").toStdString();
+            j.press(Qt::Key_Return);
+            commitImportPreview(j, "lloyds-april.csv", true);
+        },
+        launch);
+
+    const Database db = j.db();
+    EXPECT_EQ(db.query("SELECT e.date, e.toFrom, e.amount FROM entries e WHERE e.toFrom <> '' ORDER BY e.date, "
+                       "e.amount"),
+        (QList<QVariantList> { { 20200401, QStringLiteral("TESCO STORES"), -23.1 },
+            { 20200401, QStringLiteral("SALARY"), 1500.0 }, { 20200402, QStringLiteral("BOOTS"), -8.99 },
+            { 20200402, QStringLiteral("TFL TRAVEL"), -4.5 } }));
+}

@@ -10,6 +10,7 @@
 #include "foundation/QKNSStringAdditions.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
@@ -364,13 +365,13 @@ QString LGRDateFormatCheck::patternReading(const QString& text) const
     return QString();
 }
 
-QList<int32_t> LGRDateFormatCheck::readingsOf(int32_t code) const
+QList<int32_t> LGRDateFormatCheck::readingsOf(int32_t code, const QStringList& texts)
 {
     LGRImportTextValues other;
     other.setDateFormat(code);
     QList<int32_t> readings;
-    readings.reserve(m_texts.size());
-    for (const QString& text : m_texts) {
+    readings.reserve(texts.size());
+    for (const QString& text : texts) {
         const int32_t date = other.dateStringToDateNumber(text);
         if (date == 0)
             return {};
@@ -379,21 +380,28 @@ QList<int32_t> LGRDateFormatCheck::readingsOf(int32_t code) const
     return readings;
 }
 
-QString LGRDateFormatCheck::firstDifference(const QList<int32_t>& a, const QList<int32_t>& b) const
+QString LGRDateFormatCheck::firstDifference(const QList<int32_t>& a, const QList<int32_t>& b, const QStringList& texts)
 {
-    for (qsizetype i = 0; i < std::min({ a.size(), b.size(), m_texts.size() }); ++i)
+    for (qsizetype i = 0; i < std::min({ a.size(), b.size(), texts.size() }); ++i)
         if (a.at(i) != b.at(i))
-            return m_texts.at(i);
+            return texts.at(i);
     return QString();
 }
 
 namespace {
 
-// The orders banks write their dates in: month, day, year; day, month, year; year, month, day. Only these are said
-// to compete where the dates read two ways; the others are offered only where none of these reads the file.
+// The orders banks write their dates in: month, day, year; day, month, year; year, month, day. Only these are
+// offered first where another format must read the file.
 bool isCommonOrder(int32_t order)
 {
     return order == 0 || order == 2 || order == 5;
+}
+
+// Day first and month first: the two orders that read one file of dates as different days, and so the only two a
+// person is asked to choose between. A year first with two digits («29/05/08» as 8 May 2029) no bank writes.
+bool isDayOrMonthFirst(int32_t order)
+{
+    return order == 0 || order == 2;
 }
 
 } // namespace
@@ -401,18 +409,41 @@ bool isCommonOrder(int32_t order)
 LGRDateFormatCheck::Fit LGRDateFormatCheck::fit() const
 {
     Fit fit;
-    if (m_texts.isEmpty())
+    // Not one value the chosen format reads, and none of the first that name no day another format reads: the
+    // values are no dates (a column of amounts chosen as the dates), and no format is offered for them.
+    if (m_dated == 0 && m_misfit.isEmpty())
         return fit;
-    if (m_noDay > 0) {
-        // Some dates name no day in the chosen format: the likeliest format that reads every one, and, where
-        // another as likely reads every one too but as other days, that one beside it.
-        if (m_misfit.isEmpty())
-            return fit;
-        QList<int32_t> first;
-        for (int32_t code : otherCodes(m_misfit)) {
-            if (!fit.codes.isEmpty() && !isCommonOrder(code % 10))
+    // Values no format reads (a statement's closing row whose words land in the dates' column: "Balance at start of
+    // period") are no dates and decide nothing: the formats are weighed over the values that are dates.
+    QStringList texts;
+    QList<int32_t> dates;
+    QString misfit;
+    // A statement repeats its few texts that are no dates: each is tried once.
+    QHash<QString, bool> readSomewhere;
+    for (qsizetype i = 0; i < m_texts.size(); ++i) {
+        if (m_dates.at(i) == 0) {
+            const QString& text = m_texts.at(i);
+            auto known = readSomewhere.constFind(text);
+            if (known == readSomewhere.constEnd())
+                known = readSomewhere.insert(text, !patternReading(text).isEmpty());
+            if (!*known)
                 continue;
-            const QList<int32_t> readings = readingsOf(code);
+            if (misfit.isEmpty())
+                misfit = text;
+        }
+        texts << m_texts.at(i);
+        dates << m_dates.at(i);
+    }
+    if (texts.isEmpty())
+        return fit;
+    if (!misfit.isEmpty()) {
+        // Some dates name no day in the chosen format: the likeliest format that reads every one, and, where the
+        // same with its day and month swapped reads every one too but as other days, that one beside it.
+        QList<int32_t> first;
+        for (int32_t code : otherCodes(misfit)) {
+            if (!fit.codes.isEmpty() && !isDayOrMonthFirst(code % 10))
+                continue;
+            const QList<int32_t> readings = readingsOf(code, texts);
             if (readings.isEmpty())
                 continue;
             if (fit.codes.isEmpty()) {
@@ -420,7 +451,7 @@ LGRDateFormatCheck::Fit LGRDateFormatCheck::fit() const
                 first = readings;
                 if (!isCommonOrder(code % 10))
                     return fit;
-            } else if (const QString example = firstDifference(first, readings); !example.isEmpty()) {
+            } else if (const QString example = firstDifference(first, readings, texts); !example.isEmpty()) {
                 fit.codes << code;
                 fit.example = example;
                 return fit;
@@ -431,15 +462,15 @@ LGRDateFormatCheck::Fit LGRDateFormatCheck::fit() const
     // Every date names a day in the chosen format. Where the format with its day and month swapped reads every one
     // too, as other days for some («01/05/2026»: 5 January or 1 May), nothing tells which the file means: unless the
     // file says its order or the person chose this one over the other already, both are offered.
-    if (m_orderDeclared || m_settled || m_dated == 0 || (m_order != 0 && m_order != 2))
+    if (m_orderDeclared || m_settled || !isDayOrMonthFirst(m_order))
         return fit;
     const int32_t years = m_pattern.contains(QStringLiteral("yyyy")) ? 10 : 0;
     const int32_t chosen = m_order + years;
     const int32_t swapped = (m_order == 0 ? 2 : 0) + years;
-    const QList<int32_t> other = readingsOf(swapped);
+    const QList<int32_t> other = readingsOf(swapped, texts);
     if (other.isEmpty())
         return fit;
-    const QString example = firstDifference(m_dates, other);
+    const QString example = firstDifference(dates, other, texts);
     if (example.isEmpty())
         return fit;
     fit.codes = m_regionOrder == swapped % 10 ? QList<int32_t> { swapped, chosen } : QList<int32_t> { chosen, swapped };
@@ -648,14 +679,40 @@ bool LGRImportTextValues::isAmountTextWithSeparators(
     return seenDigit || words == 0;
 }
 
+namespace {
+
+// The text without a grouping mark that stands before its first digit and opens a whole group of three, as some
+// banks' exports write a negative amount below a thousand («-,104.50»): the mark groups nothing, and cleaning drops
+// it as it drops every grouping mark. A mark before fewer or more digits («-,50», «,1045.00») stays, to be refused.
+QString withoutLeadingGroupingMark(const QString& text, const QString& grouping)
+{
+    if (grouping.isEmpty() || LGRGroupingMarks::isSpaceMark(grouping))
+        return text;
+    const qsizetype firstDigit
+        = std::find_if(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }) - text.begin();
+    const qsizetype mark = text.indexOf(grouping);
+    if (mark < 0 || mark + grouping.size() != firstDigit)
+        return text;
+    qsizetype end = firstDigit;
+    while (end < text.size() && text.at(end).isDigit())
+        ++end;
+    if (end - firstDigit != 3)
+        return text;
+    QString without = text;
+    without.remove(mark, grouping.size());
+    return without;
+}
+
+} // namespace
+
 bool LGRImportTextValues::isAmountWrittenWithSeparators(
     const QString& text, const QString& decimalSeparator, const QString& thousandsSeparator)
 {
     // Groups of two may lead the last group of three, as "1,00,000" is written.
+    const QString marked = LGRGroupingMarks::withApostrophesAsMark(text, decimalSeparator, thousandsSeparator);
     return isAmountTextWithSeparators(text, decimalSeparator, thousandsSeparator)
         && LGRGroupingMarks::groupWholeGroups(
-            LGRGroupingMarks::withApostrophesAsMark(text, decimalSeparator, thousandsSeparator), decimalSeparator,
-            thousandsSeparator, 3, 2);
+            withoutLeadingGroupingMark(marked, thousandsSeparator), decimalSeparator, thousandsSeparator, 3, 2);
 }
 
 std::pair<QString, QString> LGRImportTextValues::separatorsForAmounts(

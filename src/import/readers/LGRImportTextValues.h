@@ -163,9 +163,9 @@ private:
     // The codes of the other formats in the order they are likeliest for the text, the year written as it writes it.
     QList<int32_t> otherCodes(const QString& text) const;
     // The date number of every text read in the code; empty when one of them names no day in it.
-    QList<int32_t> readingsOf(int32_t code) const;
-    // The first text two readings of every text read as different days; empty when they agree on every one.
-    QString firstDifference(const QList<int32_t>& a, const QList<int32_t>& b) const;
+    static QList<int32_t> readingsOf(int32_t code, const QStringList& texts);
+    // The first of the texts two readings of them read as different days; empty when they agree on every one.
+    static QString firstDifference(const QList<int32_t>& a, const QList<int32_t>& b, const QStringList& texts);
 
     QString m_pattern;
     int32_t m_order;

@@ -117,6 +117,12 @@ std::optional<int32_t> checkNumber(const QString& text)
     return int32_t(n);
 }
 
+// Whether the text is a number too large for a register's check numbers («9876543210»): left out, it is said.
+bool isTooLargeForACheckNumber(const QString& text)
+{
+    return QKNSStringAdditions::integerValue(text) > std::numeric_limits<int32_t>::max() - 1;
+}
+
 QVariantMap statusCopy(const LGROFXNode* status, const QString& keyPath)
 {
     QVariantMap copy;
@@ -877,6 +883,26 @@ QVariantMap LGROFXImport::bankTransactionAggregateToEntry(const LGROFXNode* t, b
     swap(m_swapOptions_Memo, u"MEMO");
     swap(m_swapOptions_Payee, u"PAYEE/NAME");
     swap(m_swapOptions_Name, t->childElement(u"EXTDNAME") ? u"EXTDNAME" : u"NAME");
+    // A register keeps check numbers below 2147483647: a longer one (ten digits and more) is left out, and said, so
+    // that nobody looks in vain for the check the bank numbered.
+    if (!entry.contains(K::number)) {
+        QStringList numbers;
+        if (const std::optional<QString> number = valueNode(t, u"CHECKNUM"))
+            numbers << *number;
+        if (m_swapOptions_RefNum == ToNumber)
+            if (const std::optional<QString> number = valueNode(t, u"REFNUM"))
+                numbers << *number;
+        const auto large = std::find_if(numbers.begin(), numbers.end(), isTooLargeForACheckNumber);
+        if (large != numbers.end()) {
+            const QString about = !entry.value(K::toFrom).toString().isEmpty() ? entry.value(K::toFrom).toString()
+                : !entry.value(K::description).toString().isEmpty()            ? entry.value(K::description).toString()
+                                                                               : LGRImportSupport::excerpt(digestText);
+            LGRImportSupport::addReadingNote(entry,
+                tr("The check number %1 of the entry \"%2\" is larger than a check number can be, so the entry is "
+                   "imported without it.")
+                    .arg(large->trimmed(), about));
+        }
+    }
     return entry;
 }
 

@@ -225,20 +225,26 @@ bool LGRTextImport::quoteLeftOpenByEnd() const
     return line && *line == m_dataString.count(u'\r') + 1;
 }
 
-bool LGRTextImport::seemsSemicolonSeparated()
+QChar LGRTextImport::markSeparatingFields()
 {
-    // Rows split by the chosen separator that hold more fields when split by semicolons: «02.01.2023;Rent;-500,00»
-    // read with commas gives the fields «02.01.2023;Rent;-500» and «00».
+    // Rows split by the chosen separator that hold more fields when split by a semicolon or a vertical bar:
+    // «02.01.2023;Rent;-500,00» read with commas gives the fields «02.01.2023;Rent;-500» and «00», and
+    // «2023-01-02|Rent|-500.00» one field. The mark that splits more of the rows is the file's.
     const QChar separator = this->separator();
     const qsizetype looked = std::min<qsizetype>(rowCount(), 100);
-    qsizetype semicolonRows = 0;
+    const QChar marks[] = { u';', u'|' };
+    qsizetype splitRows[] = { 0, 0 };
     for (qsizetype i = 0; i < looked; ++i) {
         const QStringList row = this->row(i);
         const QString text = row.join(separator);
-        if (text.count(u';') + 1 > row.size())
-            ++semicolonRows;
+        for (size_t m = 0; m < std::size(marks); ++m)
+            if (marks[m] != separator && text.count(marks[m]) + 1 > row.size())
+                ++splitRows[m];
     }
-    return looked > 0 && semicolonRows * 2 >= looked;
+    const size_t most = splitRows[1] > splitRows[0] ? 1 : 0;
+    if (looked > 0 && splitRows[most] * 2 >= looked)
+        return marks[most];
+    return QChar();
 }
 
 bool LGRTextImport::readsAsText() const
@@ -481,14 +487,18 @@ QVariantMap LGRTextImport::parse()
     const QVariantList list = entries();
     QVariantMap result { { K::entries, list }, { K::types, LGRImportSupport::entryTypesInEntries(list) } };
     addDateFormatDoubts(result);
-    if (seemsSemicolonSeparated()) {
+    if (const QChar mark = markSeparatingFields(); !mark.isNull()) {
         // A row read as one value starts with its date, which another format may read, and its values hold no
         // amount: nothing is read as the file means it until it is saved with other separators. That is said first
         // and alone, not a question about a date format for a column that holds whole rows.
         removeDateFormatDoubts(result);
-        result[K::fieldsNotRead] = QCoreApplication::translate("LGRTextImport",
-            "The file seems to separate its fields with semicolons, where only commas and tabs are read. Save it "
-            "with commas or tabs between its fields and import it again.");
+        result[K::fieldsNotRead] = mark == u';'
+            ? QCoreApplication::translate("LGRTextImport",
+                "The file seems to separate its fields with semicolons, where only commas and tabs are read. Save it "
+                "with commas or tabs between its fields and import it again.")
+            : QCoreApplication::translate("LGRTextImport",
+                "The file seems to separate its fields with vertical bars (|), where only commas and tabs are read. "
+                "Save it with commas or tabs between its fields and import it again.");
     }
     LGRImportSupport::logTimeToParse(timer);
     return result;

@@ -96,8 +96,9 @@ public:
     // at most half of its lines (and it has more than one), and most of its other lines hold the separator, as in a
     // file damaged in places, whose rows holding a NUL are held back and named. Set the data format first.
     bool readsAsText() const;
-    // Whether most rows hold more fields when split by semicolons than by the chosen separator.
-    bool seemsSemicolonSeparated();
+    // The mark (";" or "|") that splits most rows into more fields than the chosen separator does, or a null
+    // character when neither does: the file separates its fields with a mark that is not read.
+    QChar markSeparatingFields();
     QVariantList entries();
     QVariantMap entryComponentsToEntryDictionary(const QStringList& row) const;
     static QByteArray lineToImportIdentificationDatav1(const QString& line);

@@ -205,6 +205,16 @@ TEST_F(ImportTextValuesTest, AThousandsSeparatorGroupsOnlyAWholeGroup)
         { ",", "\u00A0", "16 50,00", false },
         { ",", "\u00A0", "-26 733,47 $", true },
         { ",", "\u00A0", "26\u202F733,47", true },
+        // A mark before the first digit that opens a whole group groups nothing and is dropped, as some banks write
+        // an amount below a thousand; before fewer or more digits it is no amount's.
+        { ".", ",", "-,104.50", true },
+        { ".", ",", ",104.50", true },
+        { ".", ",", "(,104.50)", true },
+        { ",", ".", "-.104,50", true },
+        { ".", ",", "-,10.50", false },
+        { ".", ",", "-,1045.00", false },
+        { ".", ",", "-,,104.50", false },
+        { ".", ",", "-1,04.50", false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -327,7 +337,9 @@ TEST_F(ImportTextValuesTest, TheFormatThatReadsEveryDateIsNamed)
         { 0, { QStringLiteral("2022-12-31"), QStringLiteral("2022-12-03") }, 15 },
         // Month first and day first mixed: no format reads them all.
         { 0, { QStringLiteral("25/11/2026"), QStringLiteral("11/30/2026") }, -1 },
-        { 0, { QStringLiteral("25/11/2026"), QStringLiteral("no date") }, -1 },
+        // A value no format reads (a closing balance row's words) decides nothing: the dates decide.
+        { 0, { QStringLiteral("25/11/2026"), QStringLiteral("no date") }, 12 },
+        { 0, { QStringLiteral("no date") }, -1 },
         { 0, { QStringLiteral("1/11/2026"), QStringLiteral("12/31/2026") }, -1 },
     };
     for (const Case& c : cases) {
@@ -418,6 +430,8 @@ TEST_F(ImportTextValuesTest, DatesThatReadTwoWaysNameBothTheRegionsOrderFirst)
         = { QStringLiteral("01/05/2026"), QStringLiteral("02/03/2026"), QStringLiteral("03/12/2026") };
     const QStringList dayFirstShort
         = { QStringLiteral("1/5/26"), QStringLiteral("3/11/26"), QStringLiteral("9/12/26") };
+    const QStringList dayFirstBalance = { QStringLiteral("01/04/20"), QStringLiteral("01/04/20"),
+        QStringLiteral("02/04/20"), QStringLiteral("02/04/20"), QStringLiteral("Balance at start of period") };
     const Case cases[] = {
         // The chosen format (an ISO file's, last time) misreads a file of slashes: both orders read every date.
         { "en_US", 15, monthFirst, { 10, 12 }, "01/05/2026" },
@@ -439,6 +453,17 @@ TEST_F(ImportTextValuesTest, DatesThatReadTwoWaysNameBothTheRegionsOrderFirst)
         { "en_US", 0, { QStringLiteral("01/05/26"), QStringLiteral("01/25/26") }, {} },
         { "en_US", 15, { QStringLiteral("2026-01-05"), QStringLiteral("2026-03-12") }, {} }, // never 5 January as d/M
         { "en_US", 5, { QStringLiteral("26/01/05") }, {} },
+        // A statement day first, its last row a balance whose words stand where the dates do: no format reads the
+        // words, so they decide nothing, and the dates read both ways.
+        { "en_US", 0, dayFirstBalance, { 0, 2 }, "01/04/20" },
+        { "en_GB", 0, dayFirstBalance, { 2, 0 }, "01/04/20" },
+        { "en_US", 12, { QStringLiteral("Opening balance"), QStringLiteral("13/01/2020") }, {} },
+        // Day first with a two-digit year read month first: only day first reads it, never a year first
+        // ("29/05/08" as 8 May 2029), with or without a row of words among the dates.
+        { "en_US", 0, { QStringLiteral("29/05/08"), QStringLiteral("01/04/08") }, {}, "", 2 },
+        { "en_US", 0, { QStringLiteral("29/05/08"), QStringLiteral("01/04/08"), QStringLiteral("Closing balance") },
+            {}, "", 2 },
+        { "en_US", 10, { QStringLiteral("29/05/2008"), QStringLiteral("01/04/2008") }, {}, "", 12 },
         // Once the person chose the chosen format over the other, it is not asked again.
         { "en_GB", 0, dayFirstShort, {}, "", -1, 0 },
         { "en_GB", 0, dayFirstShort, {}, "", -1, 10 },

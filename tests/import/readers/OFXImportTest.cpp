@@ -238,6 +238,50 @@ TEST(OFXImportTest, SwapOptionsAndNumbers)
     EXPECT_FALSE(at(entries, 1).contains(K::number));
 }
 
+// A register keeps check numbers below 2147483647: a check number the bank writes longer is left out, and said in the
+// entry's notes on its reading; one that fits, ten digits or leading zeros, is kept. A reference chosen as the check
+// number that gives one takes its place, and then nothing is left out.
+TEST(OFXImportTest, ACheckNumberTooLargeToKeepIsSaid)
+{
+    struct Case {
+        const char* checkNumber;
+        int32_t kept; // -1: none
+        bool said;
+        bool referenceAsNumber = false;
+    };
+    const Case cases[] = {
+        { "1234567890", 1234567890, false },
+        { "0000004711", 4711, false },
+        { "2147483646", 2147483646, false },
+        { "2147483647", -1, true },
+        { "9876543210", -1, true },
+        { "123456789012345678901234", -1, true },
+        { "9876543210", 44, false, true },
+        { "X12", -1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.checkNumber);
+        const QByteArray body
+            = "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM>"
+              "<BANKTRANLIST><STMTTRN><TRNTYPE>CHECK<DTPOSTED>20230104<TRNAMT>-50.00<FITID>9<CHECKNUM>"
+            + QByteArray(c.checkNumber)
+            + "<REFNUM>44<NAME>Landlord</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+        auto reader = LGROFXImport::importWithData(sgml("ENCODING:USASCII", body));
+        ASSERT_TRUE(reader);
+        reader->setSwapOptions_ReferenceNumber(c.referenceAsNumber ? 5 : LGROFXImport::NotImported);
+        const QVariantMap entry = at(entriesOf(reader->parse(), 0), 0);
+        EXPECT_EQ(entry.value(K::number, -1).toInt(), c.kept);
+        const QStringList notes = entry.value(K::readingNotes).toStringList();
+        EXPECT_EQ(notes,
+            c.said
+                ? QStringList { QStringLiteral("The check number %1 of the entry \"Landlord\" is larger than a check "
+                                               "number can be, so the entry is imported without it.")
+                                    .arg(QLatin1String(c.checkNumber)) }
+                : QStringList());
+        EXPECT_FALSE(entry.contains(K::unreadable)) << "the entry itself is read";
+    }
+}
+
 TEST(OFXImportTest, AmountsAndDates)
 {
     const std::pair<const char*, double> amounts[] = { { "1,50", 1.5 }, { "(12.00)", -12 }, { "--5", 5 }, { "-5-", -5 },

@@ -319,6 +319,26 @@ TEST(QIFImportTest, AThousandsSeparatorThatGroupsNoWholeGroupIsNamed)
     EXPECT_EQ(at(entries, 2).value(K::unreadable).toStringList().size(), 1);
 }
 
+// A French bank's export writes an amount below a thousand with a grouping mark before its digits: read as cleaning
+// reads it, the mark dropped, not named as no number; and its separators are the ones that read every amount.
+TEST(QIFImportTest, AGroupingMarkBeforeTheDigitsIsDropped)
+{
+    const QString text
+        = QStringLiteral("!Type:Bank\nD05/03/2024\nPCARREFOUR\nT-,104.50\n^\nD06/03/2024\nPLOYER\nT-1,250.00\n^\n"
+                         "D07/03/2024\nPVIREMENT\nT,250.00\n^\n");
+    LGRQIFImport reader(text);
+    const QVariantList entries = reader.parse().value(K::entries).toList();
+    ASSERT_EQ(entries.size(), 3);
+    const double amounts[] = { -104.5, -1250, 250 };
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        EXPECT_DOUBLE_EQ(at(entries, i).value(K::amount).toDouble(), amounts[i]) << i;
+        EXPECT_FALSE(at(entries, i).contains(K::unreadable)) << i;
+    }
+    EXPECT_EQ(LGRImportTextValues::separatorsForAmounts({ QStringLiteral("-,104.50"), QStringLiteral("-1,250.00") },
+                  QStringLiteral(","), QStringLiteral("\u202F")),
+        (std::pair { QStringLiteral("."), QStringLiteral(",") }));
+}
+
 // A download broken off: the record after the last "^" is named, whatever line it was cut in.
 TEST(QIFImportTest, ARecordCutByTheEndOfTheFileIsNamed)
 {

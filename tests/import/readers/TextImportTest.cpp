@@ -262,12 +262,16 @@ TEST(TextImportTest, SemicolonsBetweenFieldsAreSaid)
     struct Case {
         const char* text;
         bool said;
+        const char* mark = "semicolons";
     };
     const Case cases[] = {
         { "Datum;Empf\xC3\xA4nger;Betrag\n02.01.2023;Miete;-500,00\n03.01.2023;Lohn;1.200,00\n", true },
         // Days of the 12th or before read month first and day first: still no date question.
         { "01/11/2026;PADARIA REAL;-12,50\n03/11/2026;SALARIO;3.500,00\n05/11/2026;CONTA DE LUZ;-189,90\n", true },
         { "Date,Payee,Amount\n1/20/2023,\"Rent; flat\",-500\n1/23/2023,Pay,1200\n", false },
+        // Vertical bars are said as semicolons are, each named by its own mark.
+        { "Date|Payee|Amount\n01/11/2026|PADARIA REAL|-12.50\n03/11/2026|SALARIO|3500.00\n", true, "vertical bars" },
+        { "Date,Payee,Amount\n1/20/2023,Rent | flat,-500\n1/23/2023,Pay,1200\n", false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -278,12 +282,38 @@ TEST(TextImportTest, SemicolonsBetweenFieldsAreSaid)
         EXPECT_EQ(!reason.isEmpty(), c.said);
         EXPECT_FALSE(result.contains(K::readingNotes));
         if (c.said) {
-            EXPECT_TRUE(reason.contains(QStringLiteral("semicolons"))) << reason.toStdString();
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.mark))) << reason.toStdString();
             EXPECT_FALSE(result.contains(K::dateFormatDoubts));
             EXPECT_FALSE(result.contains(K::dateFormatReadingEveryDate));
             EXPECT_FALSE(result.contains(K::dateFormatsReadingEveryDate));
         }
     }
+}
+
+// A bank's statement written day first closes with its opening balance, whose words stand in the dates' column. Read
+// month first, the dates read as other days: the words, which no format reads, do not hide that the dates read two
+// ways, so both orders are asked. The balance row has no amount and is named, not imported.
+TEST(TextImportTest, AStatementsClosingBalanceRowDoesNotHideDatesThatReadTwoWays)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    LGRTextImport reader(QStringLiteral("Date,Description,Amount,Balance\n01/04/20,TESCO STORES,-23.10,976.90\n"
+                                        "01/04/20,SALARY,1500.00,2476.90\n02/04/20,BOOTS,-8.99,2467.91\n"
+                                        "02/04/20,TFL TRAVEL,-4.50,2463.41\nBalance at start of period,,,1000.00\n"));
+    reader.setSkipFirstRows(1);
+    reader.setDataLayout({ LGRTextImport::Date, LGRTextImport::Description, LGRTextImport::Amount });
+    reader.setDateFormat(0);
+    const QVariantMap result = reader.parse();
+    QLocale::setDefault(before);
+    const QVariantMap twoWays = result.value(K::dateFormatsReadingEveryDate).toMap();
+    EXPECT_EQ(twoWays.value(K::codes).toList(), (QVariantList { 0, 2 }));
+    EXPECT_EQ(twoWays.value(K::example).toString(), QStringLiteral("01/04/20"));
+    EXPECT_FALSE(result.contains(K::dateFormatReadingEveryDate));
+    const QVariantList entries = result.value(K::entries).toList();
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_EQ(at(entries, 4).value(K::unreadable).toStringList().size(), 2) << "its date and its missing amount";
+    for (qsizetype i = 0; i < 4; ++i)
+        EXPECT_FALSE(at(entries, i).contains(K::unreadable)) << i;
 }
 
 TEST(TextImportTest, AnUnclosedQuoteIsFoundByItsLine)
