@@ -291,6 +291,79 @@ TEST(LockJourney, ALockedDocumentLeavesNothingOfTheSummaryBehindItsSheet)
     });
 }
 
+// Every name and value the program's whole accessibility tree gives, from the application down, hidden windows and
+// views included: a screen reader's review reaches what is hidden as well as what shows.
+QStringList everyAccessibleText(Journey& j)
+{
+    return j.gui([] {
+        QStringList texts;
+        std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
+            if (!node || !node->isValid() || depth > 60)
+                return;
+            for (const QString& text :
+                { node->text(QAccessible::Name), node->text(QAccessible::Value), node->text(QAccessible::Description) })
+                if (!text.isEmpty())
+                    texts << text;
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i), depth + 1);
+        };
+        walk(QAccessible::queryAccessibleInterface(qApp), 0);
+        return texts;
+    });
+}
+
+// Once every view of the register has shown the account (All Accounts' entries and summary among them, which then
+// went behind the account's own), a lock leaves nothing of it anywhere a screen reader reaches, shown or hidden:
+// neither while the prompt is up nor after Cancel. The total of all accounts, which holds the locked one's balance,
+// goes with it.
+TEST(LockJourney, ALockedAccountLeavesNothingInAnyViewShownOrHidden)
+{
+    Journey j;
+    j.session([&] {
+        makeTheLockedHousehold(j);
+        j.menu({ "Account", "All Accounts" });
+        for (const QString& tab : { "Entries", "Summary" }) {
+            j.click(tab);
+            j.waitUntil([&] { return !lockedSecretsIn(registerAccessibleTexts(j)).isEmpty(); }, "all accounts' " + tab);
+        }
+        j.click("Entries");
+        EXPECT_TRUE(everyAccessibleText(j).join(" | ").contains("20,079.20")) << "the total of all accounts";
+        j.menu({ "Account", "Show", lockedAccountName });
+        j.waitForWindow(QStringLiteral("Household:  ") + lockedAccountName);
+        for (const QString& tab : { "Schedules", "Account Summary", "Reconcile", "Entries" })
+            showRegisterTab(j, tab);
+        j.waitUntil([&] { return !lockedSecretsIn(registerAccessibleTexts(j)).isEmpty(); }, "the account's entries");
+
+        j.menu({ "Account", "Lock Account" });
+        j.waitForWindow("Household:  No Account Selected");
+        const auto expectNothingAnywhere = [&](const QString& where) {
+            SCOPED_TRACE(where.toStdString());
+            const QStringList texts = everyAccessibleText(j);
+            // The categories are the document's, listed in its menus whichever account uses them.
+            QStringList found;
+            for (const QString& secret : lockedSecretsIn(texts))
+                if (!secret.startsWith(QStringLiteral("Groceries in ")))
+                    found << secret;
+            for (const QString& text : texts)
+                if (text.contains(QStringLiteral("20,079.20")))
+                    found << QStringLiteral("the total in \"%1\"").arg(text);
+            EXPECT_EQ(found, QStringList());
+        };
+        expectNothingAnywhere("locked");
+        askForTheLockedAccount(j);
+        expectNothingAnywhere("the prompt up");
+        j.button("Cancel");
+        j.waitForWindowToClose(lockPrompt);
+        expectNothingAnywhere("the prompt cancelled");
+        j.menu({ "Account", "All Accounts" });
+        j.click("Entries");
+        expectNothingAnywhere("all accounts shown again");
+        unlockTheAccount(j);
+        j.menu({ "Account", "All Accounts" });
+        j.waitUntil([&] { return !lockedSecretsIn(everyAccessibleText(j)).isEmpty(); }, "unlocked, all accounts again");
+    });
+}
+
 // Where the prompt's sentence lies against its field, as the window manager shows the sheet: empty when it shows on
 // as many lines as it takes, whole and above the field. Written as a PNG into LW_JOURNEY_PICTURES, when set.
 QString promptLayoutFaults(Journey& j, const QString& name)
