@@ -41,9 +41,33 @@ LGRDocumentAlert LGRApplicationUserInterface::alert(
     return alert;
 }
 
+namespace {
+
+// Ends an alert whose words no longer hold.
+class WithdrawnWhen : public QKAlertDelegate {
+public:
+    explicit WithdrawnWhen(std::function<bool()> holds)
+        : m_holds(std::move(holds))
+    {
+    }
+    std::optional<bool> alertShouldContinueRunning(QKAlert*) override { return m_holds(); }
+
+private:
+    std::function<bool()> m_holds;
+};
+
+} // namespace
+
 int LGRApplicationUserInterface::runModalAlert(const LGRDocumentAlert& alert)
 {
-    return makeAlert(alert)->runModal();
+    const std::unique_ptr<QKAlert> panel = makeAlert(alert);
+    std::optional<WithdrawnWhen> withdrawn;
+    if (alert.stillHolds) {
+        withdrawn.emplace(alert.stillHolds);
+        panel->setDelegate(&*withdrawn);
+    }
+    const int answer = panel->runModal();
+    return answer == QKAlert::runContinues ? -1 : answer;
 }
 
 std::optional<QString> LGRApplicationUserInterface::runSavePanel(const LGRDocumentSavePanel& panel)

@@ -695,7 +695,7 @@ bool LGRDocumentController::saveBeforeMoving()
     return true;
 }
 
-void LGRDocumentController::runMovePanel(const QString& title)
+void LGRDocumentController::runMovePanel(const QString& title, bool saveWhenMoved)
 {
     LGRDocumentSavePanel panel;
     panel.title = title;
@@ -716,8 +716,20 @@ void LGRDocumentController::runMovePanel(const QString& title)
     };
     const std::optional<QString> chosen = runLocationPanel(panel);
     m_confirmedLocation.clear();
-    if (chosen)
-        moveDocumentToPath(*chosen);
+    if (!chosen || !moveDocumentToPath(*chosen) || !saveWhenMoved || !m_document || !m_saving)
+        return;
+    // What was not saved where the package lay goes in where it is now.
+    QKErrors::removeAllErrors();
+    bool saved = false;
+    {
+        QKInvisibleErrorScope scope;
+        saved = m_saving->save();
+    }
+    if (!saved && QKErrors::hasActualErrors()
+        && !QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")))
+        QKErrors::displayErrorsForParentWindow(nullptr);
+    else if (!saved)
+        QKErrors::removeAllErrors();
 }
 
 bool LGRDocumentController::isDocumentPackage(const QString& path) const
@@ -732,6 +744,13 @@ bool LGRDocumentController::isDocumentPackage(const QString& path) const
 
 bool LGRDocumentController::moveDocument()
 {
+    // Nothing is saved into a package in the Trash, where the next emptying takes it: the place is asked for first,
+    // the package goes there as it is (or is made again there, when the Trash was emptied), and the work is saved
+    // there. A move left with Cancel leaves the package as it was.
+    if (m_document && LGRAccountsDocumentIsPathInTrash(m_document->fileURLPath())) {
+        runMovePanel(tr("Move To..."), true);
+        return true;
+    }
     const QString before = m_document ? m_document->fileURLPath() : QString();
     if (!saveBeforeMoving())
         return false;
@@ -780,12 +799,24 @@ bool LGRDocumentController::moveDocumentToPath(const QString& destination)
     QKError error;
     if (m_saving)
         m_saving->stopPresenting();
+    // Deleted where it was (the Trash emptied): an empty package beside the destination takes its place, and the
+    // save that follows the move fills it from the working copy.
+    QString from = source;
+    if (!QFileInfo::exists(source) && !QFileInfo(source).isSymLink()) {
+        from = QDir(QFileInfo(target).absolutePath())
+                   .filePath(QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                       + QStringLiteral(".lwaccounts"));
+        if (!LGRAccountsDocument::createAccountsPackageAtPath(from))
+            QDir(from).removeRecursively();
+    }
     QKError coordination;
     const bool coordinated = LGRFileCoordination::coordinateWritingItemAtPath(
-        source, [&] { moved = LGRDatabaseCopies::moveItemAtPathReplacingItemAtPath(source, target, &error); },
+        from, [&] { moved = LGRDatabaseCopies::moveItemAtPathReplacingItemAtPath(from, target, &error); },
         &coordination);
     if (!coordinated)
         error = coordination;
+    if (!moved && from != source)
+        QDir(from).removeRecursively();
     if (moved) {
         m_document->setFileURLPath(target);
         LGRApplicationServices::updateLastAccountsFileBookmark(target);
@@ -844,9 +875,15 @@ void LGRDocumentController::presentItemIsInTrash()
         if (!QFileInfo::exists(m_document->fileURLPath()))
             break;
         const QString name = m_document->displayName();
-        const int answer = m_userInterface.runModalAlert(alertWith(tr("The document \"%1\" is now in the Trash.").arg(name),
+        LGRDocumentAlert alert = alertWith(tr("The document \"%1\" is now in the Trash.").arg(name),
             tr("Drag \"%1\" out of the Trash and put it somewhere safe, like your Documents folder.").arg(name),
-            { tr("OK"), tr("Move Document...") }));
+            { tr("OK"), tr("Move Document...") });
+        // Dragged out meanwhile, the document follows its package: the alert goes, as it no longer says what is so.
+        alert.stillHolds = [this] {
+            return m_document && LGRAccountsDocumentIsPathInTrash(m_document->fileURLPath())
+                && QFileInfo::exists(m_document->fileURLPath());
+        };
+        const int answer = m_userInterface.runModalAlert(alert);
         // The move panel runs to its end inside moveDocument; when its save failed no panel was shown, and the
         // alert comes again as it does after OK.
         if (answer == 1 && m_document)

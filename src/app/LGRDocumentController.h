@@ -84,7 +84,8 @@ public:
     void firstAccountsDocumentSetup(const QString& legacyPath);
 
     // ---- File commands of the open document ----
-    // Move To...: saves first; a failed save shows its errors and offers no panel. Answers whether the panel ran.
+    // Move To...: saves first; a failed save shows its errors and offers no panel. A package in the Trash is saved
+    // only once moved out. Answers whether the panel ran.
     bool moveDocument();
     // Moves the open package to destination: an item there is moved aside and deleted only once the move succeeded
     // (put back when it failed). The package's own place leaves it as it is. Errors are shown.
@@ -126,8 +127,8 @@ private:
     bool beginMakingDocument();
     // The save before a move or rename; a failure shows its errors (unless the volume went away, which has its own).
     bool saveBeforeMoving();
-    // Asks where the open package goes and moves it there.
-    void runMovePanel(const QString& title);
+    // Asks where the open package goes and moves it there; saves it there once moved when asked to.
+    void runMovePanel(const QString& title, bool saveWhenMoved = false);
     bool passesOpeningChecks(const QString& path);
     // Whether the item can be opened as a document (a package, or a legacy accounts file); else the alert that says
     // what it is not.

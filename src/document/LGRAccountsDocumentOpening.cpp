@@ -1018,12 +1018,23 @@ bool LGRAccountsDocument::canCloseDocument()
         if (!m_moveDocumentHandler && !QFileInfo::exists(m_packagePath))
             break;
         // Closed in the Trash, the document would be lost with the next emptying: the question comes back until it
-        // is out, and its Move Document... takes it out from here.
-        LGRDocumentAlert alert = simpleAlert(
-            trOpening("The document \"%1\" can't be closed because it's in the Trash.").arg(displayName()),
-            trOpening("Drag the document out of the Trash and put it somewhere safe, like your Documents folder."));
+        // is out, and its Move Document... takes it out from here. Emptied from the Trash, there is nothing left to
+        // drag: Move Document... makes the package again where the person puts it.
+        const bool gone = !QFileInfo::exists(m_packagePath);
+        LGRDocumentAlert alert = gone
+            ? simpleAlert(trOpening("The document \"%1\" can't be closed because it was deleted from the Trash.")
+                              .arg(displayName()),
+                trOpening("Its entries are still open here. Click Move Document... to put the document back "
+                          "somewhere safe, like your Documents folder."))
+            : simpleAlert(
+                trOpening("The document \"%1\" can't be closed because it's in the Trash.").arg(displayName()),
+                trOpening("Drag the document out of the Trash and put it somewhere safe, like your Documents folder."));
         if (m_moveDocumentHandler)
             alert.buttons.append(trOpening("Move Document..."));
+        // Dragged out (or emptied away) while it is up, the question goes: it no longer says what is so.
+        alert.stillHolds = [this, gone] {
+            return LGRAccountsDocumentIsPathInTrash(m_packagePath) && QFileInfo::exists(m_packagePath) != gone;
+        };
         const int answer = runAlert(m_userInterface, alert);
         if (!m_userInterface)
             return false;

@@ -14,6 +14,9 @@ struct LGRDocumentAlert {
     QStringList buttons; // in order
     int returnButton = 0; // index of the button answered by Return, -1 for none
     int escapeButton = -1; // index of the button answered by Escape (may be the Return one), -1 for none
+    // Asked while the alert is up: once false, what it says no longer holds and it goes without an answer (-1).
+    // None keeps it up until a button is pressed.
+    std::function<bool()> stillHolds;
 };
 
 // A save panel that asks where a new document goes.

@@ -285,6 +285,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         LGRAllAccountsRegister& allAccounts = LGRAccountCommands::of(*m_controller).allAccounts();
         allAccounts.AllAccountsEntries_SyncInterface();
         allAccounts.allAccounts_AccountBalance_Field_Update();
+        LGRAccountCommands::of(*m_controller).emptyClosedSheets();
     });
     connect(m_lock, &LGRDocumentLock::didUnlock, this, [this] { runPostLoad(); });
     connect(m_lock, &LGRDocumentLock::cancelled, this, [this] {

@@ -353,6 +353,14 @@ void LGRSummariesTab::enter()
     m_view->reloadData();
 }
 
+void LGRSummariesTab::letGoOfLockedFigures()
+{
+    populateQuickSummary();
+    m_view->setSummary(nullptr);
+    m_view->report().setSummaryData({});
+    m_view->update();
+}
+
 void LGRSummariesTab::syncInterface()
 {
     const bool enabled = hasList();

@@ -55,6 +55,9 @@ public:
     // The account tab's buttons act only with a current account.
     void syncInterface();
     void populateQuickSummary();
+    // An account locked: the figures shown, or kept behind another tab, are told again without it, and the report
+    // drawn goes until the tab is entered again.
+    void letGoOfLockedFigures();
     void newSummary();
     void duplicateSummary();
     void editSummary();

@@ -326,6 +326,25 @@ void syncActualDatabaseWithWorkingDatabase(
                 QKLog(QStringLiteral("The conflict copy %1 is damaged: %2").arg(path, damage));
             }
         }
+        if (necessity) {
+            // What of the copy could be read held nothing new, or went in; but with damaged pages nobody can know
+            // what the rest held. It is not taken as merged, to be deleted: it is noted, to be set aside whole and
+            // said, as the opening does with it.
+            QString reasons;
+            if (!LGRAccountsDocument::conflictCopyIsReadable(copy, &reasons)) {
+                const QString damage = damageOfDatabaseAtPath(copy);
+                QString cause = (damage.isEmpty() ? reasons : damage).trimmed();
+                cause.replace(copy, path);
+                QKLog(QStringLiteral("The conflict copy %1 is damaged: %2").arg(path, cause));
+                results.unreadableConflictCopies.append({ path, cause });
+                QFile::remove(copy);
+                QFile::remove(copy + QStringLiteral("-journal"));
+                // What of it went in is shown as any merged change is.
+                if (*necessity & LGRModificationRecords::SyncDatabaseModified)
+                    reopen = true;
+                continue;
+            }
+        }
         QFile::remove(copy);
         if (!necessity)
             return;

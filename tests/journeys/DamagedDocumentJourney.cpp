@@ -57,11 +57,15 @@ namespace {
 
 // Where a conflict copy is damaged: its register pages (it still reads as a document, but no merge gets through it),
 // or its first pages, where its tables are named (it still starts as a database does, but reads as no document).
-enum class Damage { RegisterPages, FirstPages };
+// Or the pages of a long note of its entry: what a merge reads of the entry (its keys and stamps) still reads, but
+// the entries can't be read whole.
+enum class Damage { RegisterPages, FirstPages, EntryNotePages };
 
 // A file-synchronising service leaves a conflict copy of the package's database beside it, from another computer
-// (its own stamp), and the copy's pages are then overwritten.
-QString placeDamagedConflictCopy(const QString& package, const QString& name, Damage damage = Damage::RegisterPages)
+// (its own stamp; or, when `stamped` is false, no stamp at all, telling of no change), and the copy's pages are then
+// overwritten.
+QString placeDamagedConflictCopy(
+    const QString& package, const QString& name, Damage damage = Damage::RegisterPages, bool stamped = true)
 {
     const QString copy = package + QStringLiteral("/") + name;
     const QString staged = package + QStringLiteral("/../conflict-staging.db");
@@ -72,8 +76,12 @@ QString placeDamagedConflictCopy(const QString& package, const QString& name, Da
     int pageSize = 0;
     QList<int> roots;
     if (sqlite3_open(QFile::encodeName(staged).constData(), &db) == SQLITE_OK) {
-        sqlite3_exec(db, "INSERT INTO modifications (clientID,modifiedDate) VALUES ('Work Laptop',900000000)", nullptr,
-            nullptr, nullptr);
+        sqlite3_exec(db,
+            stamped ? "INSERT INTO modifications (clientID,modifiedDate) VALUES ('Work Laptop',900000000)"
+                    : "DELETE FROM modifications",
+            nullptr, nullptr, nullptr);
+        if (damage == Damage::EntryNotePages)
+            sqlite3_exec(db, "UPDATE entries SET notes = hex(zeroblob(100000))", nullptr, nullptr, nullptr);
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &statement, nullptr) == SQLITE_OK
             && sqlite3_step(statement) == SQLITE_ROW)
@@ -95,6 +103,9 @@ QString placeDamagedConflictCopy(const QString& package, const QString& name, Da
         file.seek(100);
         file.write(QByteArray(2 * pageSize - 100, char(0xA5)));
     } else {
+        // The note takes the last pages of the file; one among them is overwritten.
+        if (damage == Damage::EntryNotePages)
+            roots = { int(file.size() / pageSize) - 5 };
         for (const int root : roots) {
             file.seek(qint64(root - 1) * pageSize);
             file.write(QByteArray(pageSize, char(0xA5)));
@@ -221,6 +232,49 @@ TEST(DamagedDocumentJourney, AConflictCopyDamagedInItsFirstPagesWhileOpenIsToldO
         EXPECT_FALSE(QFileInfo::exists(copy));
 
         // Saved again and again without another word: Quit ends the program at once.
+        enterEntry(j, "New Deposit...", { { "Amount:", "2400.00" }, { "From:", "Acme Payroll" } });
+        j.menu({ "Ledgerwick", "Quit Ledgerwick" });
+        j.waitForQuit();
+    });
+    EXPECT_EQ(j.db(household).value("SELECT COUNT(*) FROM entries").toInt(), 2);
+    EXPECT_EQ(QDir(household).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("Accounts.db") });
+}
+
+// A conflict copy whose stamps tell of no change and whose entries can't be read whole (a long note's pages damaged),
+// arriving while the document is open: nothing of it needs merging by its stamps, but nobody can know what its
+// damaged pages held. The save once deleted it as merged, without a word and without a trace in the backups; it is
+// set aside whole into the document's backups and said, as the opening does, and the entry typed after is saved.
+TEST(DamagedDocumentJourney, ADamagedConflictCopyWithNothingNewToReadIsSetAsideWhileOpen)
+{
+    Journey j;
+    const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const QString copyName = QStringLiteral("Accounts (Work Laptop's conflicted copy 2026-12-18).db");
+    const QString statement
+        = QStringLiteral("A conflict copy inside the document \"Household\" is damaged and can't be read.");
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "100");
+        enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
+        const QString copy = placeDamagedConflictCopy(household, copyName, Damage::EntryNotePages, false);
+        ASSERT_FALSE(copy.isEmpty());
+        QByteArray damaged;
+        {
+            QFile file(copy);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            damaged = file.readAll();
+        }
+        j.waitForWindow(statement);
+        const QString shown = j.visibleTexts().join(" | ");
+        EXPECT_TRUE(shown.contains(copyName)) << shown.toStdString();
+        const qsizetype where = shown.indexOf(QStringLiteral("It has been moved, whole, to \""));
+        ASSERT_GE(where, 0) << shown.toStdString();
+        const QString kept = shown.mid(where).section(QLatin1Char('"'), 1, 1);
+        QFile keptFile(kept);
+        ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly)) << kept.toStdString();
+        EXPECT_TRUE(keptFile.readAll() == damaged) << "the copy set aside is the copy as it was";
+        j.press(Qt::Key_Return);
+        j.waitForWindowToClose(statement);
+        EXPECT_FALSE(QFileInfo::exists(copy));
+
         enterEntry(j, "New Deposit...", { { "Amount:", "2400.00" }, { "From:", "Acme Payroll" } });
         j.menu({ "Ledgerwick", "Quit Ledgerwick" });
         j.waitForQuit();

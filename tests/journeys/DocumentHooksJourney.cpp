@@ -289,6 +289,60 @@ TEST(DocumentHooksJourney, ADocumentInTheTrashIsNotClosedThere)
     });
 }
 
+// The close check of a document in the Trash: its Move Document... left with Cancel writes nothing into the package
+// where it lies (once the save before the move went in first, to be lost with the next emptying). The Trash emptied
+// meanwhile, the check says the package is gone and that Move Document... puts it back (once it said to drag out of
+// the Trash what was no longer there); Move Document... makes it again where it is put, with the entry typed, and
+// the program ends as after every close.
+TEST(DocumentHooksJourney, ADocumentInTheTrashTakesNoSaveThereAndAnEmptiedTrashIsSaidAtClose)
+{
+    Journey j;
+    const QString trashed = j.home() + QStringLiteral("/.local/share/Trash/files/Household.lwaccounts");
+    const QString rescued = j.home() + QStringLiteral("/Safe Keeping/Household.lwaccounts");
+    const QString inTrash = QStringLiteral("The document \"Household\" can't be closed because it's in the Trash.");
+    const QString gone
+        = QStringLiteral("The document \"Household\" can't be closed because it was deleted from the Trash.");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(trashed).absolutePath()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(rescued).absolutePath()));
+    const auto stored = [&] {
+        QFile file(trashed + QStringLiteral("/Accounts.db"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "100");
+        j.menu({ "File", "Move To..." });
+        choosePath(j, "Move To...", trashed);
+        j.waitForWindowToClose("Move To...");
+        enterEntry(j, "New Deposit...", { { "Amount:", "640.00" }, { "From:", "Council Tax Refund" } });
+        j.close("Household");
+        j.waitForWindow(inTrash);
+        const QByteArray before = stored();
+        ASSERT_FALSE(before.isEmpty());
+        j.button("Move Document...");
+        j.waitForWindow("Move To...");
+        j.press(Qt::Key_Escape);
+        j.waitUntil([&] { return j.frontWindowTitle() != "Move To..." && j.showsText(inTrash); }, "the check again");
+        EXPECT_TRUE(stored() == before) << "nothing is saved into the package in the Trash";
+
+        // The Trash emptied while the question is up: the question says so by itself.
+        ASSERT_TRUE(QDir(trashed).removeRecursively());
+        j.waitForWindow(gone);
+        const QString shown = j.visibleTexts().join(" | ");
+        EXPECT_TRUE(shown.contains("Move Document...")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("Drag the document out of the Trash")) << shown.toStdString();
+        answerAndSeeItAgain(j, gone, "OK");
+        j.button("Move Document...");
+        j.waitForWindow("Move To...");
+        j.type(rescued);
+        j.press(Qt::Key_Return);
+        j.waitForQuit();
+    });
+    EXPECT_EQ(j.packages(), QStringList { rescued });
+    EXPECT_FALSE(QFileInfo::exists(trashed));
+    EXPECT_EQ(j.db(rescued).value("SELECT toFrom FROM entries WHERE amount = 640").toString(),
+        QStringLiteral("Council Tax Refund"));
+}
+
 // Two logins open one document in a shared folder: the second is told it is open elsewhere. Each shows the folder
 // Groceries; what the second files there appears in the first one's register after the merge, in the folder it
 // showed, with its selected entry still selected (once the list kept the old rows while the balance counted the new
@@ -505,9 +559,9 @@ TEST(DocumentHooksJourney, APackageAFileManagerMovedToAnotherFolderIsFollowedThe
 }
 
 // Put in the Trash, the document says so until the person has dragged it out again as the alert asks. The document
-// follows it out: the next entry goes into the rescued package, none is made again in the Trash, and the next start opens the
-// rescued document (once the entry went into a package made again in the Trash, and the next start refused the
-// rescued one as in the Trash).
+// follows it out, and the alert goes as soon as it is out: the next entry goes into the rescued package, none is made
+// again in the Trash, and the next start opens the rescued document (once the entry went into a package made again in
+// the Trash, and the next start refused the rescued one as in the Trash).
 TEST(DocumentHooksJourney, ADocumentDraggedOutOfTheTrashIsFollowedOut)
 {
     Journey j;
@@ -533,7 +587,7 @@ TEST(DocumentHooksJourney, ADocumentDraggedOutOfTheTrashIsFollowedOut)
                 }) == rescued;
             },
             "the document to follow its package out of the Trash");
-        j.button("OK");
+        // Out of the Trash, the alert goes by itself: it no longer says what is so (once it stayed up until OK).
         j.waitForWindowToClose("The document \"Household\" is now in the Trash.");
         depositByKeys(j, "640.00", "Council Tax Refund");
     });

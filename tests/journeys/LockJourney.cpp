@@ -205,6 +205,42 @@ void makeTheLockedHousehold(Journey& j)
     j.waitForWindowToClose("Account Settings");
 }
 
+// Every name and value the program's whole accessibility tree gives, from the application down, hidden windows and
+// views included: a screen reader's review reaches what is hidden as well as what shows.
+QStringList everyAccessibleText(Journey& j)
+{
+    return j.gui([] {
+        QStringList texts;
+        std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
+            if (!node || !node->isValid() || depth > 60)
+                return;
+            for (const QString& text :
+                { node->text(QAccessible::Name), node->text(QAccessible::Value), node->text(QAccessible::Description) })
+                if (!text.isEmpty())
+                    texts << text;
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i), depth + 1);
+        };
+        walk(QAccessible::queryAccessibleInterface(qApp), 0);
+        return texts;
+    });
+}
+
+// The locked account's secrets (and the total of all accounts, which holds its balance) anywhere in that tree. The
+// categories are the document's, listed in its menus whichever account uses them.
+QStringList lockedSecretsAnywhere(Journey& j)
+{
+    const QStringList texts = everyAccessibleText(j);
+    QStringList found;
+    for (const QString& secret : lockedSecretsIn(texts))
+        if (!secret.startsWith(QStringLiteral("Groceries in ")))
+            found << secret;
+    for (const QString& text : texts)
+        if (text.contains(QStringLiteral("20,079.20")))
+            found << QStringLiteral("the total in \"%1\"").arg(text);
+    return found;
+}
+
 } // namespace
 
 TEST(LockJourney, ALockedAccountLeavesNothingOfItsMoneyOnAnyTab)
@@ -261,6 +297,8 @@ TEST(LockJourney, ALockedDocumentLeavesNothingOfTheSummaryBehindItsSheet)
         j.menu({ "Account", "Lock Document" });
         j.waitForWindow("This document is locked.");
         expectNothingOfTheAccount(j, "the document locked on the summary");
+        // Nor anywhere else, shown or hidden: the closed sheets the account's entries went through included.
+        EXPECT_EQ(lockedSecretsAnywhere(j), QStringList()) << "the document locked";
         j.type("open sesame");
         j.press(Qt::Key_Return);
         j.waitForWindowToClose("This document is locked.");
@@ -288,6 +326,49 @@ TEST(LockJourney, ALockedDocumentLeavesNothingOfTheSummaryBehindItsSheet)
         }
         // Unlocked, the summary of all accounts shows again.
         j.waitUntil([&] { return !lockedSecretsIn(registerAccessibleTexts(j)).isEmpty(); }, "all accounts shown again");
+    });
+}
+
+// Once every view of the register has shown the account (All Accounts' entries and summary among them, which then
+// went behind the account's own), a lock leaves nothing of it anywhere a screen reader reaches, shown or hidden:
+// neither while the prompt is up nor after Cancel. The total of all accounts, which holds the locked one's balance,
+// goes with it.
+TEST(LockJourney, ALockedAccountLeavesNothingInAnyViewShownOrHidden)
+{
+    Journey j;
+    j.session([&] {
+        makeTheLockedHousehold(j);
+        j.menu({ "Account", "All Accounts" });
+        for (const QString& tab : { "Entries", "Summary" }) {
+            j.click(tab);
+            j.waitUntil([&] { return !lockedSecretsIn(registerAccessibleTexts(j)).isEmpty(); }, "all accounts' " + tab);
+        }
+        j.click("Entries");
+        EXPECT_TRUE(everyAccessibleText(j).join(" | ").contains("20,079.20")) << "the total of all accounts";
+        j.menu({ "Account", "Show", lockedAccountName });
+        j.waitForWindow(QStringLiteral("Household:  ") + lockedAccountName);
+        for (const QString& tab : { "Schedules", "Account Summary", "Reconcile", "Entries" })
+            showRegisterTab(j, tab);
+        j.waitUntil([&] { return !lockedSecretsIn(registerAccessibleTexts(j)).isEmpty(); }, "the account's entries");
+
+        j.menu({ "Account", "Lock Account" });
+        j.waitForWindow("Household:  No Account Selected");
+        const auto expectNothingAnywhere = [&](const QString& where) {
+            SCOPED_TRACE(where.toStdString());
+            EXPECT_EQ(lockedSecretsAnywhere(j), QStringList());
+        };
+        expectNothingAnywhere("locked");
+        askForTheLockedAccount(j);
+        expectNothingAnywhere("the prompt up");
+        j.button("Cancel");
+        j.waitForWindowToClose(lockPrompt);
+        expectNothingAnywhere("the prompt cancelled");
+        j.menu({ "Account", "All Accounts" });
+        j.click("Entries");
+        expectNothingAnywhere("all accounts shown again");
+        unlockTheAccount(j);
+        j.menu({ "Account", "All Accounts" });
+        j.waitUntil([&] { return !lockedSecretsIn(everyAccessibleText(j)).isEmpty(); }, "unlocked, all accounts again");
     });
 }
 

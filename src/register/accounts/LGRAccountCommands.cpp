@@ -26,13 +26,18 @@
 #include "register/accounts/LGRFolderSheets.h"
 #include "register/sheets/LGRSheetSupport.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -180,7 +185,38 @@ void LGRAccountCommands::Account_Lock()
         return;
     account->authenticate(std::nullopt);
     m_window.Account_Deselect();
+    // Nothing of the account stays in a view, shown or not: All Accounts and the closed sheets held it too.
+    if (m_allAccounts)
+        m_allAccounts->accountWasLocked();
+    emptyClosedSheets();
     Account_Menu_Show_Menu_Populate();
+}
+
+void LGRAccountCommands::emptyClosedSheets()
+{
+    QMainWindow* window = m_window.window();
+    if (!window)
+        return;
+    for (QDialog* sheet : window->findChildren<QDialog*>()) {
+        if (sheet->isVisible()
+            || !(sheet->inherits("LGREntrySheet") || sheet->inherits("LGRScheduleSheet")
+                || sheet->inherits("LGRAccountSettingsSheet")))
+            continue;
+        // Dates are left as they are: a date field's own editor is never empty, and a date tells nothing by itself.
+        for (QLineEdit* field : sheet->findChildren<QLineEdit*>())
+            if (!qobject_cast<QAbstractSpinBox*>(field->parentWidget())) {
+                const QSignalBlocker quiet(field);
+                field->clear();
+            }
+        for (QTextEdit* notes : sheet->findChildren<QTextEdit*>()) {
+            const QSignalBlocker quiet(notes);
+            notes->clear();
+        }
+        for (QPlainTextEdit* notes : sheet->findChildren<QPlainTextEdit*>()) {
+            const QSignalBlocker quiet(notes);
+            notes->clear();
+        }
+    }
 }
 
 void LGRAccountCommands::Account_Remove()

@@ -61,6 +61,9 @@ public:
     void Account_Add() override;
     void Account_Edit() override;
     void Account_Lock() override;
+    // Empties the fields of the window's closed entry, schedule and account sheets: each keeps what it showed last,
+    // which a lock must not leave behind where a screen reader reaches it. Each fills its fields again as it opens.
+    void emptyClosedSheets();
     void Account_Remove() override;
     // The name a new account gets: "Account N" for the first N from the number of accounts plus one that no account
     // has (exact comparison).

@@ -338,6 +338,20 @@ QList<std::shared_ptr<LGRAccountEntry>> LGRAllAccountsRegister::allAccountsFilte
     return entries;
 }
 
+void LGRAllAccountsRegister::accountWasLocked()
+{
+    LGRAccountsDocument* doc = document();
+    if (!doc)
+        return;
+    doc->resetAllAccountsEntries();
+    if (LGRAccountEntryOutlineViewController* list = m_window.allAccountsOutlineViewController())
+        list->setEntries(m_shown ? std::optional(allAccountsFilteredEntries(nullptr)) : std::nullopt);
+    allAccounts_AccountBalance_Field_Update();
+    AllAccountsEntries_SyncInterface();
+    if (m_summaries)
+        m_summaries->letGoOfLockedFigures();
+}
+
 void LGRAllAccountsRegister::AllAccountsEntries_SyncInterface()
 {
     // A locked document shows no entry: there is none to edit or remove, whatever the list held before.

@@ -62,6 +62,9 @@ public:
     // Every account's entries through the smart folder and the filter (the document's own when none is given).
     QList<std::shared_ptr<LGRAccountEntry>> allAccountsFilteredEntries(std::shared_ptr<LGRFilter> filter = nullptr);
     void AllAccountsEntries_SyncInterface();
+    // An account was locked: its entries and figures leave the all-accounts views, which hold them also while
+    // another register is shown; the list is read again when All Accounts is shown next.
+    void accountWasLocked();
 
     void allAccounts_AccountBalance_PopUp_Populate();
     void allAccounts_AccountBalance_PopUp(int mode);
