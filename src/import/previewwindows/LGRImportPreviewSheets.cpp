@@ -666,7 +666,7 @@ void LGRImportPreviewSheets::partyBox(LGREntrySheet& sheet)
         return;
     const QString found = m_preview.autofillCategoryForToFrom(payee, m_editEntry.get());
     if (!found.isEmpty())
-        sheet.Category_Box->setText(found);
+        sheet.Category_Box->setProposedText(found);
 }
 
 void LGRImportPreviewSheets::splitToFromField(LGREntrySheet& sheet, int row, const QString& payee)

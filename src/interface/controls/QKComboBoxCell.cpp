@@ -504,6 +504,17 @@ void QKComboBoxCell::endEditing()
     });
 }
 
+void QKComboBoxCell::setProposedText(const QString& text)
+{
+    setText(text);
+    // The keys are coming to this box now (the field left gives them up first): the text is selected as they come,
+    // and a click that gives them is awaited.
+    if (!hasFocus())
+        return;
+    selectAll();
+    proposalClick = ProposalClick::Awaited;
+}
+
 void QKComboBoxCell::textDidChange()
 {
     if (!autoPopUp)
@@ -566,6 +577,7 @@ int QKComboBoxCell::nextEnabledRow(int from, int step) const
 
 void QKComboBoxCell::keyPressEvent(QKeyEvent* event)
 {
+    proposalClick = ProposalClick::None;
     const int key = event->key();
     const bool open = listFrame->isVisible();
     if (open && (key == Qt::Key_Up || key == Qt::Key_Down)) {
@@ -654,6 +666,8 @@ void QKComboBoxCell::focusInEvent(QFocusEvent* event)
         typedText = QString();
         listClosedByTyping = false;
     }
+    if (event->reason() != Qt::MouseFocusReason)
+        proposalClick = ProposalClick::None;
     QLineEdit::focusInEvent(event);
 }
 
@@ -664,6 +678,7 @@ void QKComboBoxCell::focusOutEvent(QFocusEvent* event)
     const bool toOwnList = event->reason() == Qt::ActiveWindowFocusReason && QApplication::activeWindow() == listFrame;
     if (event->reason() != Qt::PopupFocusReason && !toOwnList)
         endEditing();
+    proposalClick = ProposalClick::None;
     QLineEdit::focusOutEvent(event);
 }
 
@@ -751,7 +766,32 @@ void QKComboBoxCell::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    if (std::exchange(proposalClick, ProposalClick::None) == ProposalClick::Awaited && event->button() == Qt::LeftButton
+        && hasSelectedText()) {
+        proposalClick = ProposalClick::Held;
+        event->accept();
+        return;
+    }
     QLineEdit::mousePressEvent(event);
+}
+
+void QKComboBoxCell::mouseMoveEvent(QMouseEvent* event)
+{
+    if (proposalClick == ProposalClick::Held) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void QKComboBoxCell::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (proposalClick == ProposalClick::Held) {
+        proposalClick = ProposalClick::None;
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void QKComboBoxCell::hideEvent(QHideEvent* event)
@@ -760,53 +800,30 @@ void QKComboBoxCell::hideEvent(QHideEvent* event)
     QLineEdit::hideEvent(event);
 }
 
-bool QKComboBoxCell::passClickBeneathList(QMouseEvent* event)
+bool QKComboBoxCell::isClickOnNoItem(QMouseEvent* event) const
 {
-    // Only a press on no item of the list: on a row it may choose, the list takes it.
+    // On a row it may choose, the list takes the click; anywhere else in its window (a heading, the room below the
+    // rows, the frame) nothing is there to choose.
     const QPoint inTable = listTable->viewport()->mapFromGlobal(event->globalPosition().toPoint());
-    if (listTable->viewport()->rect().contains(inTable)) {
-        const int row = listTable->rowAt(inTable.y());
-        if (row >= 0 && shouldSelectItemAtIndex(row))
-            return false;
-    }
-    const QPoint global = event->globalPosition().toPoint();
-    closeList();
-    QWidget* top = window();
-    QWidget* beneath = top ? top->childAt(top->mapFromGlobal(global)) : nullptr;
-    if (!beneath || !beneath->isEnabled())
+    if (!listTable->viewport()->rect().contains(inTable))
         return true;
-    // The clicked control takes the keyboard as a click on it does, then has the click itself: a field puts the
-    // caret where it fell, a button is pressed.
-    for (QWidget* focus = beneath; focus; focus = focus->isWindow() ? nullptr : focus->parentWidget()) {
-        if (focus->focusPolicy() & Qt::ClickFocus) {
-            focus->setFocus(Qt::MouseFocusReason);
-            break;
-        }
-    }
-    const QPointer<QWidget> target(beneath);
-    const QPointF local = beneath->mapFromGlobal(event->globalPosition());
-    QMouseEvent press(QEvent::MouseButtonPress, local, event->globalPosition(), event->button(), event->buttons(),
-        event->modifiers());
-    QApplication::sendEvent(beneath, &press);
-    if (target) {
-        QMouseEvent release(QEvent::MouseButtonRelease, local, event->globalPosition(), event->button(),
-            event->buttons() & ~event->button(), event->modifiers());
-        QApplication::sendEvent(target, &release);
-    }
-    return true;
+    const int row = listTable->rowAt(inTable.y());
+    return row < 0 || !shouldSelectItemAtIndex(row);
 }
 
 bool QKComboBoxCell::eventFilter(QObject* watched, QEvent* event)
 {
-    // A click on the list where it shows no item to choose (below its rows, on a heading) is a click on what the
-    // list covers: the list closes and the click goes where it was aimed.
-    if ((watched == listFrame || watched == listTable->viewport()) && event->type() == QEvent::MouseButtonPress
-        && listFrame->isVisible() && passClickBeneathList(static_cast<QMouseEvent*>(event)))
+    // A click on the list where it shows no item to choose is the list's all the same: what the list covers was
+    // hidden from the person, so it is not what they aimed at. The list stays as it was.
+    const QEvent::Type type = event->type();
+    if ((watched == listFrame || watched == listTable->viewport())
+        && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && listFrame->isVisible()
+        && isClickOnNoItem(static_cast<QMouseEvent*>(event)))
         return true;
-    if (watched == listFrame && event->type() == QEvent::Hide && menuVisible)
+    if (watched == listFrame && type == QEvent::Hide && menuVisible)
         setMenuVisible(false);
     // The list never takes the keys: typing goes on in the box's window.
-    if (watched == listFrame && event->type() == QEvent::WindowActivate && window() != listFrame)
+    if (watched == listFrame && type == QEvent::WindowActivate && window() != listFrame)
         window()->activateWindow();
     return QLineEdit::eventFilter(watched, event);
 }

@@ -136,6 +136,11 @@ public:
     void closeList();
     // Closes the list and takes the matching item's spelling.
     virtual void endEditing();
+    // Puts text in the box for the person (a category proposed by the payee just left). Coming as the box takes the
+    // keys, by Tab or by a click, it is selected whole, as a completion is: the click was aimed at a box that did not
+    // show it yet, so it leaves the text selected rather than putting the caret into it, and what is typed next
+    // replaces it.
+    void setProposedText(const QString& text);
     virtual void scrollItemAtIndexToTop(int index);
 
     QTableView* tableView() const { return listTable; }
@@ -167,15 +172,16 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int nextEnabledRow(int from, int step) const;
     void applyCaseKeeping(const QString& saved);
     void showListWindow();
-    // A press on the list that falls on no item it may choose closes the list and goes to what lies beneath it in
-    // the box's window; false for a press on an item, which the list takes.
-    bool passClickBeneathList(QMouseEvent* event);
+    // Whether a click in the list's window falls on no item it may choose.
+    bool isClickOnNoItem(QMouseEvent* event) const;
     void updateTitleLayout();
 
     QVariantList items;
@@ -211,4 +217,8 @@ private:
     QString textBeforeList;
     // The list closed itself as the person typed, and no Escape, new edit or opening of the list has come since.
     bool listClosedByTyping = false;
+    // A proposed text came as the box took the keys: the click that gave them is awaited, then held until let go,
+    // and leaves the selection alone.
+    enum class ProposalClick { None, Awaited, Held };
+    ProposalClick proposalClick = ProposalClick::None;
 };

@@ -196,7 +196,7 @@ void LGREntrySheetsController::Party_Box(LGREntrySheet& sheet)
         return;
     const UIID idee = editEntry->account()->lastCategoryForToFromExceptInEntry(sheet.Party_Box->text(), editEntry.get());
     if (auto category = document()->categoryWithIdee(idee))
-        sheet.Category_Box->setText(category->fullName());
+        sheet.Category_Box->setProposedText(category->fullName());
 }
 
 void LGREntrySheetsController::fillCheckNumber(LGREntrySheet& sheet)

@@ -3,6 +3,7 @@
 #include "support/WindowWaits.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDialog>
 #include <QImage>
 #include <QPaintEvent>
@@ -240,10 +241,9 @@ TEST_F(ComboFixture, ClicksAndArrowsNeverSelectTheDisabledHeader)
     EXPECT_EQ(chosen, -1);
     EXPECT_EQ(box->text(), "");
     EXPECT_TRUE(box->tableView()->selectionModel()->selectedRows().isEmpty());
-    // The heading is no item: the click was aimed at what the list covers, and the list has closed.
-    EXPECT_FALSE(box->listWindow()->isVisible());
+    // The heading is no item: the click on it is the list's, which stays as it was.
+    EXPECT_TRUE(box->listWindow()->isVisible());
 
-    QTest::keyClick(box, Qt::Key_Down); // opens again
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(box->indexOfSelectedItem(), 1);
     QTest::keyClick(box, Qt::Key_Up);
@@ -257,9 +257,9 @@ TEST_F(ComboFixture, ClicksAndArrowsNeverSelectTheDisabledHeader)
     EXPECT_FALSE(box->listWindow()->isVisible());
 }
 
-// A click on the open list where it shows no item to choose (below its rows, as the rows shrank while it was open)
-// closes it and goes to the field beneath, which takes the keys and the caret; the box's text stays as typed.
-TEST_F(ComboFixture, AClickOnTheListBesideItsItemsGoesToWhatItCovers)
+// A click on the open list where it shows no item to choose (below its rows, as the rows shrank while it was open) is
+// the list's, whatever the list covers: nothing is chosen, the list stays, and the box keeps the keys and its text.
+TEST_F(ComboFixture, AClickOnTheListBesideItsItemsActsOnNothingItCovers)
 {
     int chosen = -1;
     QObject::connect(box, &QKComboBoxCell::itemSelected, [&](int row) { chosen = row; });
@@ -273,12 +273,43 @@ TEST_F(ComboFixture, AClickOnTheListBesideItsItemsGoesToWhatItCovers)
     ASSERT_TRUE(viewport->rect().contains(viewport->mapFromGlobal(onOther))) << "the list covers the other field";
     ASSERT_LT(box->tableView()->rowAt(viewport->mapFromGlobal(onOther).y()), 0) << "below the list's rows";
     QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(onOther));
-    EXPECT_FALSE(box->listWindow()->isVisible());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(onOther));
+    EXPECT_TRUE(box->listWindow()->isVisible());
     EXPECT_EQ(chosen, -1);
     EXPECT_EQ(box->text(), "Zz");
-    EXPECT_TRUE(other->hasFocus());
-    QTest::keyClicks(other, "x");
-    EXPECT_EQ(other->text(), "x");
+    EXPECT_TRUE(box->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    EXPECT_EQ(other->text(), "") << "the covered field never had the keys";
+    EXPECT_EQ(box->text(), "Zzx");
+}
+
+// Text proposed for the box as the keys come to it (from the field just left) is selected whole, by a click as by Tab,
+// and what is typed replaces it; only the click that brought the keys leaves the selection alone.
+TEST_F(ComboFixture, AProposedTextComingWithTheKeysIsReplacedByWhatIsTyped)
+{
+    QObject::connect(other, &QLineEdit::editingFinished, box, [this] {
+        if (box->text().isEmpty())
+            box->setProposedText("Salary");
+    });
+    for (const bool byClick : { true, false }) {
+        SCOPED_TRACE(byClick ? "a click" : "Tab");
+        box->clear();
+        other->clear();
+        other->setFocus();
+        QTest::keyClicks(other, "Acme");
+        if (byClick)
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        else
+            QTest::keyClick(other, Qt::Key_Tab);
+        ASSERT_TRUE(box->hasFocus());
+        EXPECT_EQ(box->selectedText(), "Salary");
+        QTest::keyClicks(box, "Wages");
+        EXPECT_EQ(box->text(), "Wages");
+    }
+    box->selectAll();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+    EXPECT_FALSE(box->hasSelectedText()) << "a click in the box puts the caret where it falls";
+    EXPECT_EQ(box->cursorPosition(), box->text().size());
 }
 
 namespace {
