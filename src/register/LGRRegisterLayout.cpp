@@ -355,6 +355,7 @@ LGRRegisterRoom::List LGRRegisterLayout::overAllAccounts(const QTreeView* shown,
         column.whole = std::max(column.whole, widest.whole);
         column.least = std::max(column.least, widest.least);
         column.floor = std::max(column.floor, widest.floor);
+        column.apart = std::max(column.apart, widest.apart);
     }
     return steady;
 }
