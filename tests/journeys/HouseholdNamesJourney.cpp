@@ -186,7 +186,7 @@ QPointer<QWidget> registerWindow(Journey& j)
 // and category are cut, Check and Type (empty in every row) have given their room down to their titles' first letters
 // and the drawer keeps no room past its names; so too once "Joint Current" is renamed "Joint Current Account" and a
 // building society's account is added.
-TEST(HouseholdNamesJourney, AHouseholdsNamesReadWholeBesideEmptyColumns)
+TEST(HouseholdNamesJourney, NoColumnKeepsRoomBesideAHouseholdsCutNames)
 {
     if (!underWindowManager())
         GTEST_SKIP() << "frames are the window manager's: run under scripts/with-window-manager";
