@@ -379,3 +379,42 @@ TEST(SheetKeysJourney, CancelInTheReplacementKeepsWhatWasTyped)
     EXPECT_EQ(j.db().value("SELECT toFrom FROM entries WHERE amount = -5").toString(), "Corner Grocer")
         << "Cancel changed no other spelling";
 }
+
+// Check # ticked by the mouse hands the keys to its number, the offered one selected: the number typed next replaces
+// it, and a Tab first goes on from the box to the number, never past it ("1001" once became the payee, or "11001" the
+// number).
+TEST(SheetKeysJourney, CheckNumberTickedByTheMouseTakesTheNumberTypedNext)
+{
+    struct Road {
+        const char* amount;
+        bool tabFirst;
+        const char* number;
+    };
+    const Road roads[] = { { "25.00", true, "1001" }, { "26.00", false, "1002" } };
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Checks", "Checking");
+        for (const Road& road : roads) {
+            SCOPED_TRACE(road.amount);
+            j.menu({ "Entry", "New Debit..." });
+            j.waitForWindow("Debit");
+            typeWithTabs(j, QStringLiteral("\t%1").arg(QLatin1String(road.amount)));
+            j.click("Check #:");
+            if (road.tabFirst)
+                j.press(Qt::Key_Tab);
+            j.type(QString::fromLatin1(road.number));
+            j.press(Qt::Key_Tab);
+            j.type("Baker");
+            j.button("OK");
+            waitForSheetToClose(j, "Debit");
+        }
+    });
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.amount);
+        const auto rows = j.db().query("SELECT checkNumber, toFrom FROM entries WHERE amount = ?",
+            { -QString::fromLatin1(road.amount).toDouble() });
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0][0].toLongLong(), QString::fromLatin1(road.number).toLongLong());
+        EXPECT_EQ(rows[0][1].toString(), "Baker");
+    }
+}
