@@ -203,7 +203,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, RefusedDateJourney,
         // Tab after the day of a date being typed walks on to its year: the amount typed there is refused.
         RefusedDate { "AnAmountInTheYear", "en_US.UTF-8", "4/3\t12.34", "4/3/2025\t12.34\tCity Apartments", 20250403 },
         // A day the month lacks is no date (once the 30th of February was kept as the 28th).
-        RefusedDate { "ADayTheMonthLacks", "en_GB.UTF-8", "30/2/2026\t12.34\tCity Apartments", "28/2/2026", 20260228 }),
+        RefusedDate { "ADayTheMonthLacks", "en_GB.UTF-8", "30/2/2026\t12.34\tCity Apartments", "28/2/2026", 20260228 },
+        // A French keyboard with Caps Lock on gives "À&:&&:ÉÀÉ-" for "01/11/2026": keys that cannot begin a date, and
+        // the "-" after them is no step to the day before (once a debit was stored a day early without a word).
+        RefusedDate { "ACapsLockedFrenchTopRow", "fr_FR.UTF-8",
+            "\u00C0&:&&:\u00C9\u00C0\u00C9-\t12,34\tCity Apartments", "01/11/2026", 20261101 }),
     refusedDateName);
 
 // A schedule's sheet opens on the field whose cell was double-clicked, or where the preferences say; the Scheduled
