@@ -217,7 +217,9 @@ void VELMController::askUpgradeQuestions(int highestBundleVersion)
             { tr("Yes"), tr("No") });
         alert.messageIsHTML = true;
         alert.escapeButton = 1;
-        preferences->setAutomaticallyEnterDecimalSeparator(m_userInterface->runModalAlert(alert) == 0);
+        // Unanswered (the program ending under the question), nothing is chosen for the person.
+        if (const int answer = m_userInterface->runModalAlert(alert); answer == 0 || answer == 1)
+            preferences->setAutomaticallyEnterDecimalSeparator(answer == 0);
     }
     if (highestBundleVersion <= 1012) {
         LGRDocumentAlert alert = simpleAlert(
@@ -231,9 +233,10 @@ void VELMController::askUpgradeQuestions(int highestBundleVersion)
             { tr("Yes"), tr("No") });
         alert.messageIsHTML = true;
         alert.escapeButton = 1;
-        const bool yes = m_userInterface->runModalAlert(alert) == 0;
-        preferences->setShowMatchingItemsInEntryDetailMenus(yes);
-        preferences->setAutomaticallyPopUpEntryDetailMenus(yes);
+        if (const int answer = m_userInterface->runModalAlert(alert); answer == 0 || answer == 1) {
+            preferences->setShowMatchingItemsInEntryDetailMenus(answer == 0);
+            preferences->setAutomaticallyPopUpEntryDetailMenus(answer == 0);
+        }
     }
 }
 
