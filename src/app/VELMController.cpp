@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -348,6 +349,21 @@ QWidget* VELMController::sheetHoldingTypedWork() const
     return VELMSheetService::sheetHoldingTypedWork();
 }
 
+namespace {
+
+// A sheet by its title; a question, which has none, by its statement (its first words shown).
+QString nameOfSheet(const QWidget* sheet)
+{
+    if (!sheet->windowTitle().isEmpty())
+        return sheet->windowTitle();
+    for (const QLabel* label : sheet->findChildren<QLabel*>())
+        if (!label->isHidden() && !label->text().isEmpty())
+            return label->text();
+    return sheet->accessibleName();
+}
+
+} // namespace
+
 void VELMController::keepTypedWorkOfSheets()
 {
     // No one is there to finish a sheet, and nothing reaches the document that the person did not confirm: no sheet's
@@ -362,10 +378,10 @@ void VELMController::keepTypedWorkOfSheets()
         m_savedBeforeEnding = false;
         QKLog(QStringLiteral("What was typed into the sheet \"%1\" is kept beside the unsaved work of %2 for the next "
                              "start.")
-                  .arg(sheet->windowTitle(), document() ? document()->fileURLPath() : QString()));
+                  .arg(nameOfSheet(sheet), document() ? document()->fileURLPath() : QString()));
     } else {
-        QKLog(QStringLiteral("What was typed into the sheet \"%1\" can't be kept at this end.")
-                  .arg(sheet->windowTitle()));
+        QKLog(
+            QStringLiteral("What was typed into the sheet \"%1\" can't be kept at this end.").arg(nameOfSheet(sheet)));
     }
 }
 
