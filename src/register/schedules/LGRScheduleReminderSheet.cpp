@@ -351,6 +351,10 @@ void LGRScheduleReminderSheet::takeBackKeptWork(const QString& workingPath)
     const QJsonValue part = LGRUnsavedWork::sheetWork(workingPath, keptWorkName);
     if (part.isUndefined())
         return;
+    // Kept from another account's list, it waits for that list.
+    const auto account = m_host->reminderCurrentAccount();
+    if (const auto named = accountOfKeptWork(part); named && (!account || !(account->idee() == *named)))
+        return;
     // Written by this program, but read as any file is: what is not as written is passed over. A record of an earlier
     // version holds the occurrences alone.
     const QJsonArray kept

@@ -91,8 +91,9 @@ private:
     // beside the document's working copy, which is then kept as unsaved work for the next start; nothing is
     // committed. Answers whether they were kept.
     bool keepWorkForNextStart() const;
-    // The list just filled takes back what was kept so at an earlier end, occurrence by occurrence (by its schedule
-    // and its place among that schedule's occurrences), and its part of the record beside the working copy goes.
+    // The list just filled takes back what was kept so at an earlier end from the same account's list, occurrence by
+    // occurrence (by its schedule and its place among that schedule's occurrences), and its part of the record beside
+    // the working copy goes.
     void takeBackKeptWork(const QString& workingPath);
 
     LGRScheduleReminderHost* m_host;
