@@ -117,11 +117,14 @@ const QString keptSheetAccount = QStringLiteral("AIB Savings");
 const QString keptSheetPrompt = QStringLiteral("The Account \"AIB Savings\" is protected by a password.");
 const QString keptSheetPassword = QStringLiteral("Lough Derg 1998");
 
-// A debit to Electric Ireland typed into the sheet and left there.
-void keptDebitLeftTyped(Journey& j)
+// A debit to Electric Ireland typed into the sheet (a Debit, or a Scheduled Debit) and left there.
+void keptDebitLeftTyped(Journey& j, const QString& sheet = QStringLiteral("Debit"))
 {
-    j.menu({ "Entry", "New Debit..." });
-    j.waitForWindow("Debit");
+    if (sheet == QStringLiteral("Debit"))
+        j.menu({ "Entry", "New Debit..." });
+    else
+        j.menu({ "Schedule", "New Scheduled Debit..." });
+    j.waitForWindow(sheet);
     j.field("Amount:");
     j.type("45.10");
     j.field("To:");
@@ -129,28 +132,51 @@ void keptDebitLeftTyped(Journey& j)
 }
 
 // The sheet back as it was left, unstored in the document's package (the one document when none is named); its OK
-// stores it.
-void keptDebitFinished(Journey& j, const QString& package = QString())
+// stores it into its records.
+void keptDebitFinished(Journey& j, const QString& package = QString(), const QString& sheet = QStringLiteral("Debit"),
+    const QString& records = QStringLiteral("entries"))
 {
-    j.waitForWindow("Debit");
+    j.waitForWindow(sheet);
     j.waitUntil([&] { return j.visibleTexts().contains("Electric Ireland"); }, "the payee as it was typed");
-    EXPECT_EQ(j.db(package).value("SELECT COUNT(*) FROM entries").toInt(), 0) << "stored at the end, unconfirmed";
+    EXPECT_EQ(j.db(package).value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(records)).toInt(), 0)
+        << "stored at the end, unconfirmed";
     j.button("OK");
-    waitForSheetToClose(j, "Debit");
+    waitForSheetToClose(j, sheet);
 }
 
-void theKeptDebitIsStored(const Database& db)
+void theKeptDebitIsStored(const Database& db, const QString& records = QStringLiteral("entries"))
 {
-    EXPECT_EQ(db.column("SELECT amount FROM entries WHERE toFrom = 'Electric Ireland'"), QVariantList { -45.10 });
+    EXPECT_EQ(db.column(QStringLiteral("SELECT amount FROM %1 WHERE toFrom = 'Electric Ireland'").arg(records)),
+        QVariantList { -45.10 });
+}
+
+struct LockedRoad {
+    const char* name;
+    QString sheet;
+    QString records; // the table its OK stores into
+};
+
+const LockedRoad lockedRoads[] = {
+    { "Debit", "Debit", "entries" },
+    { "ScheduledDebit", "Scheduled Debit", "schedules" },
+};
+
+class KeptSheetInALockedAccountJourney : public ::testing::TestWithParam<LockedRoad> { };
+
+void PrintTo(const LockedRoad& road, std::ostream* out)
+{
+    *out << road.name;
 }
 
 } // namespace
 
 // A sheet kept in an account with a password waits for it: the prompt cancelled, nothing opens and nothing is lost
 // (the next start offers the work again); the password given, the sheet comes back (once it was dropped as the
-// account was locked).
-TEST(KeptSheetJourney, AKeptSheetInALockedAccountWaitsForItsPassword)
+// account was locked). An entry's sheet and a schedule's.
+TEST_P(KeptSheetInALockedAccountJourney, TheSheetWaitsForItsPassword)
 {
+    const QString sheet = GetParam().sheet;
+    const QString records = GetParam().records;
     Journey j;
     j.session([&] {
         makeDocument(j, "Household", keptSheetAccount, "1200.00");
@@ -163,7 +189,7 @@ TEST(KeptSheetJourney, AKeptSheetInALockedAccountWaitsForItsPassword)
         j.type(keptSheetPassword);
         j.button("OK");
         j.waitForWindowToClose("Account Settings");
-        keptDebitLeftTyped(j);
+        keptDebitLeftTyped(j, sheet);
         endBySignalWithTheSheetUp(j);
     });
     j.session([&] {
@@ -172,9 +198,9 @@ TEST(KeptSheetJourney, AKeptSheetInALockedAccountWaitsForItsPassword)
         j.waitForWindow(keptSheetPrompt);
         j.button("Cancel");
         j.waitForWindowToClose(keptSheetPrompt);
-        EXPECT_NE(j.frontWindowTitle(), QStringLiteral("Debit"));
+        EXPECT_NE(j.frontWindowTitle(), sheet);
     });
-    EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0);
+    EXPECT_EQ(j.db().value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(records)).toInt(), 0);
     j.session([&] {
         j.waitForWindow(keptWorkQuestion);
         j.button("Restore");
@@ -182,10 +208,13 @@ TEST(KeptSheetJourney, AKeptSheetInALockedAccountWaitsForItsPassword)
         j.type(keptSheetPassword);
         j.press(Qt::Key_Return);
         j.waitForWindowToClose(keptSheetPrompt);
-        keptDebitFinished(j);
+        keptDebitFinished(j, QString(), sheet, records);
     });
-    theKeptDebitIsStored(j.db());
+    theKeptDebitIsStored(j.db(), records);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sheets, KeptSheetInALockedAccountJourney, ::testing::ValuesIn(lockedRoads),
+    [](const ::testing::TestParamInfo<LockedRoad>& info) { return std::string(info.param.name); });
 
 // Set Aside makes a document of the kept work beside this one: opened, it offers the kept sheet back as Restore does
 // (once the sheet was deleted with the kept work).
