@@ -156,8 +156,12 @@ void VELMApplication::endEditing()
 
 void VELMApplication::terminateWithoutAsking()
 {
-    if (std::exchange(m_endingWithoutAsking, true))
+    // A signal come while the end is under way (a question's loop ran it) ends the loops again.
+    if (m_endingWithoutAsking) {
+        endEveryLoop();
         return;
+    }
+    m_endingWithoutAsking = true;
     endEditing();
     LWNotificationCenter::defaultCenter().postNotificationName(
         QStringLiteral("QKApplicationWillMaybeKindaSortaTerminateButYeahItsGonnaTerminate"), this);
@@ -165,7 +169,20 @@ void VELMApplication::terminateWithoutAsking()
         saveBeforeEnding();
     Q_EMIT willTerminate();
     // Not Qt's quit, which would ask each window to close and so the document to save again, with its questions.
+    endEveryLoop();
+}
+
+void VELMApplication::endEveryLoop()
+{
+    // Every loop running now ends; one that starts later (the main loop, when the end came during a question at the
+    // start, before it ran) ends at its first turn, and a question's loop that starts in between returns unanswered.
     exit(0);
+    if (m_endingLoops)
+        return;
+    m_endingLoops = new QTimer(this);
+    m_endingLoops->setInterval(0);
+    connect(m_endingLoops, &QTimer::timeout, this, [] { QCoreApplication::exit(0); });
+    m_endingLoops->start();
 }
 
 void VELMApplication::beginSheet(QWidget* sheet, QWidget* parent) { VELMSheetService::beginSheet(sheet, parent); }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+class QTimer;
+
 // The application object. On top of Qt's it watches every event (the time of the last one, notifications for user
 // input and mouse-down, a click on a window with a kit sheet brings the sheet forward, clicks in the top band of a
 // kit sheet are dropped), ends editing and announces itself before quitting, and forwards its sheets to the kit's
@@ -36,6 +38,9 @@ public:
     // The end a signal or the session asks for (SIGTERM, the desktop logging out): Quit's road, but nothing may stop
     // it and nobody is asked. saveBeforeEnding saves what can be saved; what it cannot stays in the working copy,
     // which the next start offers back.
+    // Every event loop then running ends, a question's own as well as the main one, and so does each one that starts
+    // after it (the main loop, when the end came while a question at the start was up): a question the end comes
+    // during answers nothing, and a later signal ends the program all the same.
     void terminateWithoutAsking();
     bool isEndingWithoutAsking() const { return m_endingWithoutAsking; }
     std::function<void()> saveBeforeEnding;
@@ -61,5 +66,8 @@ private:
     bool m_shortCircuitRequestUserAttention = false;
     bool m_terminating = false;
     bool m_endingWithoutAsking = false;
+    // Ends each loop as it runs, once the end came without asking.
+    QTimer* m_endingLoops = nullptr;
     void endEditing();
+    void endEveryLoop();
 };

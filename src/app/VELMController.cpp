@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -217,7 +218,9 @@ void VELMController::askUpgradeQuestions(int highestBundleVersion)
             { tr("Yes"), tr("No") });
         alert.messageIsHTML = true;
         alert.escapeButton = 1;
-        preferences->setAutomaticallyEnterDecimalSeparator(m_userInterface->runModalAlert(alert) == 0);
+        // Unanswered (the program ending under the question), nothing is chosen for the person.
+        if (const int answer = m_userInterface->runModalAlert(alert); answer == 0 || answer == 1)
+            preferences->setAutomaticallyEnterDecimalSeparator(answer == 0);
     }
     if (highestBundleVersion <= 1012) {
         LGRDocumentAlert alert = simpleAlert(
@@ -231,9 +234,10 @@ void VELMController::askUpgradeQuestions(int highestBundleVersion)
             { tr("Yes"), tr("No") });
         alert.messageIsHTML = true;
         alert.escapeButton = 1;
-        const bool yes = m_userInterface->runModalAlert(alert) == 0;
-        preferences->setShowMatchingItemsInEntryDetailMenus(yes);
-        preferences->setAutomaticallyPopUpEntryDetailMenus(yes);
+        if (const int answer = m_userInterface->runModalAlert(alert); answer == 0 || answer == 1) {
+            preferences->setShowMatchingItemsInEntryDetailMenus(answer == 0);
+            preferences->setAutomaticallyPopUpEntryDetailMenus(answer == 0);
+        }
     }
 }
 
@@ -345,6 +349,21 @@ QWidget* VELMController::sheetHoldingTypedWork() const
     return VELMSheetService::sheetHoldingTypedWork();
 }
 
+namespace {
+
+// A sheet by its title; a question, which has none, by its statement (its first words shown).
+QString nameOfSheet(const QWidget* sheet)
+{
+    if (!sheet->windowTitle().isEmpty())
+        return sheet->windowTitle();
+    for (const QLabel* label : sheet->findChildren<QLabel*>())
+        if (!label->isHidden() && !label->text().isEmpty())
+            return label->text();
+    return sheet->accessibleName();
+}
+
+} // namespace
+
 void VELMController::keepTypedWorkOfSheets()
 {
     // No one is there to finish a sheet, and nothing reaches the document that the person did not confirm: no sheet's
@@ -359,10 +378,10 @@ void VELMController::keepTypedWorkOfSheets()
         m_savedBeforeEnding = false;
         QKLog(QStringLiteral("What was typed into the sheet \"%1\" is kept beside the unsaved work of %2 for the next "
                              "start.")
-                  .arg(sheet->windowTitle(), document() ? document()->fileURLPath() : QString()));
+                  .arg(nameOfSheet(sheet), document() ? document()->fileURLPath() : QString()));
     } else {
-        QKLog(QStringLiteral("What was typed into the sheet \"%1\" can't be kept at this end.")
-                  .arg(sheet->windowTitle()));
+        QKLog(
+            QStringLiteral("What was typed into the sheet \"%1\" can't be kept at this end.").arg(nameOfSheet(sheet)));
     }
 }
 

@@ -416,7 +416,9 @@ private:
     bool registerNewCreator(bool adoptIt);
     bool runOpening(const QString& packagePath, bool& cancelled);
     // Work a process left unsaved for this package is offered back: restored as the working copy, or set aside.
-    void offerUnsavedWork(const QString& packagePath);
+    // false when the question went unanswered (the program ending under it): the work stays kept and the opening
+    // goes no further.
+    bool offerUnsavedWork(const QString& packagePath);
     // Says that the unsaved work offered at this opening was not taken in, and that it stays kept for the next one.
     void tellUnsavedWorkStaysKept();
     // The opening's steps on the working copy, from its cleaning to its loading, while the package's check (none:

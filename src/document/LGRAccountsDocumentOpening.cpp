@@ -683,11 +683,11 @@ void LGRAccountsDocument::tellConflictCopiesSetAside()
     }
 }
 
-void LGRAccountsDocument::offerUnsavedWork(const QString& packagePath)
+bool LGRAccountsDocument::offerUnsavedWork(const QString& packagePath)
 {
     const QList<LGRUnsavedWork::Kept> kept = LGRUnsavedWork::keptWorkForPackage(packagePath);
     if (kept.isEmpty() || !QFileInfo(packagePath).isDir())
-        return;
+        return true;
     // The newest first; older ones wait for the next opening.
     const LGRUnsavedWork::Kept& work = kept.first();
     const QString when = QLocale().toString(work.lastChanged, QLocale::LongFormat);
@@ -700,7 +700,14 @@ void LGRAccountsDocument::offerUnsavedWork(const QString& packagePath)
     LGRDocumentAlert alert
         = simpleAlert(trOpening("The document \"%1\" has changes that were not saved.").arg(displayName()), message);
     alert.buttons = { trOpening("Restore"), trOpening("Set Aside") };
-    if (runAlert(m_userInterface, alert) == 0) {
+    const int answer = runAlert(m_userInterface, alert);
+    if (answer != 0 && answer != 1) {
+        // Not answered (the program ends under the question): the work stays kept, offered at the next opening.
+        QKLog(QStringLiteral("The unsaved changes kept at %1 stay kept: the question about them was not answered.")
+                  .arg(work.databasePath));
+        return false;
+    }
+    if (answer == 0) {
         closeDatabase();
         const QString restored
             = QDir(QKTemporaryDirectory())
@@ -714,7 +721,7 @@ void LGRAccountsDocument::offerUnsavedWork(const QString& packagePath)
             LGRUnsavedWork::copySheetWork(work.databasePath, restored);
             m_restoredUnsavedWorkPath = work.databasePath;
             QKLog(QStringLiteral("Restoring the unsaved changes kept at %1.").arg(work.databasePath));
-            return;
+            return true;
         }
         QKLog(error.description());
     } else {
@@ -725,10 +732,11 @@ void LGRAccountsDocument::offerUnsavedWork(const QString& packagePath)
             QKLog(QStringLiteral("The unsaved changes kept at %1 are set aside as %2.").arg(work.databasePath, beside));
             if (auto& note = LGRAccountsDocumentServices::shared().noteNewRecentDocument)
                 note(beside);
-            return;
+            return true;
         }
     }
     tellUnsavedWorkStaysKept();
+    return true;
 }
 
 void LGRAccountsDocument::tellUnsavedWorkStaysKept()
@@ -753,7 +761,10 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         cancelled = true;
         return false;
     }
-    offerUnsavedWork(packagePath);
+    if (!offerUnsavedWork(packagePath)) {
+        cancelled = true;
+        return false;
+    }
     if (!deferredActualDatabasePath().isEmpty() && deferredActualDatabasePath() == actual) {
         closeDatabase();
         setWorkingDatabasePath(deferredWorkingDatabasePath());
@@ -807,6 +818,8 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         }
         LGRDatabaseCopies::notePackageMatch(*this, before);
     }
+    // What sheets held in the work set aside as this document: its sheets offer it back once it is open.
+    LGRUnsavedWork::takeSheetWorkKeptForPackage(packagePath, m_workingDatabasePath);
     if (services.shiftKeyIsDown && services.shiftKeyIsDown()) {
         // The user's way to rebuild a working copy whose optional tables keep the document from opening.
         closeDatabase();

@@ -124,6 +124,52 @@ void copySheetWork(const QString& fromDatabasePath, const QString& toDatabasePat
         QKLog(QStringLiteral("The work left in a sheet, kept at %1, can't be copied to %2.").arg(from, to));
 }
 
+bool keepSheetWorkForPackage(const QString& databasePath, const QString& packagePath)
+{
+    const QString from = databasePath + sheetWorkSuffix;
+    if (!QFileInfo::exists(from))
+        return true;
+    // A kept database's name with no database: its record and its note, which no offer of kept work reads.
+    const QString kept = newKeptDatabasePath();
+    if (!makeKeptFolder() || !moveFile(from, kept + sheetWorkSuffix)
+        || !writeNote(notePathOfWorkingCopy(kept), { QDir::cleanPath(packagePath), -1 })) {
+        QFile::remove(notePathOfWorkingCopy(kept));
+        QKLog(QStringLiteral("The work left in a sheet, kept at %1, can't be kept for %2.").arg(from, packagePath));
+        return false;
+    }
+    QKLog(QStringLiteral("The work left in a sheet is kept at %1 for %2.").arg(kept + sheetWorkSuffix, packagePath));
+    return true;
+}
+
+bool takeSheetWorkKeptForPackage(const QString& packagePath, const QString& workingPath)
+{
+    const QString to = sheetWorkPathOfWorkingCopy(workingPath);
+    if (workingPath.isEmpty() || QFileInfo::exists(to))
+        return false;
+    const QString package = QDir::cleanPath(packagePath);
+    const QFileInfoList notes
+        = QDir(keptFolderPath()).entryInfoList({ QLatin1Char('*') + noteSuffix }, QDir::Files, QDir::Name);
+    for (const QFileInfo& noteFile : notes) {
+        const QString kept = noteFile.filePath().chopped(noteSuffix.size());
+        const std::optional<Note> note = readNote(noteFile.filePath());
+        if (!note || note->packagePath != package || QFileInfo::exists(kept)
+            || !QFileInfo(kept + sheetWorkSuffix).isFile())
+            continue;
+        if (!QFile::copy(kept + sheetWorkSuffix, to)) {
+            QKLog(QStringLiteral("The work left in a sheet, kept at %1, can't be taken to %2.")
+                      .arg(kept + sheetWorkSuffix, to));
+            return false;
+        }
+        // Beside the working copy it is that copy's unsaved work from now on.
+        QFile::remove(kept + sheetWorkSuffix);
+        QFile::remove(noteFile.filePath());
+        QKLog(QStringLiteral("The work left in a sheet, kept at %1, is offered to %2.")
+                  .arg(kept + sheetWorkSuffix, package));
+        return true;
+    }
+    return false;
+}
+
 namespace {
 
 // The whole record: one entry per sheet. Written by this program, but read as any file is: what is not as written
@@ -217,8 +263,16 @@ void forgetWorkOfThisProcess()
     const QString folder = QKTemporaryDirectoryManager::temporaryDirectory();
     if (folder.isEmpty())
         return;
-    for (const QFileInfo& note : QDir(folder).entryInfoList({ QLatin1Char('*') + noteSuffix }, QDir::Files))
+    for (const QFileInfo& note : QDir(folder).entryInfoList({ QLatin1Char('*') + noteSuffix }, QDir::Files)) {
+        // A sheet's record the sheet has not taken back yet is work the package lacks.
+        const QString working = note.filePath().chopped(noteSuffix.size());
+        if (QFileInfo::exists(sheetWorkPathOfWorkingCopy(working))) {
+            if (const std::optional<Note> kept = readNote(note.filePath()))
+                noteWorkingCopyIsUnsaved(working, kept->packagePath);
+            continue;
+        }
         QFile::remove(note.filePath());
+    }
 }
 
 bool removeWorkingCopiesOfThisProcess()
@@ -273,8 +327,9 @@ int keepWorkOfEndedProcesses()
             const QFileInfo workingInfo(working);
             if (!note || !workingInfo.isFile() || workingInfo.isSymLink())
                 continue;
-            // Unchanged since it last matched the package: nothing was lost.
-            if (modifiedMilliseconds(working) == note->savedMilliseconds && !QFileInfo::exists(working + journalSuffix))
+            // Unchanged since it last matched the package, and no sheet's record beside it: nothing was lost.
+            if (modifiedMilliseconds(working) == note->savedMilliseconds && !QFileInfo::exists(working + journalSuffix)
+                && !QFileInfo::exists(working + sheetWorkSuffix))
                 continue;
             if (!makeKeptFolder())
                 return kept;
@@ -391,6 +446,9 @@ QString setAside(const Kept& kept)
     }
     if (!LGRDatabaseCopies::makePackageWithCopyOfDatabaseAtPath(beside, kept.databasePath))
         return QString();
+    // What the sheets held goes with it: its opening offers them back, as Restore does.
+    if (!keepSheetWorkForPackage(kept.databasePath, beside))
+        return beside;
     discard(kept);
     return beside;
 }

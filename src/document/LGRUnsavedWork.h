@@ -31,6 +31,12 @@ QJsonValue takeSheetWork(const QString& workingPath, const QString& sheet);
 // Copies the record kept beside one database to the same place beside another (a restored or kept copy of it), when
 // there is one; a failure is logged.
 void copySheetWork(const QString& fromDatabasePath, const QString& toDatabasePath);
+// The record kept beside a database goes to the kept folder for a package (the document its work was set aside as):
+// the opening of that package takes it beside its working copy. A failure is logged; the record then stays.
+bool keepSheetWorkForPackage(const QString& databasePath, const QString& packagePath);
+// The records kept for the package, taken beside the working copy of its opening (one there already stays, the rest
+// wait for a later opening). Answers whether one was taken.
+bool takeSheetWorkKeptForPackage(const QString& packagePath, const QString& workingPath);
 // Writes the note: the working copy holds what the package holds now (just copied from it or saved into it).
 void noteWorkingCopy(const QString& workingPath, const QString& packagePath);
 // The package moved: a working copy that has a note names the new place in it.
@@ -38,7 +44,8 @@ void notePackageMoved(const QString& workingPath, const QString& packagePath);
 // Notes that the working copy holds work its package lacks (restored work, not saved yet).
 void noteWorkingCopyIsUnsaved(const QString& workingPath, const QString& packagePath);
 
-// The program ends with every document saved: no working copy of this process holds work to offer again.
+// The program ends with every document saved: no working copy of this process holds work to offer again, but one with
+// a sheet's record still beside it (a sheet waiting for its account's password), which stays as unsaved work.
 void forgetWorkOfThisProcess();
 // The program has ended: the working copies of this process ("workingDatabase.*") are removed with their side
 // files, so no copy of a person's books stays where they did not put it. A working copy whose note is still there
@@ -73,8 +80,8 @@ void discard(const Kept& kept);
 // when taken; empty when that folder can't be used.
 QString setAsidePath(const QString& packagePath);
 // A new package beside the document, "<name> (Unsaved Work).lwaccounts" (numbered when taken), holding the kept
-// database whole; the kept work is removed once the package is in place. Answers its path; empty on failure (errors
-// collected, the kept work stays).
+// database whole; what sheets held is kept for it, offered when it opens; the kept work is removed once the package
+// is in place. Answers its path; empty on failure (errors collected, the kept work stays).
 QString setAside(const Kept& kept);
 
 } // namespace LGRUnsavedWork

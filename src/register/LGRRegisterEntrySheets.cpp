@@ -5,6 +5,7 @@
 #include "foundation/QKLog.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/VELMTextDatePicker.h"
+#include "model/LGRAccount.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/sheets/LGREntrySheet.h"
@@ -33,6 +34,11 @@ LGRRegisterEntrySheets::LGRRegisterEntrySheets(LGRAccountsDocumentController& co
     // Once the window is up.
     connect(&controller, &LGRAccountsDocumentController::documentDidOpen, this,
         [this] { QTimer::singleShot(0, this, [this] { takeBackKeptSheet(); }); });
+    // An account shown once its password is given.
+    connect(&controller, &LGRAccountsDocumentController::currentAccountChanged, this, [this] {
+        if (m_keptSheetWaits)
+            QTimer::singleShot(0, this, [this] { takeBackKeptSheet(); });
+    });
 }
 
 void LGRRegisterEntrySheets::takeBackKeptSheet()
@@ -41,11 +47,21 @@ void LGRRegisterEntrySheets::takeBackKeptSheet()
     if (!doc)
         return;
     const QString working = doc->workingDatabasePath();
-    const QJsonValue kept = LGRUnsavedWork::takeSheetWork(working, LGREntrySheetsController::keptWorkName);
+    const QJsonValue kept = LGRUnsavedWork::sheetWork(working, LGREntrySheetsController::keptWorkName);
+    m_keptSheetWaits = false;
     if (kept.isUndefined())
         return;
     const QJsonObject work = kept.toObject();
     const auto place = LGREntrySheetsController::placeOfKeptWork(work);
+    // Behind its account's password the sheet stays kept, beside the working copy, until the account is unlocked; a
+    // person who leaves it locked finds it offered again at the next start.
+    if (const auto account = place ? doc->accountWithIdee(place->account) : nullptr;
+        account && !account->authenticated()) {
+        QKLog(QStringLiteral("The entry sheet kept at the program's last end waits for the password of its account."));
+        m_keptSheetWaits = true;
+        return;
+    }
+    LGRUnsavedWork::forgetSheetWork(working, LGREntrySheetsController::keptWorkName);
     if (!place
         || !m_controller.Entry_Reopen(place->account, place->entry, place->isNew,
             place->debit ? LGREntrySheetKind::Debit : LGREntrySheetKind::Deposit)

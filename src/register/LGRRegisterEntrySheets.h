@@ -47,9 +47,11 @@ private:
     // sheet's own choice.
     void focusFirstField(const QString& field);
     // The document has opened: a sheet kept at the program's last end with what was typed into it (and restored with
-    // the unsaved work) opens again, as it was, for the person to finish or cancel.
+    // the unsaved work) opens again, as it was, for the person to finish or cancel. In an account behind its password
+    // it waits, kept, until the account is unlocked.
     void takeBackKeptSheet();
 
     LGRAccountsDocumentController& m_controller;
     LGREntrySheetsController* m_sheets;
+    bool m_keptSheetWaits = false;
 };

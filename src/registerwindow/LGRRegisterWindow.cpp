@@ -263,6 +263,11 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     // Once the window is up.
     connect(m_controller, &LGRAccountsDocumentController::documentDidOpen, this,
         [this] { QTimer::singleShot(0, this, [this] { takeBackKeptScheduleSheet(); }); });
+    // An account shown once its password is given.
+    connect(m_controller, &LGRAccountsDocumentController::currentAccountChanged, this, [this] {
+        if (m_keptScheduleWorkWaits)
+            QTimer::singleShot(0, this, [this] { takeBackKeptScheduleSheet(); });
+    });
     connect(m_controller, &LGRAccountsDocumentController::accountsFileClosing, this, [this] {
         if (m_timing) {
             m_timing->cancelReminderTimer();

@@ -223,8 +223,11 @@ private:
     void runPostLoad();
     void newSchedule(bool deposit, bool transfer);
     // The document has opened: a schedule sheet kept at the program's last end with what was typed into it (and
-    // restored with the unsaved work) opens again, as it was, for the person to finish or cancel.
+    // restored with the unsaved work) opens again, as it was, for the person to finish or cancel; so does the
+    // Scheduled Entries list with its marks and amounts. In an account behind its password they wait, kept, until the
+    // account is unlocked.
     void takeBackKeptScheduleSheet();
+    void takeBackKeptScheduledEntries();
     void takeUncommittedStatement();
     void resolveDuplicateCategories();
     void refreshAfterSchedulesChanged();
@@ -244,6 +247,7 @@ private:
     LGRScheduleTableModel* m_scheduleModel = nullptr;
     QPointer<LGRScheduleTableView> m_scheduleTable;
     QPointer<LGRScheduleReminderSheet> m_reminderSheet;
+    bool m_keptScheduleWorkWaits = false;
     LGRReminderTiming* m_timing = nullptr;
     LGRDocumentLock* m_lock = nullptr;
     QPointer<LGRSummariesTab> m_summaries;

@@ -21,6 +21,7 @@
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterEntrySheets.h"
+#include "register/schedules/LGRScheduleReminderSheet.h"
 #include "register/schedules/LGRScheduleSheets.h"
 #include "register/schedules/LGRScheduleTableModel.h"
 #include "register/schedules/LGRScheduleTableView.h"
@@ -199,13 +200,25 @@ void LGRRegisterWindow::takeBackKeptScheduleSheet()
 {
     if (!m_document || !m_controller || !m_scheduleSheets)
         return;
+    m_keptScheduleWorkWaits = false;
     const QString working = m_document->workingDatabasePath();
-    const QJsonValue kept = LGRUnsavedWork::takeSheetWork(working, LGRScheduleSheetsController::keptWorkName);
-    if (kept.isUndefined())
+    const QJsonValue kept = LGRUnsavedWork::sheetWork(working, LGRScheduleSheetsController::keptWorkName);
+    if (kept.isUndefined()) {
+        takeBackKeptScheduledEntries();
         return;
+    }
     const QJsonObject work = kept.toObject();
     const auto place = LGRScheduleSheetsController::placeOfKeptWork(work);
     const auto account = place ? m_document->accountWithIdee(place->account) : nullptr;
+    // Behind its account's password the sheet stays kept until the account is unlocked (at the next start, when it
+    // is not).
+    if (account && !account->authenticated()) {
+        QKLog(
+            QStringLiteral("The schedule sheet kept at the program's last end waits for the password of its account."));
+        m_keptScheduleWorkWaits = true;
+        return;
+    }
+    LGRUnsavedWork::forgetSheetWork(working, LGRScheduleSheetsController::keptWorkName);
     const auto schedule = account && !place->isNew ? account->scheduleWithIdee(place->schedule) : nullptr;
     // Over the schedules of its account, and over no other sheet.
     bool opened = false;
@@ -233,6 +246,34 @@ void LGRRegisterWindow::takeBackKeptScheduleSheet()
     m_scheduleSheets->takeBackKeptWork(*sheet, work);
     QKLog(QStringLiteral("The %1 sheet shows again what was typed into it at the program's last end.")
               .arg(sheet->windowTitle()));
+}
+
+void LGRRegisterWindow::takeBackKeptScheduledEntries()
+{
+    const QJsonValue kept
+        = LGRUnsavedWork::sheetWork(m_document->workingDatabasePath(), LGRScheduleReminderSheet::keptWorkName);
+    if (kept.isUndefined() || (m_reminderSheet && m_reminderSheet->isVisible()))
+        return;
+    // The list of the account it was kept from; the one shown when the record names none.
+    const auto named = LGRScheduleReminderSheet::accountOfKeptWork(kept);
+    const auto account = named ? m_document->accountWithIdee(*named) : m_controller->currentAccount();
+    if (!account)
+        return;
+    if (!account->authenticated()) {
+        QKLog(QStringLiteral(
+            "The Scheduled Entries kept at the program's last end wait for the password of their account."));
+        m_keptScheduleWorkWaits = true;
+        return;
+    }
+    // Over no other sheet: it then waits for the person to open the list.
+    if (m_controller->editEntry() || VELMSheetService::sheetOver(m_window))
+        return;
+    if (m_controller->currentAccount() != account)
+        m_controller->selectAccount(account);
+    if (m_controller->currentAccount() != account)
+        return;
+    Schedule_ScheduledEntries();
+    QKLog(QStringLiteral("The Scheduled Entries list shows again what was done in it at the program's last end."));
 }
 
 void LGRRegisterWindow::Schedule_Deposit(bool transfer)

@@ -186,3 +186,63 @@ TEST_F(UnsavedWorkTest, EachSheetTakesBackItsOwnPartOfTheKeptWork)
     damaged.close();
     EXPECT_TRUE(LGRUnsavedWork::sheetWork(working, QStringLiteral("entrySheet")).isUndefined());
 }
+
+// What a sheet held goes with the work set aside: the set-aside document's opening takes it beside its working copy,
+// once; neither the document it was kept for nor the offer of kept work sees it (once Set Aside deleted it).
+TEST_F(UnsavedWorkTest, SetAsideTakesTheSheetsWorkToTheSetAsideDocument)
+{
+    const QString household = packageOf(QStringLiteral("Household"), "HOUSEHOLD-1");
+    const QString working = dir.filePath(QStringLiteral("working.db"));
+    ASSERT_TRUE(QFile::copy(LGRAccountsDocument::packageDatabasePath(household), working));
+    ASSERT_TRUE(
+        LGRUnsavedWork::keepSheetWork(working, QStringLiteral("entrySheet"), QJsonObject { { "toFrom", "Tesco" } }));
+    ASSERT_FALSE(LGRUnsavedWork::keep(working, household).isEmpty());
+    const QList<LGRUnsavedWork::Kept> kept = LGRUnsavedWork::keptWorkForPackage(household);
+    ASSERT_EQ(kept.size(), 1);
+
+    const QString beside = LGRUnsavedWork::setAside(kept.first());
+    ASSERT_FALSE(beside.isEmpty());
+    EXPECT_TRUE(LGRUnsavedWork::keptWorkForPackage(household).isEmpty());
+    EXPECT_TRUE(LGRUnsavedWork::keptWorkForPackage(beside).isEmpty()) << "the sheet's record is no unsaved work";
+
+    const QString opened = dir.filePath(QStringLiteral("opened.db"));
+    EXPECT_FALSE(LGRUnsavedWork::takeSheetWorkKeptForPackage(household, opened));
+    ASSERT_TRUE(LGRUnsavedWork::takeSheetWorkKeptForPackage(beside, opened));
+    EXPECT_EQ(LGRUnsavedWork::sheetWork(opened, QStringLiteral("entrySheet")).toObject().value("toFrom").toString(),
+        QStringLiteral("Tesco"));
+    LGRUnsavedWork::forgetSheetWork(opened, QStringLiteral("entrySheet"));
+    EXPECT_FALSE(LGRUnsavedWork::takeSheetWorkKeptForPackage(beside, opened)) << "taken once";
+}
+
+// The program ends with every document saved, but a sheet's record not yet taken back (its account still locked)
+// keeps its working copy as unsaved work for the next start; a working copy without one is let go.
+TEST_F(UnsavedWorkTest, ASheetsRecordNotTakenBackStaysUnsavedWorkAtTheEnd)
+{
+    const QString folder = QKTemporaryDirectory();
+    ASSERT_FALSE(folder.isEmpty());
+    const QString package = dir.filePath(QStringLiteral("Household.lwaccounts"));
+    const QString waiting = folder + QStringLiteral("/workingDatabase.WAITING");
+    const QString done = folder + QStringLiteral("/workingDatabase.DONE");
+    for (const QString& path : { waiting, done }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SQLite format 3");
+        file.close();
+        LGRUnsavedWork::noteWorkingCopy(path, package);
+    }
+    ASSERT_TRUE(
+        LGRUnsavedWork::keepSheetWork(waiting, QStringLiteral("entrySheet"), QJsonObject { { "amount", "4" } }));
+
+    LGRUnsavedWork::forgetWorkOfThisProcess();
+    LGRUnsavedWork::removeWorkingCopiesOfThisProcess();
+    EXPECT_FALSE(QFileInfo::exists(done));
+    EXPECT_TRUE(QFileInfo::exists(waiting));
+    EXPECT_TRUE(QFileInfo::exists(LGRUnsavedWork::sheetWorkPathOfWorkingCopy(waiting)));
+    QFile note(LGRUnsavedWork::notePathOfWorkingCopy(waiting));
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    EXPECT_EQ(note.readAll(), (QDir::cleanPath(package) + QStringLiteral("\n-1\n")).toUtf8()) << "noted as unsaved";
+    note.close();
+    for (const QString& path : { waiting, LGRUnsavedWork::notePathOfWorkingCopy(waiting),
+             LGRUnsavedWork::sheetWorkPathOfWorkingCopy(waiting) })
+        QFile::remove(path);
+}

@@ -1,12 +1,16 @@
 // Importing as a person does, through File ▸ Import: a UTF-8 QIF with accents, the same statement saved with CR LF
 // after it, and a card statement whose transaction list never closes; the stored rows read afterwards.
 
+#include "foundation/QKLog.h"
 #include "import/controllers/LGRImportOptionsController.h"
 #include "journeys/JourneySteps.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using journey::Journey;
 using namespace journey;
@@ -120,6 +124,37 @@ TEST(ImportJourney, QuitWaitsForTheImportsQuestion)
     });
     const journey::Database db = j.db();
     EXPECT_EQ(db.column("SELECT amount FROM entries ORDER BY amount"), (QVariantList { -12.5, 1500.0 }));
+}
+
+// The session ends while the import's question is up: nothing is imported, no one having answered, and the log names
+// the question the end met (it once named an untitled sheet, "").
+TEST(ImportJourney, TheSessionsEndUnderTheImportsQuestionImportsNothingAndNamesIt)
+{
+    Journey j;
+    const QString statement = writeDownload(j, QStringLiteral("statement.qif"), statementQIF);
+    const QString question = QStringLiteral("Import the marked Entries?");
+    const QString logged = j.home() + QStringLiteral("/end.log");
+    j.session([&] {
+        makeDocument(j, "Household", "Checking");
+        chooseImport(j, "QIF File...", statement, "QIF Import Options");
+        j.waitForWindow("Importing From:  statement.qif");
+        j.button("OK");
+        j.waitForWindow(question);
+        QKLogSetSink([logged](const QString& line) {
+            QFile file(logged);
+            if (file.open(QIODevice::Append))
+                file.write(line.toUtf8() + '\n');
+            QKLogWriteToStandardError(line, QKLogPriorityWarning);
+        });
+        ::kill(::getpid(), SIGTERM);
+        j.waitForQuit();
+    });
+    EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0);
+    QFile file(logged);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(log.contains(QStringLiteral("sheet \"%1\"").arg(question))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("sheet \"\""))) << log.toStdString();
 }
 
 // A new document made from a QIF file: the accounts it makes carry the picture every new account starts with, as one

@@ -119,9 +119,16 @@ void quitWithADamagedPackage(bool quitAtOnce)
     j.session([&] {
         makeDocument(j, "Household", "Nationwide Current Account", "2450.00");
         enterEntry(j, "New Debit...", { { "Amount:", "1385.40" }, { "To:", "Yorkshire Water" } });
+        // At once: the merge the damage starts waits while a sheet is up (one with nothing typed, which the Quit lets
+        // go), so the Quit is given before the merge can ask, however slow the machine; the Quit is reached by its keys
+        // under the sheet.
+        if (quitAtOnce) {
+            j.menu({ "Entry", "New Deposit..." });
+            j.waitForWindow("Deposit");
+        }
         damagePackage(household);
         if (quitAtOnce)
-            j.menu({ "Ledgerwick", "Quit Ledgerwick" });
+            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
         j.waitForWindow(damagedStatement);
         // Watched a while: the other one that meets the damage has by then, and asks nothing more.
         for (int look = 0; look < 10; ++look) {

@@ -8,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -632,6 +633,122 @@ void VELMDatePicker::showRefusal()
 {
     if (hasRefusedTyping())
         QToolTip::showText(mapToGlobal(QPoint(0, height())), refusal(), this);
+}
+
+namespace {
+
+const QString keptDateFormat = QStringLiteral("yyyy-MM-dd");
+
+QJsonArray keptTexts(const QStringList& texts)
+{
+    QJsonArray array;
+    for (const QString& text : texts)
+        array.append(text);
+    return array;
+}
+
+// Each a short text, as many as the field has elements; none when the array is not that.
+std::optional<QStringList> textsOfKept(const QJsonValue& value, int count)
+{
+    const QJsonArray array = value.toArray();
+    if (!value.isArray() || array.size() != count)
+        return std::nullopt;
+    QStringList texts;
+    for (const QJsonValue& text : array) {
+        if (!text.isString() || text.toString().size() > 16)
+            return std::nullopt;
+        texts.append(text.toString());
+    }
+    return texts;
+}
+
+} // namespace
+
+QJsonObject VELMDatePicker::keptState() const
+{
+    QJsonObject state { { QStringLiteral("format"), displayFormat() },
+        { QStringLiteral("date"), date().toString(keptDateFormat) },
+        { QStringLiteral("element"), std::max(0, currentSectionIndex()) }, { QStringLiteral("touched"), touched } };
+    if (typing) {
+        state.insert(QStringLiteral("typing"),
+            QJsonObject { { QStringLiteral("before"), typing->before.toString(keptDateFormat) },
+                { QStringLiteral("elements"), keptTexts(typing->elements) },
+                { QStringLiteral("kept"), keptTexts(typing->kept) }, { QStringLiteral("current"), typing->current },
+                { QStringLiteral("keys"), typing->keys }, { QStringLiteral("refused"), typing->refused },
+                { QStringLiteral("groupElement"), typing->groupElement },
+                { QStringLiteral("groupRanOn"), typing->groupRanOn },
+                { QStringLiteral("separated"), typing->separated },
+                { QStringLiteral("endedByItself"), typing->endedByItself } });
+        return state;
+    }
+    if (lastTyped && date() == lastTypedDate)
+        state.insert(QStringLiteral("typed"),
+            QJsonObject { { QStringLiteral("before"), lastTyped->before.toString(keptDateFormat) },
+                { QStringLiteral("keys"), lastTyped->keys } });
+    const QString own = textFromDateTime(dateTime());
+    if (lineEdit()->text() != own) {
+        state.insert(QStringLiteral("text"), lineEdit()->text());
+        state.insert(QStringLiteral("cursor"), lineEdit()->cursorPosition());
+    }
+    return state;
+}
+
+bool VELMDatePicker::showKeptState(const QJsonObject& state)
+{
+    // Written by this program, but read as any file is: anything not as written shows nothing of it.
+    const auto dateOf = [this](const QJsonValue& value) {
+        const QDate day = QDate::fromString(value.toString(), keptDateFormat);
+        return day.isValid() && day >= minimumDate() && day <= maximumDate() ? day : QDate();
+    };
+    const QDate shown = dateOf(state.value(QStringLiteral("date")));
+    if (!shown.isValid() || state.value(QStringLiteral("format")).toString() != displayFormat())
+        return false;
+    const int count = sectionCount();
+    std::optional<Typing> kept;
+    if (state.contains(QStringLiteral("typing"))) {
+        const QJsonObject typed = state.value(QStringLiteral("typing")).toObject();
+        const auto elements = textsOfKept(typed.value(QStringLiteral("elements")), count);
+        const auto keptTexts = textsOfKept(typed.value(QStringLiteral("kept")), count);
+        const QDate before = dateOf(typed.value(QStringLiteral("before")));
+        const int current = typed.value(QStringLiteral("current")).toInt(-1);
+        const int group = typed.value(QStringLiteral("groupElement")).toInt(-2);
+        const QString keys = typed.value(QStringLiteral("keys")).toString();
+        if (!elements || !keptTexts || !before.isValid() || current < 0 || current >= count || group < -1
+            || group >= count || keys.isEmpty() || keys.size() > 64)
+            return false;
+        kept = Typing { *elements, *keptTexts, current, before, keys, typed.value(QStringLiteral("refused")).toBool(),
+            group, typed.value(QStringLiteral("groupRanOn")).toBool(),
+            typed.value(QStringLiteral("separated")).toBool(), typed.value(QStringLiteral("endedByItself")).toBool() };
+    }
+    discardTyping();
+    setDate(kept ? kept->before : shown);
+    const int element = state.value(QStringLiteral("element")).toInt(0);
+    setCurrentSectionIndex(element >= 0 && element < count ? element : 0);
+    touched = state.value(QStringLiteral("touched")).toBool();
+    if (kept) {
+        typing = std::move(kept);
+        if (typing->refused) {
+            refusedSinceFocus = true;
+            showRefusedKeys();
+        } else {
+            showTypedKeys();
+        }
+        return true;
+    }
+    const QJsonObject typed = state.value(QStringLiteral("typed")).toObject();
+    const QDate typedBefore = dateOf(typed.value(QStringLiteral("before")));
+    const QString typedKeys = typed.value(QStringLiteral("keys")).toString();
+    if (typedBefore.isValid() && !typedKeys.isEmpty() && typedKeys.size() <= 64) {
+        lastTyped = TypedKeys { typedBefore, typedKeys };
+        lastTypedDate = date();
+    }
+    // A text of the spin box's own that is not the date's (an element wiped), given to it as typed text is.
+    const QString text = state.value(QStringLiteral("text")).toString();
+    if (state.value(QStringLiteral("text")).isString() && text.size() <= 64) {
+        lineEdit()->setText(text);
+        lineEdit()->setCursorPosition(state.value(QStringLiteral("cursor")).toInt(static_cast<int>(text.size())));
+    }
+    return true;
 }
 
 VELMTextDatePicker::VELMTextDatePicker(QWidget* parent)

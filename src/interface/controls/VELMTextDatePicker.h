@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QFrame>
+#include <QJsonObject>
 #include <QPointer>
 #include <QValidator>
 
@@ -79,6 +80,14 @@ public:
     std::optional<TypedKeys> typedKeys() const;
     // The field shows the date and takes the keys as typed over it, the typing left under way (or refused) as it was.
     void retype(const TypedKeys& typed);
+    // What the field shows, kept beyond the program's end: its date, the typing over it as it stands (each element's
+    // keys, the element being typed, refused keys) or the keys that gave the date, the text the spin box shows where
+    // it is not the date's own (an element wiped with Backspace), and the element the caret is in. Reading it ends
+    // nothing.
+    QJsonObject keptState() const;
+    // Shows a kept state again as it was, the typing left under way (or refused) as it was: false, the field as it
+    // was, when the state is not one this field wrote in its present format.
+    bool showKeptState(const QJsonObject& state);
 
 protected:
     bool focusNextPrevChild(bool next) override;

@@ -280,6 +280,20 @@ void LGRScheduleReminderSheet::populate()
     m_open = wasOpen;
 }
 
+const QString LGRScheduleReminderSheet::keptWorkName = QStringLiteral("scheduledEntries");
+
+std::optional<UIID> LGRScheduleReminderSheet::accountOfKeptWork(const QJsonValue& work)
+{
+    const QStringList parts = work.toObject().value(QStringLiteral("account")).toString().split(QLatin1Char(':'));
+    bool creatorRead = false;
+    bool numberRead = false;
+    const int creator = parts.size() == 2 ? parts.at(0).toInt(&creatorRead) : 0;
+    const int number = parts.size() == 2 ? parts.at(1).toInt(&numberRead) : 0;
+    if (!creatorRead || !numberRead)
+        return std::nullopt;
+    return LGRMakeIdee(creator, number);
+}
+
 namespace {
 
 const int keptColumns[]
@@ -321,8 +335,12 @@ bool LGRScheduleReminderSheet::keepWorkForNextStart() const
             { QStringLiteral("marked"), row >= 0 && m_dataSource->isEntryCommitted(occurrence) },
             { QStringLiteral("cells"), cells } });
     }
+    QJsonObject work { { QStringLiteral("occurrences"), kept } };
+    if (const auto account = m_host->reminderCurrentAccount())
+        work.insert(QStringLiteral("account"),
+            QStringLiteral("%1:%2").arg(account->idee().creator).arg(account->idee().number));
     const QString working = document->workingDatabasePath();
-    if (!LGRUnsavedWork::keepSheetWork(working, QStringLiteral("scheduledEntries"), kept))
+    if (!LGRUnsavedWork::keepSheetWork(working, keptWorkName, work))
         return false;
     LGRUnsavedWork::noteWorkingCopyIsUnsaved(working, document->fileURLPath());
     return true;
@@ -330,11 +348,17 @@ bool LGRScheduleReminderSheet::keepWorkForNextStart() const
 
 void LGRScheduleReminderSheet::takeBackKeptWork(const QString& workingPath)
 {
-    const QJsonValue part = LGRUnsavedWork::sheetWork(workingPath, QStringLiteral("scheduledEntries"));
+    const QJsonValue part = LGRUnsavedWork::sheetWork(workingPath, keptWorkName);
     if (part.isUndefined())
         return;
-    // Written by this program, but read as any file is: what is not as written is passed over.
-    const QJsonArray kept = part.toArray();
+    // Kept from another account's list, it waits for that list.
+    const auto account = m_host->reminderCurrentAccount();
+    if (const auto named = accountOfKeptWork(part); named && (!account || !(account->idee() == *named)))
+        return;
+    // Written by this program, but read as any file is: what is not as written is passed over. A record of an earlier
+    // version holds the occurrences alone.
+    const QJsonArray kept
+        = part.isArray() ? part.toArray() : part.toObject().value(QStringLiteral("occurrences")).toArray();
     const LGRAccountEntryList listed = m_dataSource->entries();
     const QStringList names = occurrenceNames(listed);
     for (const QJsonValue& value : kept) {
@@ -358,7 +382,7 @@ void LGRScheduleReminderSheet::takeBackKeptWork(const QString& workingPath)
         if (work.value(QStringLiteral("skipped")).toBool())
             m_dataSource->removeEntry(occurrence);
     }
-    LGRUnsavedWork::forgetSheetWork(workingPath, QStringLiteral("scheduledEntries"));
+    LGRUnsavedWork::forgetSheetWork(workingPath, keptWorkName);
     QKLog(QStringLiteral("The Scheduled Entries list takes back the work kept beside %1.").arg(workingPath));
 }
 

@@ -3,9 +3,11 @@
 #include "model/LGRAccountEntry.h"
 #include "register/schedules/LGRReminderTiming.h"
 
+#include <QJsonValue>
 #include <QVariantList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class LGRScheduleReminderDataSource;
 class QComboBox;
@@ -39,6 +41,11 @@ public:
     ~LGRScheduleReminderSheet() override;
 
     void setTiming(LGRReminderTiming* timing) { m_timing = timing; }
+
+    // Its part of the record kept beside the working copy at the program's end, and the account whose list that part
+    // was kept from (none in a part that does not name it).
+    static const QString keptWorkName;
+    static std::optional<UIID> accountOfKeptWork(const QJsonValue& work);
     LGRScheduleReminderDataSource* dataSource() const { return m_dataSource; }
     VELMTableView* list() const { return m_list; }
 
@@ -84,8 +91,9 @@ private:
     // beside the document's working copy, which is then kept as unsaved work for the next start; nothing is
     // committed. Answers whether they were kept.
     bool keepWorkForNextStart() const;
-    // The list just filled takes back what was kept so at an earlier end, occurrence by occurrence (by its schedule
-    // and its place among that schedule's occurrences), and its part of the record beside the working copy goes.
+    // The list just filled takes back what was kept so at an earlier end from the same account's list, occurrence by
+    // occurrence (by its schedule and its place among that schedule's occurrences), and its part of the record beside
+    // the working copy goes.
     void takeBackKeptWork(const QString& workingPath);
 
     LGRScheduleReminderHost* m_host;

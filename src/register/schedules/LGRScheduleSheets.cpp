@@ -818,23 +818,20 @@ namespace {
 
 const QString dateFormat = QStringLiteral("yyyy-MM-dd");
 
-// A date field's date, or the keys typed over the date it had before them, into the record under the key's names.
+// A date field as it shows it, its typing as it stands, into the record under the key's name.
 void keepDate(QJsonObject& work, const QString& key, VELMTextDatePicker& field)
 {
-    // The keys first: reading the date ends their typing.
-    if (const auto typed = field.datePicker()->typedKeys()) {
-        work.insert(key + QStringLiteral("BeforeKeys"), typed->before.toString(dateFormat));
-        work.insert(key + QStringLiteral("Keys"), typed->keys);
-    } else {
-        work.insert(key, field.dateValue().toString(dateFormat));
-    }
+    work.insert(key + QStringLiteral("Shown"), field.datePicker()->keptState());
 }
 
+// A record written before the fields kept what they show holds the keys typed over the date it had, or the date.
 void takeBackDate(const QJsonObject& work, const QString& key, VELMTextDatePicker& field)
 {
     const QDate date = QDate::fromString(work.value(key).toString(), dateFormat);
     const QDate before = QDate::fromString(work.value(key + QStringLiteral("BeforeKeys")).toString(), dateFormat);
     const QString keys = work.value(key + QStringLiteral("Keys")).toString();
+    if (field.datePicker()->showKeptState(work.value(key + QStringLiteral("Shown")).toObject()))
+        return;
     if (before.isValid() && !keys.isEmpty() && keys.size() <= 64)
         field.datePicker()->retype({ before, keys });
     else if (date.isValid())

@@ -716,14 +716,8 @@ QJsonObject LGREntrySheetsController::workShown(LGREntrySheet& sheet)
     QJsonObject work { { QStringLiteral("side"), sheet.isDebit() ? QStringLiteral("debit") : QStringLiteral("deposit") },
         { QStringLiteral("account"), ideeText(editEntry->account()->idee()) },
         { QStringLiteral("entry"), ideeText(editEntry->idee()) }, { QStringLiteral("isNew"), editEntryIsNew } };
-    // The keys typed into the date first: reading the date ends their typing.
-    VELMDatePicker* picker = sheet.DatePicker->datePicker();
-    if (const auto typed = picker->typedKeys()) {
-        work.insert(QStringLiteral("dateBeforeKeys"), typed->before.toString(dateFormat));
-        work.insert(QStringLiteral("dateKeys"), typed->keys);
-    } else {
-        work.insert(QStringLiteral("date"), sheet.DatePicker->dateValue().toString(dateFormat));
-    }
+    // The date as the field shows it, its typing as it stands: reading the date would end that typing.
+    work.insert(QStringLiteral("dateShown"), sheet.DatePicker->datePicker()->keptState());
     work.insert(QStringLiteral("type"), sheet.Type_Button->currentIndex());
     if (sheet.CheckNumber_Button) {
         work.insert(QStringLiteral("check"), sheet.CheckNumber_Button->isChecked());
@@ -829,14 +823,16 @@ void LGREntrySheetsController::takeBackKeptWork(LGREntrySheet& sheet, const QJso
         sheet.Mode_Control->selectSegmentWithTag(tab);
         sheet.followModeControl([](int) { return true; }, [&](int index) { tabEnter(sheet, index); });
     }
-    // The date last, as the person left it: the keys typed over the date it had, their typing not ended.
-    const QDate date = QDate::fromString(work.value(QStringLiteral("date")).toString(), dateFormat);
-    const QDate before = QDate::fromString(work.value(QStringLiteral("dateBeforeKeys")).toString(), dateFormat);
-    const QString keys = work.value(QStringLiteral("dateKeys")).toString();
-    if (before.isValid() && !keys.isEmpty() && keys.size() <= 64) {
-        sheet.DatePicker->datePicker()->retype({ before, keys });
-    } else if (date.isValid()) {
-        sheet.DatePicker->setDateValue(date);
+    // The date last, as the person left it, its typing not ended; a record written before the field kept what it
+    // shows holds the keys typed over the date it had, or the date.
+    if (!sheet.DatePicker->datePicker()->showKeptState(work.value(QStringLiteral("dateShown")).toObject())) {
+        const QDate date = QDate::fromString(work.value(QStringLiteral("date")).toString(), dateFormat);
+        const QDate before = QDate::fromString(work.value(QStringLiteral("dateBeforeKeys")).toString(), dateFormat);
+        const QString keys = work.value(QStringLiteral("dateKeys")).toString();
+        if (before.isValid() && !keys.isEmpty() && keys.size() <= 64)
+            sheet.DatePicker->datePicker()->retype({ before, keys });
+        else if (date.isValid())
+            sheet.DatePicker->setDateValue(date);
     }
     autofillDisabled = false;
     // A schedule sheet says so itself, by its own name.

@@ -3,10 +3,13 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -620,4 +623,104 @@ TEST(DateField, ShortcutsNeverStepTheDate)
     QTest::sendKeyEvent(QTest::Release, picker, Qt::Key_Control, QString(), Qt::ControlModifier);
     QTest::keyClicks(picker, "1/3/2027");
     EXPECT_EQ(w.field->dateValue(), QDate(2027, 11, 3));
+}
+
+// What the field shows is kept as it shows it, however the keys came: read back into the field (as a sheet is at the
+// next start) it shows the same text, with the typing under way, finished, refused or cut as it was, and gives the
+// same date once left (the Tabs between elements were once lost, and "2" Tab "1" Tab "27" came back as 21/2/7).
+TEST(DateField, WhatTheFieldShowsIsKeptWhateverRoadTypedIt)
+{
+    struct Road {
+        const char* name;
+        std::function<void(VELMTextDatePicker*, QWidget* after)> typing;
+    };
+    const auto keys = [](const QString& typed) {
+        return [typed](VELMTextDatePicker*, QWidget*) {
+            for (const QChar c : typed) {
+                if (c == QLatin1Char('\t'))
+                    tab(false);
+                else if (c == QLatin1Char('\b'))
+                    tab(true);
+                else
+                    typeOn(Keyboard::Us, QString(c));
+            }
+        };
+    };
+    const Road roads[] = {
+        { "Tab between the elements, under way", keys("2\t1\t27") },
+        { "Tab between the elements, left by Tab", keys("2\t1\t27\t") },
+        { "a whole year, not yet left", keys("1\t11\t2026") },
+        { "separators", keys("3/4") },
+        { "digits only", keys("030421") },
+        { "refused", keys("34.20") },
+        { "Shift+Tab from the last element",
+            [](VELMTextDatePicker* field, QWidget*) {
+                clickLastElement(field->datePicker());
+                for (const char* element : { "2027", "\b", "1", "\b", "9" })
+                    element[0] == '\b' ? tab(true) : typeOn(Keyboard::Us, QString::fromLatin1(element));
+            } },
+        { "Backspace at the end of a date",
+            [](VELMTextDatePicker* field, QWidget*) {
+                typeOn(Keyboard::Us, QStringLiteral("9/1/2027"));
+                QTest::keyClick(field->datePicker(), Qt::Key_End);
+                QTest::keyClick(field->datePicker(), Qt::Key_Backspace);
+            } },
+        { "a step by +",
+            [](VELMTextDatePicker* field, QWidget*) { QTest::keyClick(field->datePicker(), Qt::Key_Plus); } },
+        { "the calendar",
+            [](VELMTextDatePicker* field, QWidget*) {
+                field->openCalendar();
+                VELMDatePickerWindow* calendar = field->datePickerButton()->datePickerWindow();
+                ASSERT_NE(calendar, nullptr);
+                calendar->calendar()->setSelectedDate(QDate(2026, 2, 9));
+                calendar->okButton()->click();
+            } },
+    };
+    ClockGuard clock(QDate(2026, 12, 18));
+    DateWindow w(true);
+    VELMDatePicker* picker = w.field->datePicker();
+    picker->setLocale(QLocale::c());
+    picker->setDisplayFormat("dd/MM/yyyy");
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        w.field->setDateValue(QDate(2011, 12, 18));
+        picker->setFocus(Qt::TabFocusReason);
+        road.typing(w.field, w.after);
+        const QString shown = picker->text();
+        const QJsonObject state = picker->keptState();
+        const bool refused = picker->hasRefusedTyping();
+        const auto typedKeys = picker->typedKeys();
+
+        // Another date first, as a sheet opens on its own date, then the kept state.
+        w.after->setFocus();
+        w.field->setDateValue(QDate(2001, 5, 5));
+        const QDate left = [&] {
+            // The date the road gives once left, read from a field that shows the state anew.
+            EXPECT_TRUE(picker->showKeptState(state));
+            EXPECT_EQ(picker->text().toStdString(), shown.toStdString());
+            EXPECT_EQ(picker->hasRefusedTyping(), refused);
+            EXPECT_EQ(picker->typedKeys().has_value(), typedKeys.has_value());
+            if (typedKeys && picker->typedKeys())
+                EXPECT_EQ(picker->typedKeys()->keys.toStdString(), typedKeys->keys.toStdString());
+            EXPECT_EQ(
+                QJsonDocument(picker->keptState()).toJson().toStdString(), QJsonDocument(state).toJson().toStdString())
+                << "kept again as it was";
+            return w.field->dateValue();
+        }();
+        // The same field typed afresh by the same road and read at once gives the same date.
+        w.field->setDateValue(QDate(2011, 12, 18));
+        picker->setFocus(Qt::TabFocusReason);
+        road.typing(w.field, w.after);
+        w.after->setFocus();
+        EXPECT_EQ(left, w.field->dateValue());
+    }
+    // A state of another format, or not as written, shows nothing of it.
+    w.field->setDateValue(QDate(2011, 12, 18));
+    QJsonObject state = picker->keptState();
+    picker->setDisplayFormat("M/d/yyyy");
+    EXPECT_FALSE(picker->showKeptState(state));
+    state.insert("format", "M/d/yyyy");
+    state.insert("typing", QJsonObject { { "elements", QJsonArray { "1" } } });
+    EXPECT_FALSE(picker->showKeptState(state));
+    EXPECT_EQ(w.field->dateValue(), QDate(2011, 12, 18));
 }
