@@ -382,7 +382,7 @@ TEST(KeptTypingJourney, EscapeAfterTheCompletionListKeepsTheTyping)
 
 namespace {
 
-constexpr int reconciledEntryFlag = 0x4000;
+constexpr int reconciledFlagOfEntries = 0x4000;
 
 qint64 dayNumber(const QDate& day)
 {
@@ -430,7 +430,7 @@ void theReconciledEntryKeptItsDay(const Database& db)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toLongLong(), dayNumber(today)) << "the entry moved to a day nobody confirmed";
     EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), -38.70);
-    EXPECT_TRUE(rows[0][2].toInt() & reconciledEntryFlag);
+    EXPECT_TRUE(rows[0][2].toInt() & reconciledFlagOfEntries);
 }
 
 // The 31st of January next year, as the en_IE sheets read and show it.
