@@ -261,17 +261,37 @@ TEST(ColumnSharing, ThePersonsWidthIsKept)
     list.settle();
     EXPECT_EQ(list.width(toFrom), dragged);
 
-    // In a list too narrow for its names whole, a name dragged wider takes the room of the other names; the figures
-    // keep theirs.
+    // A name dragged wider takes the room of the names on its right: the edge held is the edge under the hand, the
+    // columns on its left stand and the figures keep theirs.
     const int amount_ = list.width(amount), balance_ = list.width(balance);
-    const int whole = list.width(date) + dragged + list.room("Income:Salary") + amount_ + balance_ + readable;
-    list.resize(whole - 60);
-    const int category_ = list.width(category);
-    drag(category, 50);
-    EXPECT_GT(list.width(category), category_) << "the drag in a full list";
+    const int date_ = list.width(date), toFrom_ = list.width(toFrom), category_ = list.width(category);
+    drag(toFrom, 50);
+    EXPECT_EQ(list.width(date), date_) << "the column left of the edge";
+    EXPECT_EQ(list.width(toFrom), toFrom_ + 50) << "the edge under the hand";
+    EXPECT_EQ(list.width(category), category_);
     EXPECT_EQ(list.width(amount), amount_);
     EXPECT_EQ(list.width(balance), balance_);
-    EXPECT_LE(list.total(), list.table.viewport()->width()) << "the figures pushed out of the list";
+    EXPECT_EQ(list.total(), list.table.viewport()->width());
+
+    // In a list too narrow for its names whole, where the names on the right of an edge keep no more than the width
+    // they keep, the edge stays at its stop and nothing moves, the last name's edge (only figures on its right) too;
+    // dragged narrower, the last name gives its room to no figure.
+    const int whole = list.width(date) + list.width(toFrom) + list.room("Income:Salary") + amount_ + balance_ + readable;
+    list.resize(whole - 60);
+    const auto names = [&] {
+        return QList<int>({ list.width(date), list.width(toFrom), list.width(description), list.width(category) });
+    };
+    const QList<int> full = names();
+    for (const Column column : { toFrom, category }) {
+        drag(column, 50);
+        EXPECT_EQ(names(), full) << "the edge of column " << column << " at its stop";
+        EXPECT_EQ(list.width(amount), amount_);
+        EXPECT_LE(list.total(), list.table.viewport()->width()) << "the figures pushed out of the list";
+    }
+    drag(category, -30);
+    EXPECT_EQ(list.width(category), full.at(3) - 30);
+    EXPECT_EQ(list.width(description), full.at(2)) << "the column left of the edge";
+    EXPECT_EQ(list.width(amount), amount_);
 
     // The description dragged narrower stays narrower; the room it gave up is left empty rather than taken back.
     list.resize(900);
