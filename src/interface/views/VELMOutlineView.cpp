@@ -1,6 +1,7 @@
 #include "interface/views/VELMOutlineView.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -355,8 +356,19 @@ void VELMOutlineView::paintEvent(QPaintEvent* event)
     if (drawingDisabled)
         return;
     willDrawRect(event->rect());
-    paintWithoutDropIndicator(event);
-    drawHeldColumns(event->region());
+    // Where the figures are held at the right edge, the rows are drawn left of them only (no cell beneath them is
+    // drawn to be covered), then the held figures over their strip.
+    const auto [heldLeft, heldWidth] = heldStrip();
+    if (heldWidth > 0) {
+        const QRect beside = event->region().boundingRect() & QRect(0, 0, heldLeft, viewport()->height());
+        if (!beside.isEmpty()) {
+            QPaintEvent besideHeld(beside);
+            paintWithoutDropIndicator(&besideHeld);
+        }
+        drawHeldColumns(event->region());
+    } else {
+        paintWithoutDropIndicator(event);
+    }
     QPainter painter(viewport());
     if (model() && model()->rowCount(rootIndex()) == 0)
         drawEmptyText(painter);
