@@ -261,7 +261,7 @@ private:
             int wanted = by;
             // As far as the list lays its names out once the hand lets go: a list whose widths another decides
             // brings its names down to their first letters, its own to the width they keep.
-            const int floor = decider ? floorWidth() : readableWidth();
+            const int floor = decider ? firstLettersWidth() : readableWidth();
             for (const int logical : std::as_const(right)) {
                 const int gives = std::min(wanted, std::max(0, header->sectionSize(logical) - floor));
                 if (gives > 0)
@@ -336,6 +336,16 @@ private:
             shownNeeds.insert(column, need.widest);
             needs.insert(column, std::max(need.widest, need.samples));
         }
+    }
+
+    // An ellipsis after a name's first two letters, as a selected row draws it: the least a name of a list whose
+    // widths another decides gives way to.
+    int firstLettersWidth() const
+    {
+        QFont bold = view->font();
+        bold.setBold(true);
+        return std::max(header->minimumSectionSize(),
+            QFontMetrics(bold).horizontalAdvance(QStringLiteral("nn") + QChar(0x2026)) + cellMargins);
     }
 
     // The least a name gives way to: a few letters.
