@@ -240,8 +240,8 @@ private:
 
     // A column's right edge moved by the hand `by` pixels: the names right of the edge give way (the nearest first,
     // down to their first letters) or take the room it gives up (the nearest), so that the columns left of the edge
-    // stand and the figures stay where they are. Where the names on its right can give no more, the edge stops there,
-    // unless the list scrolls sideways already: then it scrolls further.
+    // stand and the figures stay where they are. Where the names on its right can give no more, the edge of a list
+    // whose widths another decides stops there, unless the list scrolls sideways already: then it scrolls further.
     void followHand(int column, int old, int by)
     {
         const bool scrolled = header->length() - by > view->viewport()->width();
@@ -270,7 +270,9 @@ private:
                 if (wanted == 0)
                     break;
             }
-            if (wanted > 0 && !scrolled)
+            // A list laid out on its own lets the row grow: once let go, the names give way to the person's width
+            // or the list scrolls sideways, as for any width the person gives.
+            if (wanted > 0 && !scrolled && decider)
                 header->resizeSection(column, header->sectionSize(column) - wanted);
         } else if (by < 0 && !right.isEmpty()) {
             giveTo(right.first(), header->sectionSize(right.first()) - by);

@@ -307,11 +307,13 @@ void VELMOutlineView::scrollTo(const QModelIndex& index, ScrollHint hint)
 void VELMOutlineView::scrollContentsBy(int dx, int dy)
 {
     QTreeView::scrollContentsBy(dx, dy);
-    // Scrolled sideways, the held columns stay where they were while the pixels moved: they are drawn again.
+    // Scrolled sideways, the held columns stay where they were while the pixels (and the editors on them) moved:
+    // they are drawn again, and an editor of a held cell goes back over it.
     const auto* kitHeader = qobject_cast<const VELMNSTableHeaderView*>(header());
     if (dx != 0 && kitHeader && !kitHeader->heldColumns().isEmpty()) {
         viewport()->update();
         header()->viewport()->update();
+        updateEditorGeometries();
     }
 }
 

@@ -273,25 +273,16 @@ TEST(ColumnSharing, ThePersonsWidthIsKept)
     EXPECT_EQ(list.width(balance), balance_);
     EXPECT_EQ(list.total(), list.table.viewport()->width());
 
-    // In a list too narrow for its names whole, where the names on the right of an edge keep no more than the width
-    // they keep, the edge stays at its stop and nothing moves, the last name's edge (only figures on its right) too;
-    // dragged narrower, the last name gives its room to no figure.
+    // In a list too narrow for its names whole, a name dragged wider takes the room of the other names; the figures
+    // keep theirs.
     const int whole = list.width(date) + list.width(toFrom) + list.room("Income:Salary") + amount_ + balance_ + readable;
     list.resize(whole - 60);
-    const auto names = [&] {
-        return QList<int>({ list.width(date), list.width(toFrom), list.width(description), list.width(category) });
-    };
-    const QList<int> full = names();
-    for (const Column column : { toFrom, category }) {
-        drag(column, 50);
-        EXPECT_EQ(names(), full) << "the edge of column " << column << " at its stop";
-        EXPECT_EQ(list.width(amount), amount_);
-        EXPECT_LE(list.total(), list.table.viewport()->width()) << "the figures pushed out of the list";
-    }
-    drag(category, -30);
-    EXPECT_EQ(list.width(category), full.at(3) - 30);
-    EXPECT_EQ(list.width(description), full.at(2)) << "the column left of the edge";
+    const int categoryFull = list.width(category);
+    drag(category, 50);
+    EXPECT_GT(list.width(category), categoryFull) << "the drag in a full list";
     EXPECT_EQ(list.width(amount), amount_);
+    EXPECT_EQ(list.width(balance), balance_);
+    EXPECT_LE(list.total(), list.table.viewport()->width()) << "the figures pushed out of the list";
 
     // The description dragged narrower stays narrower; the room it gave up is left empty rather than taken back.
     list.resize(900);

@@ -165,6 +165,10 @@ TEST(HeldFigures, AHeldCellIsReachedAndEditedWhereItShows)
     EXPECT_TRUE(n.list.viewport()->rect().contains(editor->geometry()));
     EXPECT_TRUE(editor->geometry().intersects(money));
     EXPECT_EQ(n.sideways()->value(), 0);
+    // The names scrolled beneath the open editor: it stays over its cell.
+    const QRect editing = editor->geometry();
+    n.scrollTo(n.sideways()->maximum() / 2);
+    EXPECT_EQ(editor->geometry(), editing) << "the editor moved with the names";
 }
 
 // A redraw of a list scrolled sideways, its figures held, reads the rows in view and no others.
