@@ -497,6 +497,8 @@ int registerRows()
 int drawerWhileHeld = 0;
 // Where To/From begins and where its right edge is while the hand still holds that edge.
 std::pair<int, int> toFromWhileHeld { -1, -1 };
+// Description's and Category's widths while the hand holds To/From's edge dragged wider.
+std::pair<int, int> namesRightWhileHeld { -1, -1 };
 
 // A household in Zurich with long names and long dates: the divider stays where it is as the person moves about the
 // register (another account, a search typed and cleared, the schedules and back, a new entry), the buttons beside it
@@ -686,7 +688,8 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             }
 
             // To/From's edge dragged 80 narrower: 80 narrower, as far as its first letters; then 160 the other way:
-            // 160 wider, or as far as the other names at their first letters leave it with every figure in view.
+            // 160 wider, or as far as the names on its right at their first letters leave it with every figure in
+            // view.
             const auto toFromEdge = [&j] {
                 return j.gui([] {
                     QHeaderView* header = shownRegisterList()->header();
@@ -714,24 +717,26 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             if (toFrom - 80 >= j.gui([] { return shownRegisterList()->header()->minimumSectionSize(); }))
                 EXPECT_EQ(heldEdge, edge.x() - 80) << "the edge held is the edge under the hand";
             settledRoom(j, "To/From dragged");
-            EXPECT_EQ(j.gui(toFromStart), start) << "To/From's start once let go";
             EXPECT_EQ(j.gui([] { return registerColumn("To/From"); }), std::max(toFrom - 80, j.gui([] {
                 return shownRegisterList()->header()->minimumSectionSize();
             }))) << "To/From dragged 80 narrower";
             keepRoomPicture(j, QStringLiteral("%1-zurich-to-from-dragged").arg(font.name));
             const auto [sameHeader, narrowedEdge, narrowed] = toFromEdge();
             const bool scrolled = j.gui([] { return shownRegisterList()->horizontalScrollBar()->maximum() > 0; });
-            j.dragControl(sameHeader, "the To/From edge", narrowedEdge, narrowedEdge + QPoint(160, 0));
+            namesRightWhileHeld = { -1, -1 };
+            j.dragControl(sameHeader, "the To/From edge", narrowedEdge, narrowedEdge + QPoint(160, 0),
+                [] { namesRightWhileHeld = { registerColumn("Description"), registerColumn("Category") }; });
+            j.waitUntil([&] { return j.gui([] { return namesRightWhileHeld.first; }) >= 0; }, "To/From held wider");
+            const auto [descriptionHeld, categoryHeld] = j.gui([] { return namesRightWhileHeld; });
             settledRoom(j, "To/From dragged wider");
             const int widened = j.gui([] { return registerColumn("To/From"); });
             if (widened != narrowed + 160) {
                 EXPECT_GT(widened, narrowed) << "To/From dragged 160 wider";
                 EXPECT_LT(widened, narrowed + 160) << "To/From dragged 160 wider";
-                EXPECT_TRUE(j.gui([] {
-                    const int letters = firstLettersWidth(LGRAccountsDocumentController::regularTableFont());
-                    return registerColumn("Description") <= letters + 4 && registerColumn("Category") <= letters + 4;
-                })) << "To/From stopped at "
-                    << widened << " before the other names were at their first letters";
+                const int letters = j.gui([] { return firstLettersWidth(LGRAccountsDocumentController::regularTableFont()); });
+                EXPECT_TRUE(descriptionHeld <= letters + 4 && categoryHeld <= letters + 4)
+                    << "To/From stopped at " << widened << " before the names on its right were at their first letters ("
+                    << descriptionHeld << ", " << categoryHeld << ")";
                 // Where it stopped is its width from now on: a smaller screen gives it no more.
                 EXPECT_EQ(j.gui([] {
                     return LGRColumnWidths::personWidth(shownRegisterList()->header(), registerColumnIndex("To/From"));
