@@ -1,14 +1,14 @@
 #include "register/LGRAccountEntryOutlineView.h"
 
-#include "preferences/LGRPreferences.h"
-#include "interface/views/VELMListViewSupport.h"
 #include "foundation/QKNSDateAdditions.h"
+#include "interface/views/VELMListViewSupport.h"
 #include "platform/LWClock.h"
+#include "platform/LWNotificationCenter.h"
+#include "preferences/LGRPreferences.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGREntryPasteboard.h"
 #include "register/sheets/LGRSheetSupport.h"
-#include "platform/LWNotificationCenter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -52,8 +52,8 @@ void LGRAccountEntryOutlineView::applyListColours()
     const bool alternating = rows.size() >= 2;
     QPalette colours = palette();
     for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
-        colours.setColor(group, QPalette::Base,
-            alternating ? LGRColourOf(rows.at(0)) : m_plainPalette.color(group, QPalette::Base));
+        colours.setColor(
+            group, QPalette::Base, alternating ? LGRColourOf(rows.at(0)) : m_plainPalette.color(group, QPalette::Base));
         colours.setColor(group, QPalette::AlternateBase,
             alternating ? LGRColourOf(rows.at(1)) : m_plainPalette.color(group, QPalette::AlternateBase));
     }
@@ -66,7 +66,8 @@ std::pair<QColor, QColor> LGRAccountEntryOutlineView::alternatingRowBackgroundCo
 {
     if (!alternatingRowColors())
         return {};
-    return { palette().color(QPalette::Active, QPalette::Base), palette().color(QPalette::Active, QPalette::AlternateBase) };
+    return { palette().color(QPalette::Active, QPalette::Base),
+        palette().color(QPalette::Active, QPalette::AlternateBase) };
 }
 
 int LGRAccountEntryOutlineView::fillerRowHeight() const
@@ -82,11 +83,20 @@ int LGRAccountEntryOutlineView::fillerRowHeight() const
 
 void LGRAccountEntryOutlineView::drawColumnLines(QPainter& painter, int top, int bottom) const
 {
+    // Outside the drawing of the held columns, those columns' lines are where they show, at the right edge, and the
+    // lines of the columns scrolled beneath them are hidden there.
+    const auto* kitHeader = qobject_cast<const VELMNSTableHeaderView*>(header());
+    const int shift = kitHeader && !drawingHeldColumns() ? kitHeader->heldShift() : 0;
+    const int strip = shift != 0 ? kitHeader->heldStrip().first : viewport()->width() + 1;
     for (int visual = 0; visual < header()->count(); ++visual) {
         const int logical = header()->logicalIndex(visual);
         if (header()->isSectionHidden(logical))
             continue;
-        const int x = header()->sectionViewportPosition(logical) + header()->sectionSize(logical) - 1;
+        int x = header()->sectionViewportPosition(logical) + header()->sectionSize(logical) - 1;
+        if (shift != 0 && kitHeader->isHeldColumn(logical))
+            x += shift;
+        else if (x >= strip)
+            continue;
         painter.drawLine(x, top, x, bottom);
     }
 }
@@ -436,7 +446,7 @@ void LGRAccountEntryOutlineView::drawRow(
     VELMOutlineView::drawRow(painter, option, index);
     painter->save();
     painter->setPen(QPen(m_grid, 1));
-    painter->drawLine(0, option.rect.bottom(), viewport()->width(), option.rect.bottom());
+    painter->drawLine(0, option.rect.bottom(), rowPaintRight(), option.rect.bottom());
     drawColumnLines(*painter, option.rect.top(), option.rect.bottom());
     painter->restore();
     if (!index.data(LGRRegisterRoles::StrikeThrough).toBool())

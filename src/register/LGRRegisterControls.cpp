@@ -140,18 +140,25 @@ LGRRegisterControls::LGRRegisterControls(QMainWindow* window, QObject* parent)
     layout->setContentsMargins(8, 8, 8, 8);
 
     auto* toolbar = new QHBoxLayout;
-    m_depositButton = new LGRPictureButton(tr("Deposit"));
-    m_debitButton = new LGRPictureButton(tr("Debit"));
-    m_transferButton = new LGRPictureButton(tr("Transfer"));
+    auto* depositButton = new LGRPictureButton(tr("Deposit"));
+    auto* debitButton = new LGRPictureButton(tr("Debit"));
+    auto* transferButton = new LGRPictureButton(tr("Transfer"));
+    auto* editButton = new LGRPictureButton(tr("Edit"));
+    auto* deleteButton = new LGRPictureButton(tr("Delete"));
+    m_depositButton = depositButton;
+    m_debitButton = debitButton;
+    m_transferButton = transferButton;
+    m_editButton = editButton;
+    m_deleteButton = deleteButton;
     auto* transferMenu = new QMenu(m_transferButton);
     transferMenu->addAction(tr("Transfer In"))->setData(2);
     transferMenu->addAction(tr("Transfer Out"))->setData(3);
     m_transferButton->setMenu(transferMenu);
-    m_editButton = new LGRPictureButton(tr("Edit"));
-    m_deleteButton = new LGRPictureButton(tr("Delete"));
-    QPushButton* accountsButton = new LGRPictureButton(tr("Accounts"));
+    auto* accountsButton = new LGRPictureButton(tr("Accounts"));
+    LGRPictureButton::showPicturesTogether(
+        { accountsButton, depositButton, debitButton, transferButton, editButton, deleteButton });
     for (QPushButton* button :
-        { accountsButton, m_depositButton, m_debitButton, m_transferButton, m_editButton, m_deleteButton }) {
+        { accountsButton, depositButton, debitButton, transferButton, editButton, deleteButton }) {
         keepKeysOffOnClick(button);
         toolbar->addWidget(button);
     }
@@ -220,9 +227,8 @@ LGRRegisterControls::LGRRegisterControls(QMainWindow* window, QObject* parent)
     connect(m_deleteButton, &QPushButton::clicked, this, &LGRRegisterControls::deleteClicked);
     // Alt or Shift held puts the drawer on the other side: Shift for the desktops whose window manager takes an
     // Alt-click for moving the window.
-    connect(accountsButton, &QPushButton::clicked, this, [this] {
-        Q_EMIT accountsClicked(QApplication::keyboardModifiers() & (Qt::AltModifier | Qt::ShiftModifier));
-    });
+    connect(accountsButton, &QPushButton::clicked, this,
+        [this] { Q_EMIT accountsClicked(QApplication::keyboardModifiers() & (Qt::AltModifier | Qt::ShiftModifier)); });
     connect(m_modeControl, &QKSegmentedControl::action, this, &LGRRegisterControls::modeChosen);
     connect(m_balancePopUp->itemMenu(), &QMenu::triggered, this,
         [this](QAction* item) { Q_EMIT balanceModeChosen(VELMPopUpButton::tagOfItem(item)); });

@@ -2,22 +2,22 @@
 // remove schedules and open the reminder sheet.
 #include "registerwindow/LGRRegisterWindow.h"
 
-#include "preferences/LGRAccountPreferences.h"
-#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
-#include "interface/controls/LGRPictureButton.h"
-#include "interface/views/VELMProgressWindow.h"
 #include "document/LGRSaveSyncGate.h"
 #include "document/LGRUnsavedWork.h"
-#include "foundation/QKLog.h"
-#include "interface/views/VELMSheetService.h"
 #include "foundation/QKErrorController.h"
+#include "foundation/QKLog.h"
+#include "interface/controls/LGRPictureButton.h"
 #include "interface/views/QKAlert.h"
+#include "interface/views/VELMProgressWindow.h"
+#include "interface/views/VELMSheetService.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
-#include "platform/LWClock.h"
 #include "model/LGRAccountEntryType.h"
 #include "model/recurring/LGRAccountSchedule.h"
+#include "platform/LWClock.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterEntrySheets.h"
@@ -65,6 +65,10 @@ QWidget* LGRRegisterWindow::buildScheduleTab()
     QPushButton* edit = button(QStringLiteral("schedule_Edit_Button"), tr("Edit"));
     QPushButton* remove = button(QStringLiteral("schedule_Delete_Button"), tr("Delete"));
     QPushButton* entries = button(QStringLiteral("schedule_ScheduledEntries_Button"), tr("Scheduled Entries"));
+    QList<LGRPictureButton*> bar;
+    for (QPushButton* made : { deposit, debit, transfer, edit, remove, entries })
+        bar << static_cast<LGRPictureButton*>(made);
+    LGRPictureButton::showPicturesTogether(bar);
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
@@ -82,12 +86,12 @@ QWidget* LGRRegisterWindow::buildScheduleTab()
         m_scheduleModel->setAccountPreferences(defaults->copy());
 
     connect(deposit, &QPushButton::clicked, this, [this] {
-        Schedule_Deposit(QApplication::keyboardModifiers().testFlag(Qt::AltModifier)
-            && m_document->accounts().size() >= 2);
+        Schedule_Deposit(
+            QApplication::keyboardModifiers().testFlag(Qt::AltModifier) && m_document->accounts().size() >= 2);
     });
     connect(debit, &QPushButton::clicked, this, [this] {
-        Schedule_Debit(QApplication::keyboardModifiers().testFlag(Qt::AltModifier)
-            && m_document->accounts().size() >= 2);
+        Schedule_Debit(
+            QApplication::keyboardModifiers().testFlag(Qt::AltModifier) && m_document->accounts().size() >= 2);
     });
     connect(transferMenu, &QMenu::triggered, this, [this](QAction* item) {
         if (item->data().toInt() == 2)
@@ -163,9 +167,9 @@ void LGRRegisterWindow::Schedule_SyncInterface()
     transfer->setEnabled(account != nullptr);
     const int64_t pending = account ? account->numberOfPendingScheduledEntries() : 0;
     QPushButton* entries = m_scheduleButtons.value(QStringLiteral("schedule_ScheduledEntries_Button"));
-    entries->setText(pending > 0 ? tr("Scheduled Entries (%1)").arg(pending > 999 ? QStringLiteral("!!!")
-                                                                                   : QString::number(pending))
-                                 : tr("Scheduled Entries"));
+    entries->setText(pending > 0
+            ? tr("Scheduled Entries (%1)").arg(pending > 999 ? QStringLiteral("!!!") : QString::number(pending))
+            : tr("Scheduled Entries"));
     if (m_services.updateDockTile)
         m_services.updateDockTile();
 }
@@ -223,8 +227,7 @@ void LGRRegisterWindow::takeBackKeptScheduleSheet()
     // Over the schedules of its account, and over no other sheet.
     bool opened = false;
     if (account && account->authenticated() && (place->isNew || (schedule && schedule->isDebit() == place->debit))
-        && !m_scheduleSheets->editSchedule && !m_controller->editEntry()
-        && !VELMSheetService::sheetOver(m_window)) {
+        && !m_scheduleSheets->editSchedule && !m_controller->editEntry() && !VELMSheetService::sheetOver(m_window)) {
         if (m_controller->currentAccount() != account)
             m_controller->selectAccount(account);
         if (m_controller->currentAccount() == account) {

@@ -497,6 +497,10 @@ int registerRows()
 
 // The drawer's width while the hand still holds the divider (read in the program's process).
 int drawerWhileHeld = 0;
+// Where To/From begins and where its right edge is while the hand still holds that edge.
+std::pair<int, int> toFromWhileHeld { -1, -1 };
+// Description's and Category's widths while the hand holds To/From's edge dragged wider.
+std::pair<int, int> namesRightWhileHeld { -1, -1 };
 
 // A household in Zurich with long names and long dates: the divider stays where it is as the person moves about the
 // register (another account, a search typed and cleared, the schedules and back, a new entry), the buttons beside it
@@ -687,7 +691,8 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             }
 
             // To/From's edge dragged 80 narrower: 80 narrower, as far as its first letters; then 160 the other way:
-            // 160 wider, or as far as the other names at their first letters leave it with every figure in view.
+            // 160 wider, or as far as the names on its right at their first letters leave it with every figure in
+            // view.
             const auto toFromEdge = [&j] {
                 return j.gui([] {
                     QHeaderView* header = shownRegisterList()->header();
@@ -697,8 +702,23 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
                         header->sectionSize(c));
                 });
             };
+            // Where To/From begins: the columns on the left of the edge held stand while it is dragged.
+            const auto toFromStart = [] {
+                const QHeaderView* header = shownRegisterList()->header();
+                return header->sectionViewportPosition(registerColumnIndex("To/From"));
+            };
             const auto [header, edge, toFrom] = toFromEdge();
-            j.dragControl(header, "the To/From edge", edge, edge - QPoint(80, 0));
+            const int start = j.gui(toFromStart);
+            j.dragControl(header, "the To/From edge", edge, edge - QPoint(80, 0), [toFromStart] {
+                const QHeaderView* shown = shownRegisterList()->header();
+                const int c = registerColumnIndex("To/From");
+                toFromWhileHeld = { toFromStart(), shown->sectionViewportPosition(c) + shown->sectionSize(c) - 1 };
+            });
+            j.waitUntil([&] { return j.gui([] { return toFromWhileHeld.first; }) >= 0; }, "the To/From edge held");
+            const auto [heldStart, heldEdge] = j.gui([] { return toFromWhileHeld; });
+            EXPECT_EQ(heldStart, start) << "To/From's start while its edge is held";
+            if (toFrom - 80 >= j.gui([] { return shownRegisterList()->header()->minimumSectionSize(); }))
+                EXPECT_EQ(heldEdge, edge.x() - 80) << "the edge held is the edge under the hand";
             settledRoom(j, "To/From dragged");
             EXPECT_EQ(j.gui([] { return registerColumn("To/From"); }), std::max(toFrom - 80, j.gui([] {
                 return shownRegisterList()->header()->minimumSectionSize();
@@ -706,17 +726,20 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             keepRoomPicture(j, QStringLiteral("%1-zurich-to-from-dragged").arg(font.name));
             const auto [sameHeader, narrowedEdge, narrowed] = toFromEdge();
             const bool scrolled = j.gui([] { return shownRegisterList()->horizontalScrollBar()->maximum() > 0; });
-            j.dragControl(sameHeader, "the To/From edge", narrowedEdge, narrowedEdge + QPoint(160, 0));
+            namesRightWhileHeld = { -1, -1 };
+            j.dragControl(sameHeader, "the To/From edge", narrowedEdge, narrowedEdge + QPoint(160, 0),
+                [] { namesRightWhileHeld = { registerColumn("Description"), registerColumn("Category") }; });
+            j.waitUntil([&] { return j.gui([] { return namesRightWhileHeld.first; }) >= 0; }, "To/From held wider");
+            const auto [descriptionHeld, categoryHeld] = j.gui([] { return namesRightWhileHeld; });
             settledRoom(j, "To/From dragged wider");
             const int widened = j.gui([] { return registerColumn("To/From"); });
             if (widened != narrowed + 160) {
                 EXPECT_GT(widened, narrowed) << "To/From dragged 160 wider";
                 EXPECT_LT(widened, narrowed + 160) << "To/From dragged 160 wider";
-                EXPECT_TRUE(j.gui([] {
-                    const int letters = firstLettersWidth(LGRAccountsDocumentController::regularTableFont());
-                    return registerColumn("Description") <= letters + 4 && registerColumn("Category") <= letters + 4;
-                })) << "To/From stopped at "
-                    << widened << " before the other names were at their first letters";
+                const int letters = j.gui([] { return firstLettersWidth(LGRAccountsDocumentController::regularTableFont()); });
+                EXPECT_TRUE(descriptionHeld <= letters + 4 && categoryHeld <= letters + 4)
+                    << "To/From stopped at " << widened << " before the names on its right were at their first letters ("
+                    << descriptionHeld << ", " << categoryHeld << ")";
                 // Where it stopped is its width from now on: a smaller screen gives it no more.
                 EXPECT_EQ(j.gui([] {
                     return LGRColumnWidths::personWidth(shownRegisterList()->header(), registerColumnIndex("To/From"));
@@ -729,6 +752,34 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             if (!scrolled)
                 EXPECT_FALSE(j.gui([] { return shownRegisterList()->horizontalScrollBar()->maximum() > 0; }))
                     << "the register scrolls after To/From was dragged wider";
+
+            // Category's edge beside Amount dragged 80 wider: the edge is under the hand, or stays at its stop where
+            // only figures are on its right; Category's start does not move.
+            const auto categoryPlace = [] {
+                QHeaderView* header = shownRegisterList()->header();
+                const int c = registerColumnIndex("Category");
+                const int next = header->visualIndex(c) + 1 < header->count()
+                    ? header->logicalIndex(header->visualIndex(c) + 1)
+                    : -1;
+                const bool besideAmount = c >= 0 && next >= 0
+                    && shownRegisterList()->model()->headerData(next, Qt::Horizontal).toString() == "Amount";
+                return std::tuple(QPointer<QWidget>(header->viewport()), besideAmount,
+                    header->sectionViewportPosition(c), header->sectionViewportPosition(c) + header->sectionSize(c) - 1,
+                    header->height() / 2);
+            };
+            const auto [categoryHeader, besideAmount, categoryStart, categoryEdge, middle] = j.gui(categoryPlace);
+            if (besideAmount) {
+                const QPoint grip(categoryEdge, middle);
+                j.dragControl(categoryHeader, "the Category edge", grip, grip + QPoint(80, 0));
+                settledRoom(j, "Category dragged");
+                const auto [sameHeader2, stillBeside, start2, edge2, middle2] = j.gui(categoryPlace);
+                EXPECT_EQ(start2, categoryStart) << "Category's start after its edge beside Amount was dragged";
+                EXPECT_TRUE(edge2 == categoryEdge || edge2 == categoryEdge + 80)
+                    << "Category's edge at " << edge2 << ", dragged from " << categoryEdge << " to "
+                    << categoryEdge + 80;
+                EXPECT_EQ(j.gui([] { return faults(); }).filter("'s Balance").join("; ").toStdString(), "")
+                    << "Category dragged";
+            }
         },
         launch);
 }

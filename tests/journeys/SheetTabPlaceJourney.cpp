@@ -1,5 +1,6 @@
-// The debit sheet's tab buttons under a window manager, on a laptop's screen: the sheet takes each tab's size, and
-// the buttons along its top stay where the person saw them, so a click on one after another lands on the one meant.
+// The debit sheet's tab buttons under a window manager, on a laptop's screen and a netbook's: the sheet takes each
+// tab's size, and the buttons along its top stay where the person saw them, so a click on one after another lands on
+// the one meant.
 
 #include "journeys/JourneySteps.h"
 
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace journey;
 
@@ -81,7 +84,8 @@ QRect activeSheetFrame(Journey& j)
 
 // Each tab clicked where its button showed as the sheet opened, the first tab last: each click chooses the tab meant,
 // and the sheet, though it takes each tab's own size, keeps its top edge and its centre, so every button is at the
-// same pixels after each change. The entry sheet and the schedule sheet, which has a fourth tab.
+// same pixels after each change, however often a tab is visited. The entry sheet and the schedule sheet, which has a
+// fourth tab.
 TEST(SheetTabPlaceJourney, TheSheetsTabButtonsStayWhereTheyWereAsTheSheetTakesEachTabsSize)
 {
     struct Step {
@@ -94,7 +98,8 @@ TEST(SheetTabPlaceJourney, TheSheetsTabButtonsStayWhereTheyWereAsTheSheetTakesEa
         QList<Step> steps;
     };
     const QList<Sheet> sheets {
-        { { "Entry", "New Debit..." }, "Debit", { { 1, "Split" }, { 2, "Notes" }, { 0, "Debit" } } },
+        { { "Entry", "New Debit..." }, "Debit",
+            { { 1, "Split" }, { 2, "Notes" }, { 0, "Debit" }, { 1, "Split" }, { 0, "Debit" }, { 1, "Split" } } },
         { { "Schedule", "New Scheduled Debit..." }, "Scheduled Debit",
             { { 1, "Split" }, { 3, "Schedule" }, { 2, "Notes" }, { 0, "Debit" } } },
     };
@@ -108,7 +113,9 @@ TEST(SheetTabPlaceJourney, TheSheetsTabButtonsStayWhereTheyWereAsTheSheetTakesEa
                 [] { return QApplication::activeWindow() && QApplication::activeWindow()->findChild<VELMTabView*>(); },
                 "the sheet with tabs");
             const QList<QRect> opened = settledTabButtonPlaces(j);
-            ASSERT_EQ(opened.size(), sheet.steps.size());
+            ASSERT_EQ(opened.size(), std::max_element(sheet.steps.begin(), sheet.steps.end(), [](const Step& a, const Step& b) {
+                return a.tab < b.tab;
+            })->tab + 1);
             const QRect first = activeSheetFrame(j);
 
             QList<QSize> sizes;

@@ -12,6 +12,8 @@
 #include "register/LGRAccountsListModel.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
@@ -120,6 +122,50 @@ QStringList cutFigures()
     return out + cutNames(list, figures, LGRAccountsDocumentController::regularTableFont(), false);
 }
 
+// The Amount and Balance cells of the rows in view that a screen reader finds anywhere but whole within the list's
+// sight, with the list scrolled fully left and fully right (it is left where it was): where the list scrolls sideways
+// the figures stay whole at its right edge.
+QStringList figuresOutOfSight()
+{
+    LGRAccountEntryOutlineView* list = entryList();
+    QAccessibleInterface* reader = list ? QAccessible::queryAccessibleInterface(list) : nullptr;
+    QAccessibleTableInterface* table = reader ? reader->tableInterface() : nullptr;
+    if (!table)
+        return { "no register list a screen reader can read" };
+    QScrollBar* bar = list->horizontalScrollBar();
+    const int was = bar->value();
+    const QRect sight(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
+    QStringList out;
+    for (const int place : { bar->minimum(), bar->maximum() }) {
+        bar->setValue(place);
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QString title = list->model()->headerData(c, Qt::Horizontal).toString();
+            if ((title != "Amount" && title != "Balance") || list->header()->isSectionHidden(c))
+                continue;
+            for (int row = 0; row < table->rowCount(); ++row) {
+                QAccessibleInterface* cell = table->cellAt(row, c);
+                if (!cell)
+                    continue;
+                const QRect rect = cell->rect();
+                const QString text = cell->text(QAccessible::Name).trimmed();
+                // Rows above or below the sight are not shown.
+                if (text.isEmpty() || rect.bottom() < sight.top() || rect.top() > sight.bottom())
+                    continue;
+                if (!sight.contains(rect))
+                    out << QStringLiteral("%1 \"%2\" at %3..%4 beside a list %5..%6 scrolled to %7")
+                               .arg(title, text)
+                               .arg(rect.left())
+                               .arg(rect.right())
+                               .arg(sight.left())
+                               .arg(sight.right())
+                               .arg(place);
+            }
+        }
+    }
+    bar->setValue(was);
+    return out;
+}
+
 // The register's column titles cut at the top or the bottom: the header lower than a line of its font.
 QString cutTitles()
 {
@@ -140,6 +186,7 @@ void expectReadable(Journey& j, const char* when)
     EXPECT_TRUE(buttons.isEmpty()) << when << ": " << buttons.join("; ").toStdString();
     j.waitUntil([&] { return j.gui([] { return cutFigures(); }).isEmpty(); },
         QStringLiteral("whole figures (%1): %2").arg(when, j.gui([] { return cutFigures(); }).join("; ")));
+    EXPECT_EQ(j.gui([] { return figuresOutOfSight(); }).join("; ").toStdString(), "") << when;
     EXPECT_EQ(j.gui([] { return cutTitles(); }).toStdString(), "") << when;
 }
 
@@ -340,6 +387,51 @@ TEST(SmallScreenJourney, FiveAccountsKeepTheirFirstLettersAndTheDividerFollowsTh
         EXPECT_EQ(j.gui([] { return namesUnderTwoLetters(); }).join("; ").toStdString(), "") << "dragged back";
         expectReadable(j, "the divider dragged back");
     });
+}
+
+// A French household on a netbook with the fonts at 14 and the long date form ("24 novembre 2026"): where the register
+// and All Accounts scroll sideways, a screen reader finds every Amount and Balance whole within the list, scrolled
+// fully left or right.
+TEST(SmallScreenJourney, AFrenchHouseholdWithLargeLettersAndLongDatesSeesEveryFigureWhole)
+{
+    if (!underWindowManager())
+        GTEST_SKIP() << "the window's frame is the window manager's: run under scripts/with-window-manager";
+    Journey j;
+    Launch launch;
+    launch.environment = regionEnvironment(j, QStringLiteral("fr_FR.UTF-8"), { QStringLiteral("fr_FR.UTF-8") });
+    j.session(
+        [&] {
+            j.close("What's New in Ledgerwick 2");
+            chooseFontSize(j, 14);
+            j.button("New Accounts Document");
+            nameNewDocument(j, "Foyer", "Compte Joint Credit Agricole", "2500,00");
+            addAccount(j, "Livret A Banque Postale", "38200,00");
+            addAccount(j, "Carte Visa Premier", "-870,00");
+            addAccount(j, "Pret Immobilier", "-162650,00");
+            showAccount(j, "Foyer", "Compte Joint Credit Agricole");
+            enterEntry(j, "New Debit...",
+                { { "Amount:", "45,67" }, { "To:", "Eau de Paris Service Clients" },
+                    { "Category:", "Logement:Eau" } });
+            enterEntry(j, "New Debit...",
+                { { "Amount:", "1250,50" }, { "To:", "Electricite de France" }, { "Category:", "Logement:Energie" } });
+            enterEntry(j, "New Deposit...",
+                { { "Amount:", "1500,00" }, { "From:", "Salaire Novembre" }, { "Description:", "Virement" } });
+            j.waitUntil([&] { return shownEntries(j) == 3; }, "the three entries in the register");
+            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+            j.waitForWindow("Preferences");
+            j.click("Date");
+            j.click("Long");
+            j.button("OK");
+            j.waitForWindowToClose("Preferences");
+            showDrawer(j);
+            j.waitUntil([&] { return j.showsText("Livret A Banque Postale") || j.showsText("Total:"); },
+                "the accounts drawer");
+            expectReadable(j, "the French household with long dates");
+            j.menu({ "Account", "All Accounts" });
+            j.waitUntil([&] { return shownEntries(j) >= 3; }, "All Accounts");
+            EXPECT_EQ(j.gui([] { return figuresOutOfSight(); }).join("; ").toStdString(), "") << "All Accounts";
+        },
+        launch);
 }
 
 } // namespace smallScreen

@@ -60,6 +60,32 @@ QString whatIsOffScreen()
     return QString();
 }
 
+// The control with the keys when it is not whole in view within the window, or the window or its buttons when they
+// are off the screen; empty when all are there. A field pop-up over the table's columns is judged by whatIsOffScreen.
+QString whatIsOutOfReach()
+{
+    LGRTextImportOptionsWindow* window = optionsWindow();
+    if (!window)
+        return QStringLiteral("no options window");
+    const QRect screen = window->screen()->availableGeometry();
+    if (!screen.contains(window->frameGeometry()))
+        return QStringLiteral("the window %1 x %2").arg(window->frameGeometry().width()).arg(window->frameGeometry().height());
+    for (const QDialogButtonBox::StandardButton which : { QDialogButtonBox::Ok, QDialogButtonBox::Cancel }) {
+        const QPushButton* button = window->findChild<QDialogButtonBox*>()->button(which);
+        if (!screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+            return button->text();
+    }
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || window->previewTable()->isAncestorOf(focused))
+        return QString();
+    if (focused->visibleRegion().boundingRect() != focused->rect())
+        return QStringLiteral("%1 \"%2\" shows %3 of %4 px")
+            .arg(QString::fromLatin1(focused->metaObject()->className()), focused->accessibleName())
+            .arg(focused->visibleRegion().boundingRect().height())
+            .arg(focused->height());
+    return QString();
+}
+
 } // namespace
 
 TEST(TextImportJourney, ASixteenColumnExportFitsTheSmallScreenAndEachColumnGoesWhereItsPopUpSends)
@@ -112,6 +138,26 @@ TEST(TextImportJourney, ASixteenColumnExportFitsTheSmallScreenAndEachColumnGoesW
             }
         },
         launch);
+
+    // On a netbook's screen the window fits, and every choice comes whole into view as the keys reach it.
+    Launch netbook;
+    netbook.screen = QSize(1024, 600);
+    j.session(
+        [&] {
+            j.waitForWindow("Household");
+            openImport(j, "Delimited Text File...", path, "Text Import Options");
+            EXPECT_EQ(j.gui(whatIsOffScreen).toStdString(), "") << "on the netbook's screen";
+            const QString first = j.gui([] { return QApplication::focusWidget()->accessibleName(); });
+            for (int step = 0; step < 80; ++step) {
+                EXPECT_EQ(j.gui(whatIsOutOfReach).toStdString(), "") << "Tab " << step;
+                j.press(Qt::Key_Tab);
+                if (step > 0 && j.gui([] { return QApplication::focusWidget()->accessibleName(); }) == first)
+                    break;
+            }
+            j.button("Cancel");
+            j.waitForWindowToClose("Text Import Options");
+        },
+        netbook);
 
     const Database db = j.db();
     const QList<QVariantList> rows

@@ -2,6 +2,7 @@
 // buttons of the shown tab only, the frame the drawer remembered, and speech stopped by the user.
 #include "RegisterWindowFixture.h"
 
+#include "interface/controls/LGRPictureButton.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "platform/LWNotificationCenter.h"
@@ -452,6 +453,36 @@ TEST_F(RegisterWindowTest, OnlyTheShownTabsButtonsShow)
     for (QPushButton* button : entryButtons)
         EXPECT_TRUE(button->isVisible()) << button->text().toStdString();
     EXPECT_FALSE(scheduleDeposit->isVisible());
+}
+
+// The entry buttons above the list show their pictures together and give them up together: with room for every
+// picture each shows its picture; one of them squeezed below its picture, every one shows its title alone.
+TEST_F(RegisterWindowTest, TheEntryButtonsKeepOrDropTheirPicturesTogether)
+{
+    LGRRegisterWindow* window = openWindow(makeFixture("Bar", accounts, "Checking"));
+    ASSERT_TRUE(window);
+    LGRRegisterControls* controls = window->controller()->controls();
+    QList<LGRPictureButton*> bar;
+    for (QPushButton* button : { controls->depositEntry_Button(), controls->debitEntry_Button(),
+             controls->transferEntry_Button(), controls->editEntry_Button(), controls->deleteEntry_Button() }) {
+        auto* pictured = qobject_cast<LGRPictureButton*>(button);
+        ASSERT_TRUE(pictured && !pictured->icon().isNull()) << button->text().toStdString();
+        bar << pictured;
+    }
+    const auto shows = [&] {
+        QString shown;
+        for (LGRPictureButton* button : bar)
+            shown += button->text() + (button->showsTitleOnly() ? QStringLiteral(": title ") : QStringLiteral(": picture "));
+        return shown.trimmed().toStdString();
+    };
+    // Each as wide as its picture and title ask, as on a wide screen.
+    for (LGRPictureButton* button : bar)
+        button->setGeometry(QRect(button->pos(), QSize(button->sizeHint().width(), button->height())));
+    EXPECT_EQ(shows(), "Deposit: picture Debit: picture Transfer: picture Edit: picture Delete: picture");
+    // The Debit button a little narrower than that, as a layout short of room leaves it.
+    LGRPictureButton* debit = bar.at(1);
+    debit->setGeometry(QRect(debit->pos(), QSize(debit->sizeHint().width() - 8, debit->height())));
+    EXPECT_EQ(shows(), "Deposit: title Debit: title Transfer: title Edit: title Delete: title");
 }
 
 // The schedule buttons show a picture of their own where the entry buttons show the account's, not a blank base:

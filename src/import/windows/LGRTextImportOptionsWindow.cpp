@@ -7,17 +7,19 @@
 #include "interface/views/QKNSWindowAdditions.h"
 #include "interface/views/VELMNumberFieldLimit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -30,24 +32,132 @@ namespace {
 const char* fieldTitle(int32_t code)
 {
     switch (code) {
-    case 0: return "Amount";
-    case 10: return "Check #";
-    case 20: return "Date";
-    case 30: return "Description";
-    case 40: return "Resolved";
-    case 50: return "Tax-Deductible";
-    case 60: return "To/From";
-    case 70: return "Type";
-    case 80: return "Negative Amount";
-    case 90: return "Positive Amount";
-    case 100: return "Category";
-    case 110: return "Notes";
-    case 120: return "Flipped Amount";
-    case 130: return "Void";
-    case -20: return "Split Entry Parent ID";
-    default: return "Skip Field";
+    case 0:
+        return "Amount";
+    case 10:
+        return "Check #";
+    case 20:
+        return "Date";
+    case 30:
+        return "Description";
+    case 40:
+        return "Resolved";
+    case 50:
+        return "Tax-Deductible";
+    case 60:
+        return "To/From";
+    case 70:
+        return "Type";
+    case 80:
+        return "Negative Amount";
+    case 90:
+        return "Positive Amount";
+    case 100:
+        return "Category";
+    case 110:
+        return "Notes";
+    case 120:
+        return "Flipped Amount";
+    case 130:
+        return "Void";
+    case -20:
+        return "Split Entry Parent ID";
+    default:
+        return "Skip Field";
     }
 }
+
+// The window's choices: two groups side by side where the window has the room, the second under the first where it
+// has not (a netbook's screen), so that the window fits the screen with every choice whole.
+class ChoicesPane : public QWidget {
+public:
+    ChoicesPane(QLayout* first, QLayout* second)
+        : m_first(first)
+        , m_second(second)
+    {
+        m_box = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        m_box->setContentsMargins(0, 0, 0, 0);
+        m_box->addLayout(first);
+        m_box->addSpacing(spacing);
+        m_box->addLayout(second);
+        m_box->addStretch(1);
+    }
+
+    // Side by side.
+    QSize sizeHint() const override
+    {
+        const QSize a = m_first->sizeHint();
+        const QSize b = m_second->sizeHint();
+        return QSize(a.width() + spacing + b.width(), std::max(a.height(), b.height()));
+    }
+
+    // One above the other where the pane is narrower than the groups side by side.
+    QSize minimumSizeHint() const override
+    {
+        const QSize a = m_first->minimumSize();
+        const QSize b = m_second->minimumSize();
+        if (stacked())
+            return QSize(std::max(a.width(), b.width()), a.height() + spacing + b.height());
+        return QSize(std::max(a.width(), b.width()), std::max(a.height(), b.height()));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const QBoxLayout::Direction wanted
+            = width() < sizeHint().width() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (m_box->direction() != wanted) {
+            m_box->setDirection(wanted);
+            updateGeometry();
+        }
+    }
+
+private:
+    static constexpr int spacing = 24;
+
+    bool stacked() const { return m_box->direction() == QBoxLayout::TopToBottom; }
+
+    QLayout* m_first;
+    QLayout* m_second;
+    QBoxLayout* m_box;
+};
+
+// The choices' pane in a frameless scroll area: as wide and high as the choices ask where the window has the room, and
+// scrolled (to the choice that has the keys) where a small screen leaves the window less.
+class ChoicesArea : public QScrollArea {
+public:
+    explicit ChoicesArea(ChoicesPane* pane)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(pane);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setFocusPolicy(Qt::NoFocus);
+        // A choice reached by the keys from anywhere in the window comes into view.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && widget() && widget()->isAncestorOf(now))
+                ensureWidgetVisible(now);
+        });
+    }
+
+    QSize sizeHint() const override
+    {
+        // Every choice in view, one group above the other when the window is narrow.
+        const QSize side = widget()->sizeHint();
+        const QSize least = widget()->minimumSizeHint();
+        return QSize(side.width(), std::max(side.height(), least.height()));
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        // A few lines of choices at least, and the widest choice whole.
+        const int lines = 4 * fontMetrics().height();
+        const QSize least = widget()->minimumSizeHint();
+        return QSize(least.width() + verticalScrollBar()->sizeHint().width(), std::min(least.height(), lines));
+    }
+};
 
 } // namespace
 
@@ -182,7 +292,8 @@ LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& 
     m_layoutArea->addWidget(m_table);
     m_layoutArea->addWidget(m_noData);
 
-    // The choices stand in two columns under the table, which has the rest of the window's height.
+    // The choices stand in two columns under the table (one above the other on a narrow screen); the table has the
+    // rest of the window's height.
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     auto* rules = new QFormLayout;
@@ -214,14 +325,10 @@ LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& 
     rules->addRow(m_duplicates);
 
     QDialogButtonBox* buttons = LGRImportOptionsControls::addOKCancel(this, [this] { ok(); });
-    auto* choices = new QHBoxLayout;
-    choices->addLayout(form);
-    choices->addSpacing(24);
-    choices->addLayout(rules);
-    choices->addStretch(1);
+    auto* choices = new ChoicesArea(new ChoicesPane(form, rules));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_layoutArea, 1);
-    layout->addLayout(choices);
+    layout->addWidget(choices);
     layout->addWidget(buttons);
 }
 
@@ -292,8 +399,9 @@ void LGRTextImportOptionsWindow::sizeToScreen()
     if (m_controller.columnCount() > 0) {
         // Room for a dozen rows, or as many as the file has, when the screen has it.
         const int rows = std::min(m_rows->rowCount(), 12);
-        const int wanted = m_table->horizontalHeader()->sizeHint().height() + rows * m_table->verticalHeader()->defaultSectionSize()
-            + 2 * m_table->frameWidth() + m_table->horizontalScrollBar()->sizeHint().height();
+        const int wanted = m_table->horizontalHeader()->sizeHint().height()
+            + rows * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth()
+            + m_table->horizontalScrollBar()->sizeHint().height();
         size.setHeight(size.height() + std::max(0, wanted - m_table->sizeHint().height()));
         const int whole = m_table->horizontalHeader()->length() + 2 * m_table->frameWidth()
             + m_table->verticalScrollBar()->sizeHint().width();

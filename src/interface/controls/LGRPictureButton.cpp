@@ -21,17 +21,48 @@ QSize LGRPictureButton::minimumSizeHint() const
     initStyleOption(&option);
     const QStyle* kit = style();
     int width = fontMetrics().horizontalAdvance(text())
-        + 2 * (kit->pixelMetric(QStyle::PM_ButtonMargin, &option, this)
-            + kit->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this));
+        + 2
+            * (kit->pixelMetric(QStyle::PM_ButtonMargin, &option, this)
+                + kit->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this));
     if (menu())
         width += kit->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
     const QSize preferred = QPushButton::minimumSizeHint();
     return QSize(std::min(width, preferred.width()), preferred.height());
 }
 
-bool LGRPictureButton::showsTitleOnly() const
+bool LGRPictureButton::tooNarrowForPicture() const
 {
     return !icon().isNull() && width() < sizeHint().width();
+}
+
+bool LGRPictureButton::showsTitleOnly() const
+{
+    if (icon().isNull())
+        return false;
+    if (!m_bar)
+        return tooNarrowForPicture();
+    return std::any_of(m_bar->cbegin(), m_bar->cend(), [](const QPointer<LGRPictureButton>& button) {
+        return button && !button->isHidden() && button->tooNarrowForPicture();
+    });
+}
+
+void LGRPictureButton::showPicturesTogether(const QList<LGRPictureButton*>& bar)
+{
+    auto shared = std::make_shared<QList<QPointer<LGRPictureButton>>>();
+    for (LGRPictureButton* button : bar)
+        shared->append(button);
+    for (LGRPictureButton* button : bar)
+        button->m_bar = shared;
+}
+
+void LGRPictureButton::resizeEvent(QResizeEvent* event)
+{
+    QPushButton::resizeEvent(event);
+    // A button of the bar narrowed below its picture (or widened back) changes what every button of it shows.
+    if (m_bar)
+        for (const QPointer<LGRPictureButton>& button : *m_bar)
+            if (button && button != this)
+                button->update();
 }
 
 void LGRPictureButton::paintEvent(QPaintEvent* event)

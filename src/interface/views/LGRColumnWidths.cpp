@@ -49,6 +49,11 @@ public:
         // The columns' needs are kept as the rows change; they are read here, never the rows.
         kept = LGRColumnNeeds::keep(view, header, { this->rule.holds, this->rule.samples });
         header->setStretchLastSection(false);
+        // Where the list must scroll sideways, its figures stay whole at its right edge (in a list that holds them).
+        if (auto* kitHeader = qobject_cast<VELMNSTableHeaderView*>(header))
+            kitHeader->setHeldColumns([holds = this->rule.holds](int column) {
+                return holds && holds(column) == LGRColumnWidths::Holds::figure;
+            });
         // A name narrowed below its text shows an ellipsis in its title rather than the title cut at its edges.
         header->setTextElideMode(Qt::ElideRight);
         for (QTimer* timer : { &measuring, &laying }) {
@@ -64,7 +69,7 @@ public:
         view->viewport()->installEventFilter(this);
         view->installEventFilter(this);
         header->viewport()->installEventFilter(this);
-        connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        connect(header, &QHeaderView::sectionResized, this, [this](int column, int old, int size) {
             if (adjusting)
                 return;
             // A column hidden gives its room to the others at once.
@@ -72,8 +77,14 @@ public:
                 laying.start();
                 return;
             }
-            // A column the person sized stands as given; any other change is the rule's to mend, unless the list
-            // gives its columns the person's widths itself.
+            // The edge the hand holds follows it: the columns on its left stand where they are and the names on its
+            // right give or take the difference. Nothing is laid out anew while the hand holds the edge.
+            if (holding && old > 0) {
+                followHand(column, old, size - old);
+                return;
+            }
+            // A column the person sized (a double-click on its edge) stands as given; any other change is the rule's
+            // to mend, unless the list gives its columns the person's widths itself.
             if (pressed || this->rule.programWidthsAreGiven)
                 person.insert(column, size);
             if (pressed) {
@@ -202,12 +213,16 @@ protected:
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            if (watched == header->viewport())
+            if (watched == header->viewport()) {
                 pressed = true;
+                holding = event->type() == QEvent::MouseButtonPress;
+            }
             break;
         case QEvent::MouseButtonRelease:
             if (watched == header->viewport()) {
                 pressed = false;
+                holding = false;
+                forgetUnmovedColumns();
                 keepGivenNameWidths();
             }
             break;
@@ -223,11 +238,78 @@ private:
         return rule.holds ? rule.holds(column) : LGRColumnWidths::Holds::other;
     }
 
+    // A column's right edge moved by the hand `by` pixels: the names right of the edge give way (the nearest first,
+    // down to their first letters) or take the room it gives up (the nearest), so that the columns left of the edge
+    // stand and the figures stay where they are. Where the names on its right can give no more, the edge of a list
+    // whose widths another decides stops there, unless the list scrolls sideways already: then it scrolls further.
+    void followHand(int column, int old, int by)
+    {
+        const bool scrolled = header->length() - by > view->viewport()->width();
+        QList<int> right;
+        for (int visual = header->visualIndex(column) + 1; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            const LGRColumnWidths::Holds kind = holds(logical);
+            if (!header->isSectionHidden(logical)
+                && (kind == LGRColumnWidths::Holds::name || kind == LGRColumnWidths::Holds::rest))
+                right.append(logical);
+        }
+        adjusting = true;
+        // The names that give way are the list's to lay out again once the hand lets go; only the column held is
+        // the person's.
+        const auto giveTo = [this](int logical, int width) { header->resizeSection(logical, width); };
+        if (by > 0) {
+            int wanted = by;
+            // As far as the list lays its names out once the hand lets go: a list whose widths another decides
+            // brings its names down to their first letters, its own to the width they keep.
+            const int floor = decider ? firstLettersWidth() : readableWidth();
+            for (const int logical : std::as_const(right)) {
+                const int gives = std::min(wanted, std::max(0, header->sectionSize(logical) - floor));
+                if (gives > 0)
+                    giveTo(logical, header->sectionSize(logical) - gives);
+                wanted -= gives;
+                if (wanted == 0)
+                    break;
+            }
+            // A list laid out on its own lets the row grow: once let go, the names give way to the person's width
+            // or the list scrolls sideways, as for any width the person gives.
+            if (wanted > 0 && !scrolled && decider)
+                header->resizeSection(column, header->sectionSize(column) - wanted);
+        } else if (by < 0 && !right.isEmpty()) {
+            giveTo(right.first(), header->sectionSize(right.first()) - by);
+        }
+        adjusting = false;
+        // What the column was before the hand took it, to go back to where the hand leaves it as it was.
+        if (!heldFrom.contains(column))
+            heldFrom.insert(column, { old, person.value(column, -1), firm.contains(column) });
+        person.insert(column, header->sectionSize(column));
+        firm.insert(column);
+        draggedNow.insert(column);
+    }
+
+    // A column the hand let go at the width it took it at is as it was: the person sized nothing.
+    void forgetUnmovedColumns()
+    {
+        for (auto it = heldFrom.cbegin(); it != heldFrom.cend(); ++it) {
+            if (header->sectionSize(it.key()) != it->width)
+                continue;
+            draggedNow.remove(it.key());
+            if (it->person > 0)
+                person.insert(it.key(), it->person);
+            else
+                person.remove(it.key());
+            if (!it->firm)
+                firm.remove(it.key());
+        }
+        heldFrom.clear();
+    }
+
     // A name the hand dragged past its stop (the others at their first letters, the figures in view) is as wide as
     // the list gave it, not as far as the hand went: it is that width from now on, on any screen.
     void keepGivenNameWidths()
     {
         const QSet<int> dragged = std::exchange(draggedNow, {});
+        if (!dragged.isEmpty() && !decider)
+            laying.start();
         if (!decider || dragged.isEmpty() || !header)
             return;
         decider();
@@ -256,6 +338,16 @@ private:
             shownNeeds.insert(column, need.widest);
             needs.insert(column, std::max(need.widest, need.samples));
         }
+    }
+
+    // An ellipsis after a name's first two letters, as a selected row draws it: the least a name of a list whose
+    // widths another decides gives way to.
+    int firstLettersWidth() const
+    {
+        QFont bold = view->font();
+        bold.setBold(true);
+        return std::max(header->minimumSectionSize(),
+            QFontMetrics(bold).horizontalAdvance(QStringLiteral("nn") + QChar(0x2026)) + cellMargins);
     }
 
     // The least a name gives way to: a few letters.
@@ -392,8 +484,7 @@ private:
                     loose.append(n);
             if (!givenRest && !loose.isEmpty())
                 for (qsizetype i = 0; i < loose.size(); ++i)
-                    widths[loose.at(i)]
-                        += left / static_cast<int>(loose.size()) + (i < left % loose.size() ? 1 : 0);
+                    widths[loose.at(i)] += left / static_cast<int>(loose.size()) + (i < left % loose.size() ? 1 : 0);
         } else {
             const QList<int> shares = giveWay(names, extras, room - least);
             for (qsizetype n = 0; n < names.size(); ++n)
@@ -418,8 +509,7 @@ private:
 
     // Shares the room above the names' least widths: the names the person did not size give way first, the widest
     // brought down first; then those the person sized, likewise; below their least widths the list scrolls sideways.
-    template <typename Names>
-    static QList<int> giveWay(const Names& names, const QList<int>& extras, int budget)
+    template <typename Names> static QList<int> giveWay(const Names& names, const QList<int>& extras, int budget)
     {
         budget = std::max(0, budget);
         QList<int> loose, held;
@@ -437,7 +527,6 @@ private:
         }
         return LGRColumnWidths::capWidest(held, budget);
     }
-
 
     // Room for the columns at their least, as much of it as the screen has.
     void askWindow(int columns)
@@ -477,6 +566,14 @@ private:
     std::function<void()> decider;
     bool adjusting = false;
     bool pressed = false;
+    // The hand holds an edge (pressed, not a double-click).
+    bool holding = false;
+    struct Before {
+        int width;
+        int person;
+        bool firm;
+    };
+    QHash<int, Before> heldFrom;
 };
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
@@ -13,6 +15,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace VELMNSTableColumnAdditions {
 
@@ -156,6 +159,145 @@ VELMNSTableHeaderView::VELMNSTableHeaderView(QWidget* parent)
     setSectionsClickable(true);
     setSectionsMovable(true);
     setTextElideMode(Qt::ElideRight);
+    // A column resized or moved changes where the held titles show: the whole header is drawn again.
+    const auto redraw = [this] {
+        if (holds)
+            viewport()->update();
+    };
+    connect(this, &QHeaderView::sectionResized, this, redraw);
+    connect(this, &QHeaderView::sectionMoved, this, redraw);
+}
+
+void VELMNSTableHeaderView::setHeldColumns(std::function<bool(int)> heldColumn)
+{
+    held = std::move(heldColumn);
+    viewport()->update();
+}
+
+void VELMNSTableHeaderView::setHoldsColumns(bool holdsColumns)
+{
+    holds = holdsColumns;
+    viewport()->update();
+}
+
+QList<int> VELMNSTableHeaderView::heldColumns() const
+{
+    QList<int> run;
+    if (!holds || !held || orientation() != Qt::Horizontal || isRightToLeft())
+        return run;
+    int width = 0;
+    for (int visual = count() - 1; visual >= 0; --visual) {
+        const int logical = logicalIndex(visual);
+        if (isSectionHidden(logical))
+            continue;
+        if (!held(logical))
+            break;
+        run.prepend(logical);
+        width += sectionSize(logical);
+    }
+    // Figures that take the list's whole width leave nothing to scroll beneath them: they scroll with the rest.
+    if (width >= viewport()->width())
+        run.clear();
+    return run;
+}
+
+int VELMNSTableHeaderView::heldShift() const
+{
+    const QList<int> run = heldColumns();
+    if (run.isEmpty())
+        return 0;
+    int width = 0;
+    for (const int logical : run)
+        width += sectionSize(logical);
+    const int place = sectionViewportPosition(run.first());
+    const int edge = viewport()->width() - width;
+    // Held only where they would reach past the right edge; where the row is shorter than the list they stay put.
+    return place > edge ? edge - place : 0;
+}
+
+bool VELMNSTableHeaderView::isHeldColumn(int logical) const
+{
+    return heldColumns().contains(logical);
+}
+
+std::pair<int, int> VELMNSTableHeaderView::heldStrip() const
+{
+    const int shift = heldShift();
+    if (shift == 0)
+        return { 0, 0 };
+    int width = 0;
+    for (const int logical : heldColumns())
+        width += sectionSize(logical);
+    return { viewport()->width() - width, width };
+}
+
+void VELMNSTableHeaderView::paintEvent(QPaintEvent* event)
+{
+    QHeaderView::paintEvent(event);
+    const int shift = heldShift();
+    if (shift == 0)
+        return;
+    // The held titles over the titles scrolled beneath them, each at its column's held place.
+    QPainter painter(viewport());
+    for (const int logical : heldColumns()) {
+        const QRect rect(sectionViewportPosition(logical) + shift, 0, sectionSize(logical), viewport()->height());
+        if (!event->rect().intersects(rect))
+            continue;
+        painter.save();
+        painter.setClipRect(rect);
+        paintSection(&painter, rect, logical);
+        painter.restore();
+    }
+}
+
+bool VELMNSTableHeaderView::isOverHeld(const QMouseEvent* event) const
+{
+    const auto [left, width] = heldStrip();
+    const int x = event->position().toPoint().x();
+    return width > 0 && x >= left && x < left + width;
+}
+
+QMouseEvent VELMNSTableHeaderView::toHeldPlace(const QMouseEvent* event) const
+{
+    const QPointF moved = event->position() - QPointF(heldShift(), 0);
+    return QMouseEvent(event->type(), moved, event->scenePosition(), event->globalPosition(), event->button(),
+        event->buttons(), event->modifiers(), event->pointingDevice());
+}
+
+void VELMNSTableHeaderView::mousePressEvent(QMouseEvent* event)
+{
+    pressedOnHeld = isOverHeld(event);
+    if (!pressedOnHeld) {
+        QHeaderView::mousePressEvent(event);
+        return;
+    }
+    QMouseEvent placed = toHeldPlace(event);
+    QHeaderView::mousePressEvent(&placed);
+    event->setAccepted(placed.isAccepted());
+}
+
+void VELMNSTableHeaderView::mouseMoveEvent(QMouseEvent* event)
+{
+    const bool onHeld = event->buttons() != Qt::NoButton ? pressedOnHeld : isOverHeld(event);
+    if (!onHeld) {
+        QHeaderView::mouseMoveEvent(event);
+        return;
+    }
+    QMouseEvent placed = toHeldPlace(event);
+    QHeaderView::mouseMoveEvent(&placed);
+    event->setAccepted(placed.isAccepted());
+}
+
+void VELMNSTableHeaderView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool onHeld = std::exchange(pressedOnHeld, false);
+    if (!onHeld) {
+        QHeaderView::mouseReleaseEvent(event);
+        return;
+    }
+    QMouseEvent placed = toHeldPlace(event);
+    QHeaderView::mouseReleaseEvent(&placed);
+    event->setAccepted(placed.isAccepted());
 }
 
 void VELMNSTableHeaderView::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const
@@ -195,6 +337,15 @@ int VELMNSTableHeaderView::columnAtDivider(int x) const
 
 void VELMNSTableHeaderView::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (!placingHeld && isOverHeld(event)) {
+        QMouseEvent placed = toHeldPlace(event);
+        pressedOnHeld = true;
+        placingHeld = true;
+        mouseDoubleClickEvent(&placed);
+        placingHeld = false;
+        event->setAccepted(placed.isAccepted());
+        return;
+    }
     auto* view = qobject_cast<QAbstractItemView*>(parentWidget());
     if (view && !view->isEnabled())
         return;
@@ -214,7 +365,8 @@ void VELMNSTableHeaderView::mouseDoubleClickEvent(QMouseEvent* event)
     const int newWidth = sectionSize(column);
     const int last = logicalIndex(count() - 1);
     if (autoresizingStyle == LastColumnOnlyAutoresizingStyle && column != last) {
-        const int lastWidth = std::clamp(sectionSize(last) + (oldWidth - newWidth), minimumSectionSize(), maximumSectionSize());
+        const int lastWidth
+            = std::clamp(sectionSize(last) + (oldWidth - newWidth), minimumSectionSize(), maximumSectionSize());
         resizeSection(last, lastWidth);
         Q_EMIT columnResizeEnded(last);
     }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QHeaderView>
+#include <QList>
 #include <QStyleOptionViewItem>
+
+#include <functional>
 
 class QAbstractItemView;
 
@@ -51,11 +54,30 @@ public:
     int heldHeight() const;
     QSize sizeHint() const override;
 
+    // The columns a list holds at its right edge where it must scroll sideways (its figures): those of them at the
+    // right end of the shown columns stay whole at the list's right edge while the others scroll beneath them. Only
+    // a list that draws its cells there too asks it of its header (setHoldsColumns).
+    void setHeldColumns(std::function<bool(int logicalIndex)> held);
+    void setHoldsColumns(bool holds);
+    // The held columns, left to right: the run of held columns at the right end of the shown ones; none where the
+    // list does not hold columns or they would take its whole width.
+    QList<int> heldColumns() const;
+    // How far the held columns are drawn from their places in the scrolled row (negative: to the left); 0 where they
+    // show whole where they are.
+    int heldShift() const;
+    bool isHeldColumn(int logicalIndex) const;
+    // Where the held columns show, left edge and width in viewport coordinates; empty where they are not moved.
+    std::pair<int, int> heldStrip() const;
+
 Q_SIGNALS:
     // A column's width was set by the kit (its data width), as a user's drag would end.
     void columnResizeEnded(int logicalIndex);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
     void changeEvent(QEvent* event) override;
@@ -66,4 +88,14 @@ private:
     void holdHeight();
 
     int fixedHeight = 0;
+
+    // The event as the header would have it at the place of what shows under the pointer: a press on a held title
+    // (and the drag it starts) acts on that title.
+    bool pressedOnHeld = false;
+    bool placingHeld = false;
+    bool isOverHeld(const QMouseEvent* event) const;
+    QMouseEvent toHeldPlace(const QMouseEvent* event) const;
+
+    std::function<bool(int)> held;
+    bool holds = false;
 };

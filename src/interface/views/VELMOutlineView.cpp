@@ -1,7 +1,9 @@
 #include "interface/views/VELMOutlineView.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 #include <utility>
 
@@ -18,7 +20,10 @@ uint32_t& outlineClassHighlightStyle()
 VELMOutlineView::VELMOutlineView(QWidget* parent)
     : VELMListView<QTreeView>(parent)
 {
-    setHeader(new VELMNSTableHeaderView(this));
+    auto* kitHeader = new VELMNSTableHeaderView(this);
+    setHeader(kitHeader);
+    // The list draws the held columns at its right edge (drawHeldColumns), so its header may hold their titles there.
+    kitHeader->setHoldsColumns(true);
     header()->setStretchLastSection(true);
     setItemDelegate(new VELMListItemDelegate(this));
     setHighlightStyle(outlineClassHighlightStyle());
@@ -28,7 +33,8 @@ VELMOutlineView::VELMOutlineView(QWidget* parent)
         if (dragOver)
             autoExpanded.append(QPersistentModelIndex(index));
     });
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setEditTriggers(
+        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     // The disabled look: grey text on a light grey ground. Enabling again shows the colours the view had, and the
     // scroll bars, children of the view, follow its state (one disabled on its own stays disabled).
     QPalette colours = palette();
@@ -57,7 +63,8 @@ bool VELMOutlineView::isAltDisclosurePress(const QMouseEvent* event) const
         return false;
     const QPoint position = event->position().toPoint();
     const QModelIndex index = indexAt(position);
-    return index.isValid() && isInDisclosureZone(position) && VELMListViewSupport::rowHasSelection(selectionModel(), index.row(), index.parent());
+    return index.isValid() && isInDisclosureZone(position)
+        && VELMListViewSupport::rowHasSelection(selectionModel(), index.row(), index.parent());
 }
 
 void VELMOutlineView::mousePressEvent(QMouseEvent* event)
@@ -198,15 +205,17 @@ void VELMOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
     if (hooks)
         hooks->outlineViewWillDrawItemInRect(const_cast<VELMOutlineView*>(this), index, option.rect);
     QStyleOptionViewItem row = option;
-    const bool selected = selectionModel() && VELMListViewSupport::rowHasSelection(selectionModel(), index.row(), index.parent());
+    const bool selected
+        = selectionModel() && VELMListViewSupport::rowHasSelection(selectionModel(), index.row(), index.parent());
     if (highlights && (style & VELMHighlightKitSelection)) {
         if (selected) {
             const int indent = selectionIndentOfIndex(index);
-            const int width = std::min(viewport()->width(), header()->length() - header()->offset());
-            const QRectF band(option.rect.x() + indent, option.rect.y(), width - indent - option.rect.x(), option.rect.height());
+            const int width = std::min(rowPaintRight(), header()->length() - header()->offset());
+            const QRectF band(
+                option.rect.x() + indent, option.rect.y(), width - indent - option.rect.x(), option.rect.height());
             const std::optional<QImage> custom = customHighlightImageForRow(rowOfIndex(index));
-            VELMListViewSupport::drawSelection(*painter, band, style, VELMListViewSupport::selectionShouldDrawActive(this),
-                custom ? &*custom : nullptr);
+            VELMListViewSupport::drawSelection(*painter, band, style,
+                VELMListViewSupport::selectionShouldDrawActive(this), custom ? &*custom : nullptr);
         }
         // The kit drew the selection: the row and its branch draw none of their own, and a selected row's stripe
         // (every other row's ground) must not cover the band it lies on.
@@ -248,12 +257,120 @@ void VELMOutlineView::drawBranches(QPainter* painter, const QRect& rect, const Q
     painter->drawImage(QPointF(x, y), *image);
 }
 
+int VELMOutlineView::heldShift() const
+{
+    const auto* kitHeader = qobject_cast<const VELMNSTableHeaderView*>(header());
+    return kitHeader ? kitHeader->heldShift() : 0;
+}
+
+std::pair<int, int> VELMOutlineView::heldStrip() const
+{
+    const auto* kitHeader = qobject_cast<const VELMNSTableHeaderView*>(header());
+    return kitHeader ? kitHeader->heldStrip() : std::pair(0, 0);
+}
+
+int VELMOutlineView::rowPaintRight() const
+{
+    return drawingHeld ? std::max(viewport()->width(), header()->length() - header()->offset()) : viewport()->width();
+}
+
+QRect VELMOutlineView::visualRect(const QModelIndex& index) const
+{
+    const QRect rect = QTreeView::visualRect(index);
+    const int shift = heldShift();
+    if (shift == 0 || !rect.isValid() || !index.isValid())
+        return rect;
+    const auto* kitHeader = static_cast<const VELMNSTableHeaderView*>(header());
+    return kitHeader->isHeldColumn(index.column()) ? rect.translated(shift, 0) : rect;
+}
+
+QModelIndex VELMOutlineView::indexAt(const QPoint& point) const
+{
+    const auto [left, width] = heldStrip();
+    if (width > 0 && point.x() >= left && point.x() < left + width)
+        return QTreeView::indexAt(point - QPoint(heldShift(), 0));
+    return QTreeView::indexAt(point);
+}
+
+void VELMOutlineView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const auto* kitHeader = qobject_cast<const VELMNSTableHeaderView*>(header());
+    if (!index.isValid() || !kitHeader || !kitHeader->isHeldColumn(index.column())) {
+        QTreeView::scrollTo(index, hint);
+        return;
+    }
+    const int sideways = horizontalScrollBar()->value();
+    QTreeView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(sideways);
+}
+
+void VELMOutlineView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    // Scrolled sideways, the held columns stay where they were while the pixels (and the editors on them) moved:
+    // they are drawn again, and an editor of a held cell goes back over it.
+    const auto* kitHeader = qobject_cast<const VELMNSTableHeaderView*>(header());
+    if (dx != 0 && kitHeader && !kitHeader->heldColumns().isEmpty()) {
+        viewport()->update();
+        header()->viewport()->update();
+        updateEditorGeometries();
+    }
+}
+
+QRegion VELMOutlineView::visualRegionForSelection(const QItemSelection& selection) const
+{
+    QRegion region = QTreeView::visualRegionForSelection(selection);
+    const auto [left, width] = heldStrip();
+    if (width <= 0)
+        return region;
+    // The rows' held cells show at the right edge: the strip's piece of each changed row is drawn again too.
+    QRegion strip;
+    for (const QRect& rect : region)
+        strip += QRect(left, rect.top(), width, rect.height());
+    return region + strip;
+}
+
+void VELMOutlineView::drawHeldColumns(const QRegion& region)
+{
+    const auto [left, width] = heldStrip();
+    if (width <= 0)
+        return;
+    const QRegion area = region & QRect(left, 0, width, viewport()->height());
+    if (area.isEmpty())
+        return;
+    // The rows drawn again where the held columns lie in the scrolled row, moved into the strip and cut to it: they
+    // look as they would with the list scrolled to its end.
+    const int shift = heldShift();
+    QPainter painter(viewport());
+    painter.setClipRegion(area);
+    painter.translate(shift, 0);
+    drawingHeld = true;
+    drawTree(&painter, QRegion(area.boundingRect().translated(-shift, 0)));
+    drawingHeld = false;
+    // A line between the columns scrolled beneath and the held ones.
+    painter.resetTransform();
+    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+    painter.drawLine(left, area.boundingRect().top(), left, area.boundingRect().bottom());
+}
+
 void VELMOutlineView::paintEvent(QPaintEvent* event)
 {
     if (drawingDisabled)
         return;
     willDrawRect(event->rect());
-    paintWithoutDropIndicator(event);
+    // Where the figures are held at the right edge, the rows are drawn left of them only (no cell beneath them is
+    // drawn to be covered), then the held figures over their strip.
+    const auto [heldLeft, heldWidth] = heldStrip();
+    if (heldWidth > 0) {
+        const QRect beside = event->region().boundingRect() & QRect(0, 0, heldLeft, viewport()->height());
+        if (!beside.isEmpty()) {
+            QPaintEvent besideHeld(beside);
+            paintWithoutDropIndicator(&besideHeld);
+        }
+        drawHeldColumns(event->region());
+    } else {
+        paintWithoutDropIndicator(event);
+    }
     QPainter painter(viewport());
     if (model() && model()->rowCount(rootIndex()) == 0)
         drawEmptyText(painter);
@@ -289,7 +406,8 @@ void VELMOutlineView::saveDefaultTableColumns()
     defaults.clear();
     for (int visual = 0; visual < header()->count(); ++visual) {
         const int logical = header()->logicalIndex(visual);
-        defaults.push_back(SavedColumn { logical, header()->sectionSize(logical), !header()->isSectionHidden(logical) });
+        defaults.push_back(
+            SavedColumn { logical, header()->sectionSize(logical), !header()->isSectionHidden(logical) });
     }
 }
 

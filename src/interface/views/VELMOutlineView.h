@@ -7,9 +7,10 @@
 
 #include <optional>
 
-// The kit's tree list: the table view's editing navigation, hooks, key notification ("VELMOutlineViewKeyDownNotification"),
-// smooth paging, empty text and selection drawing, for the visible rows of a tree; plus batch expand and collapse
-// that keep the selection, default columns saved and restored, and copy that indents each row by its level.
+// The kit's tree list: the table view's editing navigation, hooks, key notification
+// ("VELMOutlineViewKeyDownNotification"), smooth paging, empty text and selection drawing, for the visible rows of a
+// tree; plus batch expand and collapse that keep the selection, default columns saved and restored, and copy that
+// indents each row by its level.
 class VELMOutlineView : public VELMListView<QTreeView> {
     Q_OBJECT
 public:
@@ -72,6 +73,14 @@ public:
     int listRowOfIndex(const QModelIndex& index) const override;
     int levelOfIndex(const QModelIndex& index) const override;
 
+    // Where the list scrolls sideways, the figure columns its header holds (VELMNSTableHeaderView::heldColumns) are
+    // drawn, hit, edited and told to a screen reader at the list's right edge, the other columns scrolling beneath
+    // them: a figure is never shown in part.
+    QRect visualRect(const QModelIndex& index) const override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    // A held column is in view at every sideways place: reaching one of its cells scrolls the rows alone.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 Q_SIGNALS:
     void userDidChangeSelection();
 
@@ -85,6 +94,12 @@ protected:
     virtual std::optional<QImage> customHighlightImageForRow(int row) const;
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    // While the held columns are drawn at the right edge, the rows are drawn where those columns lie in the scrolled
+    // row (past the list's right edge, moved into view by the painter): a row's drawing reaches this far right.
+    int rowPaintRight() const;
+    bool drawingHeldColumns() const { return drawingHeld; }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -112,4 +127,9 @@ private:
     // An Alt-press on the triangle of a selected row: the release expands or collapses every selected row.
     bool isAltDisclosurePress(const QMouseEvent* event) const;
     std::vector<SavedColumn> defaults;
+    // The held columns' shift (0: none held) and their strip in viewport coordinates.
+    int heldShift() const;
+    std::pair<int, int> heldStrip() const;
+    void drawHeldColumns(const QRegion& region);
+    bool drawingHeld = false;
 };

@@ -250,3 +250,44 @@ TEST(TextImportOptionsWindowTest, TextNotReadInItsEncodingShowsOnceItIsChosen)
 }
 
 } // namespace
+
+// On a netbook's screen (1024 x 600) with large letters, the window is no wider than the screen: its choices stand one
+// above the other, and each choice the keys reach comes whole into view, the window's buttons on it.
+TEST(TextImportOptionsWindowTest, TheWindowFitsANetbooksScreenWithEveryChoiceInReach)
+{
+    QTemporaryDir dir;
+    const QByteArray csv = "Date,Payee,Amount\n1/1/2020,City Apartments,-1200.00\n1/2/2020,Corner Grocer,-54.20\n";
+    LGRAccount account;
+    ShownWindow shown(account, writeFile(dir, QStringLiteral("small.csv"), csv));
+    ASSERT_TRUE(shown.window);
+    LGRTextImportOptionsWindow& window = *shown.window;
+    QFont large = window.font();
+    large.setPointSizeF(large.pointSizeF() * 1.8);
+    window.setFont(large);
+    QApplication::processEvents();
+    const QSize netbook(1024 - 16, 600 - 48);
+    EXPECT_LE(window.minimumSizeHint().width(), netbook.width()) << "the window's least width";
+    EXPECT_LE(window.minimumSizeHint().height(), netbook.height()) << "the window's least height";
+    window.resize(window.minimumSizeHint().expandedTo(QSize(netbook.width(), 0)).boundedTo(netbook));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QApplication::processEvents();
+    for (const QDialogButtonBox::StandardButton which : { QDialogButtonBox::Ok, QDialogButtonBox::Cancel }) {
+        const QPushButton* button = window.findChild<QDialogButtonBox*>()->button(which);
+        EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString();
+    }
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_TRUE(first);
+    for (int step = 0; step < 60; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget* reached = QApplication::focusWidget();
+        if (reached == first)
+            break;
+        if (window.previewTable()->isAncestorOf(reached) || reached == window.previewTable())
+            continue;
+        EXPECT_EQ(reached->visibleRegion().boundingRect(), reached->rect())
+            << reached->metaObject()->className() << " " << reached->accessibleName().toStdString() << " at Tab "
+            << step;
+    }
+}

@@ -261,14 +261,25 @@ TEST(ColumnSharing, ThePersonsWidthIsKept)
     list.settle();
     EXPECT_EQ(list.width(toFrom), dragged);
 
+    // A name dragged wider takes the room of the names on its right: the edge held is the edge under the hand, the
+    // columns on its left stand and the figures keep theirs.
+    const int amount_ = list.width(amount), balance_ = list.width(balance);
+    const int date_ = list.width(date), toFrom_ = list.width(toFrom), category_ = list.width(category);
+    drag(toFrom, 50);
+    EXPECT_EQ(list.width(date), date_) << "the column left of the edge";
+    EXPECT_EQ(list.width(toFrom), toFrom_ + 50) << "the edge under the hand";
+    EXPECT_EQ(list.width(category), category_);
+    EXPECT_EQ(list.width(amount), amount_);
+    EXPECT_EQ(list.width(balance), balance_);
+    EXPECT_EQ(list.total(), list.table.viewport()->width());
+
     // In a list too narrow for its names whole, a name dragged wider takes the room of the other names; the figures
     // keep theirs.
-    const int amount_ = list.width(amount), balance_ = list.width(balance);
-    const int whole = list.width(date) + dragged + list.room("Income:Salary") + amount_ + balance_ + readable;
+    const int whole = list.width(date) + list.width(toFrom) + list.room("Income:Salary") + amount_ + balance_ + readable;
     list.resize(whole - 60);
-    const int category_ = list.width(category);
+    const int categoryFull = list.width(category);
     drag(category, 50);
-    EXPECT_GT(list.width(category), category_) << "the drag in a full list";
+    EXPECT_GT(list.width(category), categoryFull) << "the drag in a full list";
     EXPECT_EQ(list.width(amount), amount_);
     EXPECT_EQ(list.width(balance), balance_);
     EXPECT_LE(list.total(), list.table.viewport()->width()) << "the figures pushed out of the list";
