@@ -177,6 +177,113 @@ INSTANTIATE_TEST_SUITE_P(DayOrders, DateElementsJourney,
         TabbedElements { "en_US.UTF-8", { "11", "20", "2026" } }),
     elementsLocaleName);
 
+namespace {
+
+struct RetypedDate {
+    const char* locale;
+    const char* keys; // '<' Shift+Tab, '>' Tab, digits and separators as typed
+    qint64 stored;
+};
+
+class DateShiftTabJourney : public ::testing::TestWithParam<RetypedDate> { };
+
+std::string retypedName(const ::testing::TestParamInfo<RetypedDate>& info)
+{
+    const std::string name = info.param.locale;
+    return name.substr(0, name.find('.')) + "_" + std::to_string(info.index);
+}
+
+} // namespace
+
+// Shift+Tab goes back to the element before the one the caret is in. After a day or month of two digits the caret is in
+// the next element, so Shift+Tab comes back to the one just typed, and a slip is typed again: once "05" Shift+Tab "06"
+// Tab "11" Tab "26" under en_GB went one element too far and stored 11 February 2006, and "20" Shift+Tab left the date
+// for the Type pop-up.
+TEST_P(DateShiftTabJourney, ShiftTabComesBackToTheElementJustTyped)
+{
+    const RetypedDate date = GetParam();
+    Journey j;
+    Launch launch;
+    launch.environment = regionEnvironment(j, QString::fromLatin1(date.locale), { QString::fromLatin1(date.locale) });
+    j.session(
+        [&] {
+            makeDocument(j, "Dates", "Current");
+            j.menu({ "Entry", "New Debit..." });
+            j.waitForWindow("Debit");
+            for (const char key : std::string(date.keys)) {
+                if (key == '<' || key == '>')
+                    j.press(Qt::Key_Tab, key == '<' ? Qt::ShiftModifier : Qt::NoModifier);
+                else
+                    j.type(QString(QLatin1Char(key)));
+                EXPECT_TRUE(dateFieldHasFocus(j)) << "after " << key;
+            }
+            j.press(Qt::Key_Tab);
+            EXPECT_FALSE(dateFieldHasFocus(j)) << "Tab stayed in the date after its year";
+            j.type("12");
+            j.field("To:");
+            j.type("Baker");
+            j.button("OK");
+        },
+        launch);
+    EXPECT_EQ(j.db().value("SELECT date FROM entries WHERE toFrom = 'Baker'").toLongLong(), date.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(DayOrders, DateShiftTabJourney,
+    ::testing::Values(RetypedDate { "en_GB.UTF-8", "05<06>11>26", 20261106 },
+        RetypedDate { "en_GB.UTF-8", "20<21>11>2026", 20261121 },
+        RetypedDate { "en_US.UTF-8", "03<04>05>2026", 20260405 }),
+    retypedName);
+
+namespace {
+
+struct SeparatorShortcut {
+    const char* locale;
+    Qt::Key separator; // the region's date separator
+    const char* amount; // 2.06 with the region's decimal mark
+};
+
+class DateSeparatorShortcutJourney : public ::testing::TestWithParam<SeparatorShortcut> { };
+
+std::string separatorName(const ::testing::TestParamInfo<SeparatorShortcut>& info)
+{
+    const std::string name = info.param.locale;
+    return name.substr(0, name.find('.'));
+}
+
+} // namespace
+
+// Control with the region's date separator is a shortcut, and one nobody takes moves nothing: the keyboard stays in the
+// date, so the next Tab reaches the amount (once it left the date, the Tab skipped the amount and "2,06" was stored
+// as the payee of a 0.00 debit).
+TEST_P(DateSeparatorShortcutJourney, ControlWithTheSeparatorLeavesTheKeysInTheDate)
+{
+    const SeparatorShortcut shortcut = GetParam();
+    Journey j;
+    Launch launch;
+    launch.environment
+        = regionEnvironment(j, QString::fromLatin1(shortcut.locale), { QString::fromLatin1(shortcut.locale) });
+    j.session(
+        [&] {
+            makeDocument(j, "Dates", "Current");
+            j.menu({ "Entry", "New Debit..." });
+            j.waitForWindow("Debit");
+            j.press(shortcut.separator, Qt::ControlModifier);
+            EXPECT_TRUE(dateFieldHasFocus(j));
+            typeWithTabs(j, QStringLiteral("\t%1\tBakker").arg(QLatin1String(shortcut.amount)));
+            j.button("OK");
+        },
+        launch);
+    const auto rows = j.db().query("SELECT amount, toFrom FROM entries");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rows[0][0].toDouble(), -2.06);
+    EXPECT_EQ(rows[0][1].toString(), "Bakker");
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, DateSeparatorShortcutJourney,
+    ::testing::Values(SeparatorShortcut { "nl_NL.UTF-8", Qt::Key_Minus, "2,06" },
+        SeparatorShortcut { "de_CH.UTF-8", Qt::Key_Period, "2.06" }),
+    separatorName);
+
 // Ctrl++ is the register's key for a new deposit. Pressed again while the Deposit sheet is open it is a shortcut still,
 // never a step of the date the sheet offers: once it moved the date a month on without a word.
 TEST(DateShortcutJourney, ShortcutsInTheSheetLeaveTheDateAsItIs)

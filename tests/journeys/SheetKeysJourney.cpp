@@ -203,7 +203,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, RefusedDateJourney,
         // Tab after the day of a date being typed walks on to its year: the amount typed there is refused.
         RefusedDate { "AnAmountInTheYear", "en_US.UTF-8", "4/3\t12.34", "4/3/2025\t12.34\tCity Apartments", 20250403 },
         // A day the month lacks is no date (once the 30th of February was kept as the 28th).
-        RefusedDate { "ADayTheMonthLacks", "en_GB.UTF-8", "30/2/2026\t12.34\tCity Apartments", "28/2/2026", 20260228 }),
+        RefusedDate { "ADayTheMonthLacks", "en_GB.UTF-8", "30/2/2026\t12.34\tCity Apartments", "28/2/2026", 20260228 },
+        // A French keyboard with Caps Lock on gives "À&:&&:ÉÀÉ-" for "01/11/2026": keys that cannot begin a date, and
+        // the "-" after them is no step to the day before (once a debit was stored a day early without a word).
+        RefusedDate { "ACapsLockedFrenchTopRow", "fr_FR.UTF-8",
+            "\u00C0&:&&:\u00C9\u00C0\u00C9-\t12,34\tCity Apartments", "01/11/2026", 20261101 }),
     refusedDateName);
 
 // A schedule's sheet opens on the field whose cell was double-clicked, or where the preferences say; the Scheduled
@@ -378,4 +382,43 @@ TEST(SheetKeysJourney, CancelInTheReplacementKeepsWhatWasTyped)
     EXPECT_EQ(rows[0][0].toString(), "CORNER GROCER");
     EXPECT_EQ(j.db().value("SELECT toFrom FROM entries WHERE amount = -5").toString(), "Corner Grocer")
         << "Cancel changed no other spelling";
+}
+
+// Check # ticked by the mouse hands the keys to its number, the offered one selected: the number typed next replaces
+// it, and a Tab first goes on from the box to the number, never past it ("1001" once became the payee, or "11001" the
+// number).
+TEST(SheetKeysJourney, CheckNumberTickedByTheMouseTakesTheNumberTypedNext)
+{
+    struct Road {
+        const char* amount;
+        bool tabFirst;
+        const char* number;
+    };
+    const Road roads[] = { { "25.00", true, "1001" }, { "26.00", false, "1002" } };
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Checks", "Checking");
+        for (const Road& road : roads) {
+            SCOPED_TRACE(road.amount);
+            j.menu({ "Entry", "New Debit..." });
+            j.waitForWindow("Debit");
+            typeWithTabs(j, QStringLiteral("\t%1").arg(QLatin1String(road.amount)));
+            j.click("Check #:");
+            if (road.tabFirst)
+                j.press(Qt::Key_Tab);
+            j.type(QString::fromLatin1(road.number));
+            j.press(Qt::Key_Tab);
+            j.type("Baker");
+            j.button("OK");
+            waitForSheetToClose(j, "Debit");
+        }
+    });
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.amount);
+        const auto rows = j.db().query("SELECT checkNumber, toFrom FROM entries WHERE amount = ?",
+            { -QString::fromLatin1(road.amount).toDouble() });
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0][0].toLongLong(), QString::fromLatin1(road.number).toLongLong());
+        EXPECT_EQ(rows[0][1].toString(), "Baker");
+    }
 }

@@ -634,7 +634,7 @@ void LGRImportPreviewSheets::checkNumberButton(LGREntrySheet& sheet)
     }
     sheet.CheckNumber_Field->setEnabled(true);
     fillCheckNumber(sheet);
-    sheet.CheckNumber_Field->setFocus(Qt::OtherFocusReason);
+    sheet.focusCheckNumberFromItsBox();
 }
 
 void LGRImportPreviewSheets::typeButton(LGREntrySheet& sheet)

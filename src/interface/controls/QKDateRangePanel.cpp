@@ -16,8 +16,11 @@ QKDateRangePanel::QKDateRangePanel(const QDate& fromDate, const QDate& toDate, Q
     setWindowTitle(tr("Enter Date Range"));
     setFromDate(fromDate);
     setToDate(toDate);
-    fromObject->setShowsDatePickerButton(true);
-    toObject->setShowsDatePickerButton(true);
+    // Tab goes from date to date as a range is typed; each calendar opens with "c" in its date or by the mouse.
+    for (VELMTextDatePicker* field : { fromObject, toObject }) {
+        field->setShowsDatePickerButton(true);
+        field->datePickerButton()->setFocusPolicy(Qt::NoFocus);
+    }
     auto* fromLabel = new VELMChiseledTextField(tr("%1:").arg(tr("From")), this);
     auto* toLabel = new VELMChiseledTextField(tr("%1:").arg(tr("To")), this);
     auto* layout = new QGridLayout(this);

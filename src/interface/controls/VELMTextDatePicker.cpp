@@ -124,6 +124,22 @@ void VELMDatePicker::keyPressEvent(QKeyEvent* event)
     }
     if (field->handleShortcut(event))
         return;
+    if (printable) {
+        // Before a date is typed, as while it is, a key that cannot belong to one is refused in words, never dropped
+        // without a word: a French keyboard with Caps Lock gives "À&:" for "01/".
+        beginTyping();
+        typing->keys += text;
+        refuseTyping();
+        return;
+    }
+    const QString shortcutText = event->text();
+    if (VELMKeyText::isShortcut(event) && shortcutText.size() == 1 && shortcutText.at(0).isPrint()
+        && !shortcutText.at(0).isLetter()) {
+        // A shortcut nobody took moves nothing: the spin box would take Control with a separator as the separator and
+        // hand the keyboard to the next field.
+        event->ignore();
+        return;
+    }
     const QDate before = date();
     inKeyPress = true;
     QDateEdit::keyPressEvent(event);
@@ -136,16 +152,16 @@ bool VELMDatePicker::focusNextPrevChild(bool next)
 {
     // A date the person did not type into is a single stop for Tab; typed into, Tab walks its elements first.
     if (touched && !hasRefusedTyping()) {
-        int from = typing ? typing->current : currentSectionIndex();
+        const int from = typing ? typing->current : currentSectionIndex();
         if (typing && typing->endedByItself) {
             // Right after an element that ended by itself, the person's Tab ends that element, as a typed separator
-            // does: the typing already stands in the next one. Shift+Tab goes back from it to the one before.
+            // does: the typing already stands in the next one. Shift+Tab goes back from where the caret stands, to the
+            // element that ended ("05" Shift+Tab "06" types the day again).
             typing->endedByItself = false;
             typing->groupElement = -1;
             typing->groupRanOn = false;
             if (next)
                 return true;
-            --from;
         }
         const int to = from + (next ? 1 : -1);
         if (from >= 0 && to >= 0 && to < sectionCount()) {
@@ -377,15 +393,20 @@ void VELMDatePicker::showTypedKeys()
         lineEdit()->setCursorPosition(static_cast<int>(start));
 }
 
+void VELMDatePicker::beginTyping()
+{
+    if (typing)
+        return;
+    typing = Typing { QStringList(), QStringList(), std::max(0, currentSectionIndex()), date(), QString() };
+    for (int i = 0; i < sectionCount(); ++i) {
+        typing->elements.append(QString());
+        typing->kept.append(QString());
+    }
+}
+
 void VELMDatePicker::typeKey(const QString& key, KeyKind kind)
 {
-    if (!typing) {
-        typing = Typing { QStringList(), QStringList(), std::max(0, currentSectionIndex()), date(), QString() };
-        for (int i = 0; i < sectionCount(); ++i) {
-            typing->elements.append(QString());
-            typing->kept.append(QString());
-        }
-    }
+    beginTyping();
     typing->keys += key;
     typing->endedByItself = false;
     const bool last = typing->current + 1 >= sectionCount();

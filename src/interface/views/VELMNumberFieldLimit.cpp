@@ -3,13 +3,17 @@
 #include "interface/views/VELMKeyText.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QSpinBox>
 #include <QToolTip>
 #include <QValidator>
@@ -28,6 +32,10 @@ VELMNumberFieldLimit::VELMNumberFieldLimit(QWidget* field)
     , field(field)
 {
     field->installEventFilter(this);
+    // The field's menu (Paste) is made as a child of its text.
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(field))
+        if (auto* edit = box->findChild<QLineEdit*>())
+            edit->installEventFilter(this);
 }
 
 void VELMNumberFieldLimit::watch(QAbstractSpinBox* box)
@@ -47,21 +55,72 @@ QString VELMNumberFieldLimit::refusal(const QWidget* field)
     return field ? field->property(kRefusal).toString() : QString();
 }
 
+void VELMNumberFieldLimit::refuse(const QString& proposed)
+{
+    QApplication::beep();
+    setRefusal(refusalFor(proposed));
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), refusal(field), field);
+}
+
+void VELMNumberFieldLimit::watchMenu(QMenu* menu)
+{
+    // A Paste the field cannot take leaves its text as it was: the menu's Paste is said as the keys' is. The menu is
+    // whole once it is polished, before it shows.
+    const char* const watchedMenu = "VELMNumberFieldMenu";
+    if (menu->property(watchedMenu).toBool())
+        return;
+    menu->setProperty(watchedMenu, true);
+    // Paste is the item named so, or the one that shows the Paste keys beside its title.
+    const QString pasteKeys = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->objectName() == QLatin1String("edit-paste") || action->text().endsWith(pasteKeys))
+            paste = action;
+    auto* box = qobject_cast<QAbstractSpinBox*>(field);
+    auto* edit = box ? box->findChild<QLineEdit*>() : qobject_cast<QLineEdit*>(field);
+    if (!paste || !edit)
+        return;
+    // The field pastes only what it takes whole; what it cannot take is refused in words, as the keys are.
+    disconnect(paste, &QAction::triggered, edit, nullptr);
+    connect(paste, &QAction::triggered, this, [this, edit] {
+        QString proposed;
+        if (!takes(QGuiApplication::clipboard()->text(), &proposed)) {
+            refuse(proposed);
+            return;
+        }
+        setRefusal(QString());
+        edit->paste();
+    });
+}
+
 bool VELMNumberFieldLimit::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ChildPolished && !field->property("readOnly").toBool()) {
+        if (auto* menu = qobject_cast<QMenu*>(static_cast<QChildEvent*>(event)->child()))
+            watchMenu(menu);
+    }
     if (watched != field)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut) {
         setRefusal(QString());
     } else if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Paste) && !field->property("readOnly").toBool()) {
+            // A number pasted is taken whole or refused in words, as typed keys are; never cut or dropped silently.
+            const QString pasted = QGuiApplication::clipboard()->text();
+            QString proposed;
+            if (!pasted.isEmpty() && !takes(pasted, &proposed)) {
+                refuse(proposed);
+                return true;
+            }
+            setRefusal(QString());
+            return QObject::eventFilter(watched, event);
+        }
         const QString typed = VELMKeyText::typedText(key);
         if (!typed.isEmpty() && !field->property("readOnly").toBool()) {
             QString proposed;
             if (!takes(typed, &proposed)) {
-                QApplication::beep();
-                setRefusal(refusalFor(proposed));
-                QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), refusal(field), field);
+                refuse(proposed);
                 return true;
             }
             setRefusal(QString());
@@ -121,7 +180,12 @@ QString VELMNumberFieldLimit::refusalFor(const QString& proposed) const
             least = QString::number(range->bottom());
             most = QString::number(range->top());
         } else if (edit->maxLength() < 32767) {
-            return tr("\u201C%1\u201D is longer than this field takes: it holds %n characters at most.", nullptr,
+            if (proposed.size() > edit->maxLength())
+                return tr("\u201C%1\u201D is longer than this field takes: it holds %n characters at most.", nullptr,
+                    edit->maxLength())
+                    .arg(proposed);
+            // Short enough, yet not a number: say what the field holds.
+            return tr("\u201C%1\u201D is not a number this field takes. Type digits only, %n at most.", nullptr,
                 edit->maxLength())
                 .arg(proposed);
         }

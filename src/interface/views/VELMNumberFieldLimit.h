@@ -5,11 +5,13 @@
 
 class QAbstractSpinBox;
 class QLineEdit;
+class QMenu;
 class QWidget;
 
 // A number field says what it cuts: a key that would give a number the field does not take (a second digit where 9 is
 // the most, a letter, a digit past its width) is refused aloud and in words, as the date field refuses its keys. The
 // field beeps, keeps what it held and says beside it which numbers it takes; it never drops the key without a word.
+// A number pasted (by the keys or the field's menu) is taken whole or refused the same way.
 // Watches spin boxes and line edits with a validator or a greatest length; the watcher belongs to the field.
 class VELMNumberFieldLimit : public QObject {
     Q_OBJECT
@@ -27,6 +29,8 @@ private:
     // Whether the field takes the text the key would give it.
     bool takes(const QString& key, QString* proposed) const;
     QString refusalFor(const QString& proposed) const;
+    void refuse(const QString& proposed);
+    void watchMenu(QMenu* menu);
     void setRefusal(const QString& refusal);
 
     QWidget* field;

@@ -107,6 +107,7 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
         CheckNumber_Field->setAccessibleName(CheckNumber_Button->text());
         // The number can be typed only while the entry is a check.
         CheckNumber_Button->setControlsToEnableWhenOn({ CheckNumber_Field });
+        CheckNumber_Field->installEventFilter(this);
         grid->addWidget(CheckNumber_Button, row, 2, Qt::AlignRight);
         grid->addWidget(CheckNumber_Field, row, 3);
     }
@@ -396,8 +397,35 @@ bool LGREntrySheet::dateTakesTypedKeys()
     return false;
 }
 
+void LGREntrySheet::focusCheckNumberFromItsBox()
+{
+    CheckNumber_Field->setFocus(Qt::OtherFocusReason);
+    CheckNumber_Field->selectAll();
+    checkNumberFromItsBox = true;
+}
+
+bool LGREntrySheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == CheckNumber_Field && checkNumberFromItsBox) {
+        // Anything done in the number but Tab itself: the person is in the number now.
+        const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+        if ((key && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            || event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusOut)
+            checkNumberFromItsBox = false;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 bool LGREntrySheet::focusNextPrevChild(bool next)
 {
+    if (checkNumberFromItsBox && CheckNumber_Field && CheckNumber_Field->hasFocus()) {
+        checkNumberFromItsBox = false;
+        if (next) {
+            // From the box the next stop is its number, where the keys already are.
+            CheckNumber_Field->selectAll();
+            return true;
+        }
+    }
     return VELMKeyViewLoop::focusNextKeyView(
                keyViewLoop({ RapidDeposit_Button, RapidDebit_Button, Cancel_Button, OK_Button }), next)
         || QDialog::focusNextPrevChild(next);

@@ -123,6 +123,10 @@ public:
     // The control that takes the keyboard focus when the sheet comes up.
     QPointer<QWidget> initialFocus;
 
+    // Check # ticked (by the mouse or Space) hands the keys to its number, selected whole so that typing replaces it.
+    // The person is still at the box: a Tab before anything else is done there goes on from the box, to the number.
+    void focusCheckNumberFromItsBox();
+
     // False while the date holds keys it refused: the first tab then shows with the keys back in the date and the word
     // on why, so the sheet is not stored over them.
     bool dateTakesTypedKeys();
@@ -138,6 +142,7 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape is the Cancel button's, through the controller; the dialog never closes itself.
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -152,4 +157,5 @@ private:
     void wireControls();
 
     Side sheetSide;
+    bool checkNumberFromItsBox = false;
 };

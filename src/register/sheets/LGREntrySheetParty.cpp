@@ -234,6 +234,6 @@ void LGREntrySheetsController::CheckNumber_Button(LGREntrySheet& sheet)
     // The button has enabled or disabled the field already.
     if (sheet.CheckNumber_Button->isChecked()) {
         fillCheckNumber(sheet);
-        sheet.CheckNumber_Field->setFocus(Qt::OtherFocusReason);
+        sheet.focusCheckNumberFromItsBox();
     }
 }

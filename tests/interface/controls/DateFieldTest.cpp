@@ -259,6 +259,11 @@ TEST(DateField, KeysThatGiveNoDateAreRefusedAndTheDateKept)
         { "M/d/yyyy", "12/31/9999", "12/31/9999" }, // a year outside the field's range, refused as it is left
         { "M/d/yyyy", "2/30/2026", "2/30/2026" }, // a day the month lacks, refused as it is left
         { "d MMM yyyy", "31 nov 2026", "31 nov 2026" },
+        // Keys that cannot begin a date: a French keyboard with Caps Lock gives "\u00C0&:&&:\u00C9\u00C0\u00C9-" for
+        // "01/11/2026", and its "-" does not step the date.
+        { "dd/MM/yyyy", "\u00C0&:&&:\u00C9\u00C0\u00C9-", "\u00C0" },
+        { "dd.MM.yyyy", "&1.2.2026", "&" },
+        { "M/d/yyyy", "x", "x" },
     };
     ClockGuard clock(QDate(2026, 3, 14));
     DateWindow w;
@@ -271,10 +276,10 @@ TEST(DateField, KeysThatGiveNoDateAreRefusedAndTheDateKept)
         w.field->setDateValue(QDate(2020, 6, 15));
         const int actions = w.actions;
         picker->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(picker, QString::fromLatin1(c.keys));
+        QTest::keyClicks(picker, QString::fromUtf8(c.keys));
         w.after->setFocus();
         EXPECT_TRUE(w.field->hasRefusedTyping());
-        EXPECT_EQ(picker->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(picker->text(), QString::fromUtf8(c.shown));
         EXPECT_FALSE(picker->toolTip().isEmpty()) << "a word on why";
         EXPECT_EQ(w.field->dateValue(), QDate(2020, 6, 15));
         EXPECT_EQ(w.actions, actions) << "no date was taken";
@@ -282,7 +287,7 @@ TEST(DateField, KeysThatGiveNoDateAreRefusedAndTheDateKept)
         // Coming back, the refused keys are still on show; a date typed afresh replaces them.
         w.field->showRefusedTyping();
         QApplication::processEvents();
-        EXPECT_EQ(picker->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(picker->text(), QString::fromUtf8(c.shown));
         const QString format = QString::fromLatin1(c.format);
         QTest::keyClicks(picker, format.contains("MMM") ? "2 Jan 2021" : format.startsWith('d') ? "2/1/21" : "1/2/21");
         w.after->setFocus();
@@ -475,9 +480,13 @@ TEST(DateField, EveryKeyboardTypesADateByEveryRoad)
                         }
                         break;
                     case Road::ShiftTab:
+                        // Each element here but the last ends by itself and the caret goes on to the next: from
+                        // there Shift+Tab comes back to it, and once more to the element before.
                         clickLastElement(picker);
                         for (int i = 2; i >= 0; --i) {
                             typeOn(keyboard, elements->at(i));
+                            if (i < 2)
+                                tab(true);
                             if (i > 0)
                                 tab(true);
                         }
@@ -503,6 +512,60 @@ TEST(DateField, EveryKeyboardTypesADateByEveryRoad)
     }
 }
 
+// Shift+Tab goes back to the element before the one the caret stands in: after an element that ended by itself (a
+// two-digit day) the caret is in the next one, so Shift+Tab comes back to the element just typed, as after a typed
+// separator. From the first element it leaves the field backwards.
+TEST(DateField, ShiftTabGoesBackToTheElementBeforeTheCaret)
+{
+    struct Row {
+        const char* region;
+        Keyboard keyboard;
+        const char* format;
+        const char* keys; // '<' Shift+Tab, '>' Tab
+        QDate expected;
+        bool leftBackwards = false;
+    };
+    const Row rows[] = {
+        { "en_GB", Keyboard::Gb, "dd/MM/yyyy", "05<06>11>26", { 2026, 11, 6 } },
+        { "fr_FR", Keyboard::FrAzerty, "dd/MM/yyyy", "20/11<12", { 2026, 12, 20 } },
+        { "en_US", Keyboard::Us, "M/d/yyyy", "03<04>05>2026", { 2026, 4, 5 } },
+        { "pt_BR", Keyboard::Br, "dd/MM/yyyy", "20<21", { 2026, 6, 21 } },
+        { "de_DE", Keyboard::De, "dd.MM.yyyy", "05.<06.11.2026", { 2026, 11, 6 } },
+        { "de_DE", Keyboard::De, "dd.MM.yy", "05>06<<07", { 2026, 6, 7 } },
+        { "sv_SE", Keyboard::Us, "yyyy-MM-dd", "2025<2024>11>20", { 2024, 11, 20 } },
+        { "en_GB", Keyboard::Gb, "dd/MM/yyyy", "20<<", { 2026, 6, 20 }, true },
+    };
+    ClockGuard clock(QDate(2026, 12, 18));
+    QWidget window;
+    auto* type = new QPushButton("Type", &window);
+    auto* field = new VELMTextDatePicker(&window);
+    auto* amount = new QLineEdit(&window);
+    type->setGeometry(10, 10, 80, 26);
+    field->setGeometry(10, 40, 180, 26);
+    amount->setGeometry(10, 70, 120, 26);
+    window.setGeometry(100, 100, 260, 110);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    VELMDatePicker* picker = field->datePicker();
+    picker->setLocale(QLocale::c());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.region) + " " + row.format + " keys " + row.keys);
+        picker->setDisplayFormat(QString::fromLatin1(row.format));
+        field->setDateValue(QDate(2026, 6, 15));
+        picker->setFocus(Qt::TabFocusReason);
+        for (const char key : std::string(row.keys)) {
+            if (key == '<' || key == '>')
+                tab(key == '<');
+            else
+                typeOn(row.keyboard, QString(QLatin1Char(key)));
+        }
+        EXPECT_EQ(QApplication::focusWidget(), row.leftBackwards ? static_cast<QWidget*>(type) : picker);
+        amount->setFocus(Qt::MouseFocusReason);
+        EXPECT_FALSE(field->hasRefusedTyping()) << picker->refusal().toStdString();
+        EXPECT_EQ(field->dateValue(), row.expected);
+    }
+}
+
 // A key held with Control, Alt or Meta is a shortcut: the menus' (Ctrl++ opens a deposit), never a step of the date;
 // with Shift, which many keyboards need for "+", it steps. Modifiers pressed alone change nothing, nor end the typing.
 TEST(DateField, ShortcutsNeverStepTheDate)
@@ -522,6 +585,8 @@ TEST(DateField, ShortcutsNeverStepTheDate)
         { Qt::Key_Plus, Qt::AltModifier, "+", date },
         { Qt::Key_Minus, Qt::MetaModifier, "-", date },
         { Qt::Key_T, Qt::ControlModifier, "t", date },
+        { Qt::Key_Slash, Qt::ControlModifier, "/", date }, // the field's own separator
+        { Qt::Key_Period, Qt::ControlModifier, ".", date },
         { Qt::Key_Plus, Qt::ShiftModifier, "+", { 2027, 1, 18 } },
         { Qt::Key_Plus, Qt::GroupSwitchModifier, "+", { 2027, 1, 18 } }, // "+" by AltGr
         { Qt::Key_Minus, Qt::NoModifier, "-", { 2026, 11, 18 } },
@@ -545,6 +610,7 @@ TEST(DateField, ShortcutsNeverStepTheDate)
         const QDate twice = c.expected == date ? date : date.addMonths(2 * (c.expected > date ? 1 : -1));
         EXPECT_EQ(w.field->dateValue(), twice);
         EXPECT_EQ(w.actions - before, twice != date ? 2 : 0);
+        EXPECT_EQ(QApplication::focusWidget(), picker) << "a shortcut moves nothing";
     }
     // A modifier pressed in the middle of a date ends nothing: the day typed before it is not taken alone.
     w.field->setDateValue(date);

@@ -34,3 +34,33 @@ TEST(DateRangePanel, OKStoresTheTypedRangeAndOtherwiseTheRangeStays)
     EXPECT_EQ(panel.toDate(), QDate(2024, 3, 15)) << "without OK the range stays";
     LWClock::setFixedNow(std::nullopt);
 }
+
+// Tab goes from the From date to the To date, as a person types the range: the calendar buttons are reached by
+// "c" and by the mouse, so a To date typed after the Tab is not lost on From's calendar button.
+TEST(DateRangePanel, TabGoesFromTheFromDateToTheToDate)
+{
+    LWClock::setFixedNow(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    QKDateRangePanel panel(QDate(2024, 1, 1), QDate(2024, 1, 31));
+    for (VELMTextDatePicker* field : { panel.fromField(), panel.toField() }) {
+        field->datePicker()->setLocale(QLocale::c());
+        field->datePicker()->setDisplayFormat("M/d/yyyy");
+    }
+    QWidget* afterFrom = nullptr;
+    QWidget* afterTo = nullptr;
+    QTimer::singleShot(50, [&] {
+        ASSERT_EQ(QApplication::focusWidget(), panel.fromField()->datePicker());
+        QTest::keyClicks(QApplication::focusWidget(), "3/1/2024");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        afterFrom = QApplication::focusWidget();
+        QTest::keyClicks(QApplication::focusWidget(), "3/31/2024");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        afterTo = QApplication::focusWidget();
+        panel.okButton()->click();
+    });
+    EXPECT_TRUE(panel.run());
+    EXPECT_EQ(afterFrom, panel.toField()->datePicker());
+    EXPECT_EQ(afterTo, panel.okButton());
+    EXPECT_EQ(panel.fromDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(panel.toDate(), QDate(2024, 3, 31));
+    LWClock::setFixedNow(std::nullopt);
+}

@@ -1,11 +1,16 @@
 #include "interface/views/VELMNumberFieldLimit.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 // A key the field cannot take is refused in words, never dropped silently: what the field holds stays, and the word
@@ -43,6 +48,7 @@ TEST(NumberFieldLimit, AKeyTheFieldCannotTakeIsRefusedInWords)
         { count, "123456", "12345", "from 1 to 99999" },
         { count, "0", "0", "" }, // the beginning of a number is taken while it is typed
         { port, "123456", "12345", "5 characters" },
+        { port, "12a", "12", "digits" }, // a passcode of digits: the letter is what it refuses, not the length
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field->metaObject()->className()) + " keys " + c.keys);
@@ -76,4 +82,83 @@ TEST(NumberFieldLimit, AKeyTheFieldCannotTakeIsRefusedInWords)
     count->setFocus();
     EXPECT_TRUE(VELMNumberFieldLimit::refusal(lookAhead).isEmpty());
     EXPECT_TRUE(lookAhead->toolTip().isEmpty());
+}
+
+// A number pasted is taken whole or refused in words, as typed keys are: by the keys and by the field's menu, never cut
+// to the field's width or dropped without a word.
+TEST(NumberFieldLimit, APastedNumberTheFieldCannotTakeIsRefusedInWords)
+{
+    QWidget window;
+    auto* lookAhead = new QSpinBox(&window);
+    lookAhead->setRange(0, 60);
+    auto* passcode = new QLineEdit(&window);
+    passcode->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), passcode));
+    passcode->setMaxLength(5);
+    lookAhead->setGeometry(10, 10, 80, 26);
+    passcode->setGeometry(10, 40, 80, 26);
+    VELMNumberFieldLimit::watch(lookAhead);
+    VELMNumberFieldLimit::watch(passcode);
+    window.setGeometry(100, 100, 200, 120);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    struct Case {
+        QWidget* field;
+        const char* pasted;
+        bool byMenu;
+        const char* kept;
+        const char* said; // empty: taken
+    };
+    const Case cases[] = {
+        { lookAhead, "95", false, "", "from 0 to 60" },
+        { lookAhead, "45", false, "45", "" },
+        { passcode, "123456", false, "", "5 characters" },
+        { passcode, "12a45", false, "", "digits" },
+        { passcode, "12345", false, "12345", "" },
+        { passcode, "123456", true, "", "5 characters" },
+        { lookAhead, "95", true, "", "from 0 to 60" },
+        { lookAhead, "45", true, "45", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field->metaObject()->className()) + " pasted " + c.pasted
+            + (c.byMenu ? " by the menu" : " by the keys"));
+        auto* edit = qobject_cast<QLineEdit*>(c.field) ? qobject_cast<QLineEdit*>(c.field)
+                                                        : c.field->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        if (c.field == lookAhead)
+            lookAhead->clear();
+        else
+            passcode->clear();
+        c.field->setFocus();
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        if (c.byMenu) {
+            // Paste chosen in the field's menu once it is up (the spin box's runs a loop of its own).
+            bool pasted = false;
+            QTimer chooser;
+            QObject::connect(&chooser, &QTimer::timeout, [&] {
+                for (QMenu* menu : edit->findChildren<QMenu*>()) {
+                    for (QAction* action : menu->actions())
+                        if (!pasted && action->text().startsWith("&Paste") && action->isEnabled()) {
+                            action->trigger();
+                            pasted = true;
+                        }
+                    menu->close();
+                }
+            });
+            chooser.start(10);
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(c.field == lookAhead ? static_cast<QWidget*>(lookAhead) : edit, &menuEvent);
+            for (int wait = 0; wait < 100 && !pasted; ++wait)
+                QTest::qWait(10);
+            ASSERT_TRUE(pasted) << "the menu offered Paste";
+        } else {
+            QTest::keyClick(c.field, Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.kept));
+        const QString said = VELMNumberFieldLimit::refusal(c.field);
+        if (QString::fromLatin1(c.said).isEmpty())
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        else
+            EXPECT_TRUE(said.contains(QString::fromLatin1(c.said))) << said.toStdString();
+    }
 }
