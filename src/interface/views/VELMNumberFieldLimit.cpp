@@ -153,8 +153,17 @@ bool VELMNumberFieldLimit::takes(const QString& key, QString* proposed) const
         else if (auto* spin = qobject_cast<QDoubleSpinBox*>(box))
             shown = text.mid(spin->prefix().size()).chopped(std::min<qsizetype>(spin->suffix().size(), text.size()));
         *proposed = shown.trimmed();
-        return box->validate(text, at) != QValidator::Invalid;
     }
+    // A number is typed as digits alone. A grouping mark would be dropped when the field is left or read ("12,5" read
+    // as 125, "1,234" as no number at all), so a key or a paste that brings one is refused.
+    const QLocale locale = box ? box->locale() : edit->validator() ? edit->validator()->locale() : edit->locale();
+    const QString group = locale.groupSeparator();
+    const bool spacedGroups = group.size() == 1 && group.front().isSpace();
+    if (std::any_of(
+            key.begin(), key.end(), [&](QChar c) { return group.contains(c) || (spacedGroups && c.isSpace()); }))
+        return false;
+    if (box)
+        return box->validate(text, at) != QValidator::Invalid;
     if (text.size() > edit->maxLength())
         return false;
     if (const QValidator* validator = edit->validator())

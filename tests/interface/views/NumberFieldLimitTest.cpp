@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
@@ -161,4 +162,66 @@ TEST(NumberFieldLimit, APastedNumberTheFieldCannotTakeIsRefusedInWords)
         else
             EXPECT_TRUE(said.contains(QString::fromLatin1(c.said))) << said.toStdString();
     }
+}
+
+// A grouping mark in a pasted number is refused, never dropped: a field for a count reads digits alone, so "12,5" is
+// neither taken nor read as 125 when the field is left. A decimal mark the field does not take is refused as before; a
+// well-formed number is taken. The count field is built as the schedule sheet builds its interval field; the spin box
+// reaches a thousand, where its own reading drops grouping marks.
+TEST(NumberFieldLimit, APastedNumberWithAGroupingMarkIsRefusedNotReadAsAnother)
+{
+    const QLocale kept;
+    struct Case {
+        const char* locale;
+        bool spinBox;
+        const char* pasted;
+        const char* shown; // what the field holds once it is left
+    };
+    const Case cases[] = {
+        { "en_GB", false, "12,5", "" },
+        { "en_GB", false, "1,234", "" },
+        { "en_GB", false, "1.5", "" },
+        { "en_GB", false, "12", "12" },
+        { "de_DE", false, "1.5", "" },
+        { "de_DE", false, "1,5", "" },
+        { "fr_FR", false, "12\u202F5", "" },
+        { "fr_FR", false, "12 5", "" },
+        { "en_GB", true, "12,5", "0" },
+        { "de_DE", true, "1.5", "0" },
+        { "en_GB", true, "125", "125" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + (c.spinBox ? " spin box" : " count field") + " pasted "
+            + QString::fromUtf8(c.pasted).toStdString());
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        QWidget window;
+        auto* every = new QLineEdit(&window);
+        every->setValidator(new QIntValidator(0, 9999, every));
+        auto* box = new QSpinBox(&window);
+        box->setRange(0, 9999);
+        auto* next = new QLineEdit(&window);
+        every->setGeometry(10, 10, 80, 26);
+        box->setGeometry(10, 40, 80, 26);
+        next->setGeometry(10, 70, 80, 26);
+        VELMNumberFieldLimit::watch(every);
+        VELMNumberFieldLimit::watch(box);
+        window.setGeometry(100, 100, 200, 120);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QWidget* field = c.spinBox ? static_cast<QWidget*>(box) : every;
+        QLineEdit* edit = c.spinBox ? box->findChild<QLineEdit*>() : every;
+        if (c.spinBox)
+            edit->selectAll();
+        field->setFocus();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        const QString said = VELMNumberFieldLimit::refusal(field);
+        next->setFocus();
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown));
+        if (QString::fromUtf8(c.shown) == QString::fromUtf8(c.pasted))
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        else
+            EXPECT_TRUE(said.contains(QString::fromUtf8(c.pasted))) << said.toStdString();
+    }
+    QLocale::setDefault(kept);
 }

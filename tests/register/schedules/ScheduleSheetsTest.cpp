@@ -1,6 +1,5 @@
 #include "ScheduleFixture.h"
 
-#include "preferences/LGRPreferences.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKPopUpButton.h"
@@ -8,23 +7,26 @@
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
+#include "interface/views/VELMNumberFieldLimit.h"
 #include "interface/views/VELMTableView.h"
 #include "model/LGRAccountDates.h"
+#include "preferences/LGRPreferences.h"
 #include "register/schedules/LGRScheduleSheets.h"
 #include "register/schedules/LGRSplitTotalScoop.h"
-#include "register/sheets/LGRSheetSupport.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetStandaloneHost.h"
 #include "register/sheets/LGREntrySheetsController.h"
+#include "register/sheets/LGRSheetSupport.h"
 #include "support/ConnectionFaults.h"
 #include "support/SheetInput.h"
 #include "support/SheetTabs.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QCheckBox>
-#include <QPlainTextEdit>
+#include <QClipboard>
+#include <QDateEdit>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -138,6 +140,52 @@ TEST_F(ScheduleSheetsTest, TypedMonthlyTransferIsStored)
     EXPECT_EQ(schedule->toFrom(), QStringLiteral("Savings"));
     EXPECT_EQ(schedule->nextEntryDate(), 20240115);
     EXPECT_EQ(document->canSaveOrSyncCount(), 0);
+}
+
+// A number pasted into the "Every" field that the field cannot take whole is refused in its words and nothing else is
+// read from it: "12,5" is never stored as an interval of 125 days. A number it takes is stored as pasted.
+TEST_F(ScheduleSheetsTest, APastedIntervalIsTakenWholeOrRefused)
+{
+    const QLocale kept;
+    QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+    sheets = std::make_unique<LGRScheduleSheetsController>(&host);
+    sheets->beginEditingSchedule(newDebitSchedule(), true);
+    LGRScheduleSheet* sheet = sheets->debitSheet;
+    ASSERT_NO_FATAL_FAILURE(lwtest::waitForSheet(sheet));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), sheet->controls->Amount_Field);
+    QTest::keyClicks(sheet->controls->Amount_Field, QStringLiteral("40.00"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_4, Qt::ControlModifier);
+    ASSERT_EQ(sheet->TabView->currentWidget(), sheet->Schedule_Tab);
+    QTest::mouseClick(sheet->RepeatInterval_Custom_Button, Qt::LeftButton);
+    QLineEdit* every = sheet->RepeatInterval_Custom_Field;
+    ASSERT_TRUE(every->isEnabled());
+
+    struct Paste {
+        const char* pasted;
+        const char* shown; // once Tab has left the field
+        bool refused;
+    };
+    const Paste pastes[]
+        = { { "12,5", "1", true }, { "1,234", "1", true }, { "1.5", "1", true }, { "12", "12", false } };
+    for (const Paste& p : pastes) {
+        SCOPED_TRACE(p.pasted);
+        every->setFocus(Qt::TabFocusReason);
+        every->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(p.pasted));
+        QTest::keyClick(every, Qt::Key_V, Qt::ControlModifier);
+        const QString said = VELMNumberFieldLimit::refusal(every);
+        EXPECT_EQ(said.contains(QString::fromLatin1(p.pasted)), p.refused) << said.toStdString();
+        QTest::keyClick(every, Qt::Key_Tab);
+        EXPECT_EQ(every->text(), QString::fromLatin1(p.shown));
+        EXPECT_EQ(sheets->editSchedule->repeatInterval(), every->text().toInt());
+    }
+    QTest::mouseClick(sheet->OK_Button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 2000));
+    QLocale::setDefault(kept);
+    ASSERT_EQ(host.stored.size(), 1);
+    const QByteArray where = " FROM schedules WHERE number = " + QByteArray::number(host.stored.first()->idee().number);
+    EXPECT_EQ(storedNumber("SELECT repeatInterval" + where), 12);
 }
 
 // The scheduled debit sheet shows its start and until dates whole, whatever the month: the fields are as wide as the
