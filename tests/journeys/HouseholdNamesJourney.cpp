@@ -121,7 +121,8 @@ QString roomBesideCutNames()
     }
     const int drawerNames = drawer->header()->sectionSize(0);
     if (drawerNames > widest + pictureBeside(drawer) + 12)
-        roomy << QStringLiteral("the drawer's names %1 wide for %2").arg(drawerNames).arg(widest + pictureBeside(drawer));
+        roomy
+            << QStringLiteral("the drawer's names %1 wide for %2").arg(drawerNames).arg(widest + pictureBeside(drawer));
     return roomy.join("; ");
 }
 
@@ -216,7 +217,6 @@ TEST(HouseholdNamesJourney, NoColumnKeepsRoomBesideAHouseholdsCutNames)
         keepRoomPicture(j, "household-names-renamed");
         cutNames(j, { "To/From", "Category" });
         EXPECT_EQ(j.gui([] { return roomBesideCutNames(); }).toStdString(), "") << "renamed, a third account";
-
     });
 }
 
@@ -302,6 +302,86 @@ TEST(HouseholdNamesJourney, NamesAlikeStayApartAsAccountsComeAndADragStaysWhereI
         chooseFontSize(j, 12, 14);
         j.gui([] { shownRegisterWindow()->showNormal(); });
         EXPECT_EQ(drawerWidth(j), restored) << "the window restored at Fonts 12";
+    });
+}
+
+// The width of the register's column with this title, once it stands still.
+int columnWidth(Journey& j, const QString& title)
+{
+    return settledLook(
+        j, title + " settled",
+        [title] {
+            const QHeaderView* header = shownRegisterList()->header();
+            for (int c = 0; c < header->count(); ++c)
+                if (header->model()->headerData(c, Qt::Horizontal).toString() == title)
+                    return header->sectionSize(c);
+            return 0;
+        },
+        [](const int& width) { return width > 0; });
+}
+
+void resizeWindow(Journey& j, int width)
+{
+    j.gui([width] { shownRegisterWindow()->resize(width, shownRegisterWindow()->height()); });
+    j.waitUntil([&] { return j.gui([] { return shownRegisterWindow()->width(); }) == width; },
+        QStringLiteral("the window %1 wide").arg(width));
+}
+
+// A household drags its To/From column wider: the drag stands in that window width and after a relaunch, never in a
+// narrower window, where the program's own layout stands; Fit Columns to Window gives the column back to the program.
+TEST(HouseholdNamesJourney, AColumnDragStaysAtTheWindowWidthItWasMadeAt)
+{
+    if (!underWindowManager())
+        GTEST_SKIP() << "frames are the window manager's: run under scripts/with-window-manager";
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Joint Current", "2450.00");
+        enterEntry(j, "New Debit...",
+            { { "Amount:", "64.20" }, { "To:", "Northumbrian Water" }, { "Description:", "Quarterly water charge" },
+                { "Category:", "Utilities:Water Rates" } });
+        j.waitUntil([&] { return j.showsText("Northumbrian Water"); }, "the bill in the register");
+        const int wide = j.gui([] { return shownRegisterWindow()->width(); });
+        const int ownWide = columnWidth(j, "To/From");
+        resizeWindow(j, wide - 200);
+        const int ownNarrow = columnWidth(j, "To/From");
+        resizeWindow(j, wide);
+        ASSERT_EQ(columnWidth(j, "To/From"), ownWide) << "the program's own width again";
+        EXPECT_FALSE(dragStands(j)) << "a drag standing before the person made one";
+
+        const auto [header, edge] = j.gui([] {
+            QHeaderView* header = shownRegisterList()->header();
+            for (int c = 0; c < header->count(); ++c)
+                if (header->model()->headerData(c, Qt::Horizontal).toString() == "To/From")
+                    return std::pair(QPointer<QWidget>(header->viewport()),
+                        QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2));
+            return std::pair(QPointer<QWidget>(), QPoint());
+        });
+        j.dragControl(header, "the To/From edge", edge, edge + QPoint(60, 0));
+        const int dragged = columnWidth(j, "To/From");
+        ASSERT_GT(dragged, ownWide) << "To/From dragged wider";
+        EXPECT_TRUE(dragStands(j)) << "the drag";
+
+        resizeWindow(j, wide - 200);
+        EXPECT_EQ(columnWidth(j, "To/From"), ownNarrow) << "a narrower window after the drag";
+        EXPECT_FALSE(dragStands(j)) << "a drag carried to another window width";
+        resizeWindow(j, wide);
+        EXPECT_EQ(columnWidth(j, "To/From"), dragged) << "the window as wide as the drag was made in";
+    });
+    j.session([&] {
+        j.waitForWindow("Household");
+        j.waitUntil([&] { return j.showsText("Northumbrian Water"); }, "the bill after a relaunch");
+        // The window opens as wide as it was left: the drag stands there; fitted, it is forgotten there too.
+        const int opened = j.gui([] { return shownRegisterWindow()->width(); });
+        const int draggedAgain = columnWidth(j, "To/From");
+        EXPECT_TRUE(dragStands(j)) << "the drag after a relaunch";
+        j.menu({ "View", "Columns", "Fit Columns to Window" });
+        const int fitted = columnWidth(j, "To/From");
+        EXPECT_LT(fitted, draggedAgain) << "fitted to the window";
+        EXPECT_FALSE(dragStands(j)) << "fitted to the window";
+        resizeWindow(j, opened - 200);
+        resizeWindow(j, opened);
+        EXPECT_EQ(columnWidth(j, "To/From"), fitted) << "the fitted width once the window was narrowed and widened";
+        EXPECT_FALSE(dragStands(j)) << "the fit, once the window was narrowed and widened";
     });
 }
 

@@ -138,6 +138,20 @@ public:
         layOut();
     }
 
+    // The person's widths as the list's owner keeps them for where the list is now, without laying it out again.
+    void holdPersonWidths(const QList<int>& widths)
+    {
+        person.clear();
+        firm.clear();
+        for (qsizetype column = 0; column < widths.size(); ++column)
+            if (widths.at(column) > 0) {
+                person.insert(int(column), widths.at(column));
+                firm.insert(int(column));
+            }
+    }
+
+    void keepDragsWith(std::function<void(int column, int width)> keep) { dragKept = std::move(keep); }
+
     void setDecider(std::function<void()> decide)
     {
         decider = std::move(decide);
@@ -236,6 +250,10 @@ private:
                 (kind == LGRColumnWidths::Holds::name || kind == LGRColumnWidths::Holds::rest)
                 && person.contains(column) && !header->isSectionHidden(column))
                 person.insert(column, header->sectionSize(column));
+        if (dragKept)
+            for (const int column : dragged)
+                if (!header->isSectionHidden(column))
+                    dragKept(column, person.value(column, -1));
     }
 
     // What the columns need, as the list keeps them: a value's or figure's widest text (with the texts it keeps room
@@ -392,8 +410,7 @@ private:
                     loose.append(n);
             if (!givenRest && !loose.isEmpty())
                 for (qsizetype i = 0; i < loose.size(); ++i)
-                    widths[loose.at(i)]
-                        += left / static_cast<int>(loose.size()) + (i < left % loose.size() ? 1 : 0);
+                    widths[loose.at(i)] += left / static_cast<int>(loose.size()) + (i < left % loose.size() ? 1 : 0);
         } else {
             const QList<int> shares = giveWay(names, extras, room - least);
             for (qsizetype n = 0; n < names.size(); ++n)
@@ -418,8 +435,7 @@ private:
 
     // Shares the room above the names' least widths: the names the person did not size give way first, the widest
     // brought down first; then those the person sized, likewise; below their least widths the list scrolls sideways.
-    template <typename Names>
-    static QList<int> giveWay(const Names& names, const QList<int>& extras, int budget)
+    template <typename Names> static QList<int> giveWay(const Names& names, const QList<int>& extras, int budget)
     {
         budget = std::max(0, budget);
         QList<int> loose, held;
@@ -437,7 +453,6 @@ private:
         }
         return LGRColumnWidths::capWidest(held, budget);
     }
-
 
     // Room for the columns at their least, as much of it as the screen has.
     void askWindow(int columns)
@@ -475,6 +490,7 @@ private:
     QTimer measuring;
     QTimer laying;
     std::function<void()> decider;
+    std::function<void(int column, int width)> dragKept;
     bool adjusting = false;
     bool pressed = false;
 };
@@ -579,6 +595,18 @@ void setDecider(QHeaderView* header, std::function<void()> decide)
 {
     if (ColumnSharing* sharing = ColumnSharing::of(header))
         sharing->setDecider(std::move(decide));
+}
+
+void holdPersonWidths(QHeaderView* header, const QList<int>& widths)
+{
+    if (ColumnSharing* sharing = ColumnSharing::of(header))
+        sharing->holdPersonWidths(widths);
+}
+
+void keepDragsWith(QHeaderView* header, std::function<void(int column, int width)> keep)
+{
+    if (ColumnSharing* sharing = ColumnSharing::of(header))
+        sharing->keepDragsWith(std::move(keep));
 }
 
 void giveWidths(QHeaderView* header, const QList<int>& widths)
