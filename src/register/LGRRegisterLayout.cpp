@@ -185,8 +185,14 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(
             // register (a transfer's To/From, All Accounts' Account) from the document's other accounts.
             if (drawer)
                 shown.apart = std::min(shown.whole, m_controls->accountNamesApartWidth());
-            else if (namesAccounts(list, column))
-                shown.apart = std::min(shown.whole, m_controls->registerNamesApartWidth(font));
+            else if (namesAccounts(list, column)) {
+                // Only a column that shows a name alike keeps the letters that tell it apart: one whose widest text
+                // is narrower than every name alike (a payee's To/From) is told by its own first word.
+                int alike = 0;
+                const int apart = m_controls->registerNamesApartWidth(font, &alike);
+                if (need.widest >= alike)
+                    shown.apart = std::min(shown.whole, apart);
+            }
             break;
         }
         room.columns.append(shown);

@@ -8,9 +8,11 @@
 #include "journeys/JourneySteps.h"
 
 #include "interface/views/QKDrawer.h"
+#include "interface/views/VELMListViewSupport.h"
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
+#include "register/LGRRegisterRoom.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -35,7 +37,7 @@ int pictureBeside(const QTreeView* list)
 // What a person reads of each text of the column titled so, as the accessibility tree gives the cell's text and its
 // room on screen, in the bold of a selected row (after the account's picture in the drawer): the text, or where the
 // room is short of it, "text: reads as <what fits>".
-QStringList readOf(QTreeView* list, const QString& title)
+QStringList readOf(QTreeView* list, const QString& title, const std::function<QString(const QString&)>& tailOf = {})
 {
     QStringList read;
     QAccessibleInterface* view = list ? QAccessible::queryAccessibleInterface(list) : nullptr;
@@ -62,7 +64,10 @@ QStringList readOf(QTreeView* list, const QString& title)
             bold = own.value<QFont>().resolve(list->font());
         bold.setBold(true);
         const int room = cell->rect().width() - margins - beside;
-        const QString shown = QFontMetrics(bold).elidedText(text, Qt::ElideRight, room);
+        // A name cut keeping its end where names alike part only there ("Sparkasse…Praxis").
+        const QString shown = tailOf
+            ? VELMListViewSupport::elidedKeepingTail(text, tailOf(text), QFontMetrics(bold), room)
+            : QFontMetrics(bold).elidedText(text, Qt::ElideRight, room);
         read << (shown == text ? text : text + ": reads as " + shown);
     }
     return read;
@@ -382,6 +387,69 @@ TEST(HouseholdNamesJourney, AColumnDragStaysAtTheWindowWidthItWasMadeAt)
         resizeWindow(j, opened);
         EXPECT_EQ(columnWidth(j, "To/From"), fitted) << "the fitted width once the window was narrowed and widened";
         EXPECT_FALSE(dragStands(j)) << "the fit, once the window was narrowed and widened";
+    });
+}
+
+// Two accounts at one savings bank whose names part only at their ends, on a 1366x768 laptop at Fonts 14, the window
+// as the program opens it: the drawer tells them apart ("Sparkasse…Praxis"), never "Sparkasse K…" twice, in the
+// account's register, where the payee's To/From keeps no more than its first word, and beside All Accounts.
+TEST(HouseholdNamesJourney, NamesPartingAtTheirEndsAreToldApartAtFonts14)
+{
+    if (!underWindowManager())
+        GTEST_SKIP() << "frames are the window manager's: run under scripts/with-window-manager";
+    const QString giro = QStringLiteral("Sparkasse Köln-Bonn Girokonto");
+    const QString praxis = QStringLiteral("Sparkasse Köln-Bonn Geschäftskonto Praxis");
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Haushalt", giro, "2450.00");
+        addAccount(j, praxis, "12800.00");
+        showAccount(j, "Haushalt", giro);
+        enterEntry(j, "New Debit...",
+            { { "Amount:", "64.20" }, { "To:", "Rheinenergie" }, { "Description:", "Strom" },
+                { "Category:", "Utilities" } });
+        showDrawer(j);
+        j.waitUntil([&] { return j.showsText(praxis); }, "the accounts drawer");
+        chooseFontSize(j, 14);
+        // Two readings tell the accounts apart where they differ and one shows the words its name ends with.
+        const auto toldApart
+            = [](const QString& a, const QString& b) { return a != b && (a.contains("Giro") || b.contains("Praxis")); };
+        const auto tailOf = [giro, praxis](const QString& name) {
+            const QStringList tails = LGRRegisterRoom::tailsOf({ giro, praxis });
+            return name == giro ? tails.at(0) : name == praxis ? tails.at(1) : QString();
+        };
+        // What the person reads of the two names in the column titled so (the drawer's names), once it stands.
+        const auto readsOf = [&](bool drawer, const QString& what) {
+            const QStringList read = settledLook(
+                j, what + " settled",
+                [drawer, tailOf] {
+                    return drawer ? readOf(drawerList(), "Accounts", tailOf)
+                                  : readOf(shownRegisterList(), "Account", tailOf);
+                },
+                [](const QStringList& read) { return !read.isEmpty(); });
+            QString readGiro;
+            QString readPraxis;
+            for (const QString& one : read) {
+                const QString shown = one.contains(": reads as ") ? one.section(": reads as ", 1) : one;
+                if (one.startsWith(giro))
+                    readGiro = shown;
+                else if (one.startsWith(praxis))
+                    readPraxis = shown;
+            }
+            return std::pair(readGiro, readPraxis);
+        };
+        const auto [inDrawerGiro, inDrawerPraxis] = readsOf(true, "the drawer");
+        keepRoomPicture(j, "sparkasse-fonts14");
+        EXPECT_TRUE(toldApart(inDrawerGiro, inDrawerPraxis)) << "the drawer reads \"" << inDrawerGiro.toStdString()
+                                                             << "\" and \"" << inDrawerPraxis.toStdString() << "\"";
+
+        j.menu({ "Account", "All Accounts" });
+        j.waitUntil([&] { return j.showsText("Rheinenergie"); }, "All Accounts");
+        keepRoomPicture(j, "sparkasse-fonts14-all-accounts");
+        const auto [drawerGiro, drawerPraxis] = readsOf(true, "the drawer beside All Accounts");
+        EXPECT_TRUE(toldApart(drawerGiro, drawerPraxis))
+            << "beside All Accounts the drawer reads \"" << drawerGiro.toStdString() << "\" and \""
+            << drawerPraxis.toStdString() << "\"";
+        chooseFontSize(j, 12, 14);
     });
 }
 
