@@ -1,11 +1,11 @@
 #include "preferences/LGRAccountPreferences.h"
 
-#include "preferences/LGRPreferences.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "platform/LWClock.h"
 #include "platform/LWPropertyList.h"
+#include "preferences/LGRPreferences.h"
 
 #include <algorithm>
 
@@ -23,6 +23,7 @@ const QString kScheduleReminderLastReminderDate = QStringLiteral("scheduleRemind
 // Widths the program once kept for the divider: still read and kept as they stand, no longer asked.
 const QString kDrawerPlaces = QStringLiteral("drawerPlaces");
 const QString kDividerDrags = QStringLiteral("dividerDrags");
+const QString kColumnDrags = QStringLiteral("columnDrags");
 const QString kDrawerPlaceFor = QStringLiteral("for");
 const QString kDrawerPlaceWidth = QStringLiteral("width");
 const QString kIdentifier = QStringLiteral("identifier");
@@ -44,7 +45,6 @@ std::shared_ptr<LGRAccountPreferences>& defaultAllAccountsRecord()
     static std::shared_ptr<LGRAccountPreferences> record;
     return record;
 }
-
 
 int32_t int32Value(const QVariant& number)
 {
@@ -95,27 +95,51 @@ std::shared_ptr<LGRAccountPreferences> LGRAccountPreferences::defaultAllAccounts
     return defaultAllAccountsRecord();
 }
 
-int LGRAccountPreferences::dividerDrag(const QVariantMap& record, const QString& dragFor)
+namespace {
+
+int keptDrag(const QVariantMap& record, const QString& key, const QString& dragFor)
 {
-    for (const QVariant& kept : record.value(kDividerDrags).toList())
+    for (const QVariant& kept : record.value(key).toList())
         if (kept.toMap().value(kDrawerPlaceFor).toString() == dragFor)
             return kept.toMap().value(kDrawerPlaceWidth).toInt();
     return -1;
 }
 
-void LGRAccountPreferences::keepDividerDrag(QVariantMap& record, const QString& dragFor, int width)
+void keepDrag(QVariantMap& record, const QString& key, const QString& dragFor, int width, qsizetype dragsKept)
 {
-    constexpr qsizetype dragsKept = 24;
-    QVariantList kept = record.value(kDividerDrags).toList();
+    QVariantList kept = record.value(key).toList();
     kept.removeIf([&](const QVariant& one) { return one.toMap().value(kDrawerPlaceFor).toString() == dragFor; });
     if (width > 0)
         kept.append(QVariantMap { { kDrawerPlaceFor, dragFor }, { kDrawerPlaceWidth, qint64(width) } });
     if (kept.size() > dragsKept)
         kept.remove(0, kept.size() - dragsKept);
     if (kept.isEmpty())
-        record.remove(kDividerDrags);
+        record.remove(key);
     else
-        record.insert(kDividerDrags, kept);
+        record.insert(key, kept);
+}
+
+} // namespace
+
+int LGRAccountPreferences::dividerDrag(const QVariantMap& record, const QString& dragFor)
+{
+    return keptDrag(record, kDividerDrags, dragFor);
+}
+
+void LGRAccountPreferences::keepDividerDrag(QVariantMap& record, const QString& dragFor, int width)
+{
+    keepDrag(record, kDividerDrags, dragFor, width, 24);
+}
+
+int LGRAccountPreferences::columnDrag(const QVariantMap& record, const QString& dragFor)
+{
+    return keptDrag(record, kColumnDrags, dragFor);
+}
+
+void LGRAccountPreferences::keepColumnDrag(QVariantMap& record, const QString& dragFor, int width)
+{
+    // A place holds a drag for each of a few columns of three lists.
+    keepDrag(record, kColumnDrags, dragFor, width, 96);
 }
 
 QVariantMap LGRAccountPreferences::newRecordDictionary()
@@ -306,9 +330,9 @@ void LGRAccountPreferences::readStoredDictionary(const QVariantMap& dictionary)
     if (LWPropertyList::isNumberOrBoolean(lastReminder))
         m_dictionary.insert(kScheduleReminderLastReminderDate, lastReminder.toDouble());
 
-    // The register window's divider widths (the all-accounts record's): each a width and what it was dragged (or,
-    // in older documents, decided) for.
-    for (const QString& key : { kDividerDrags, kDrawerPlaces }) {
+    // The register window's divider and column widths (the all-accounts record's): each a width and what it was
+    // dragged (or, in older documents, decided) for.
+    for (const QString& key : { kDividerDrags, kDrawerPlaces, kColumnDrags }) {
         const QVariant places = dictionary.value(key);
         if (places.typeId() == QMetaType::QVariantList) {
             QVariantList kept;
@@ -564,7 +588,8 @@ void LGRAccountPreferences::setScheduleReminderIntervalStyle(int32_t style)
 QDateTime LGRAccountPreferences::scheduleReminderLastReminderDate() const
 {
     const QVariant seconds = m_dictionary.value(kScheduleReminderLastReminderDate);
-    return LWClock::referenceDate().addMSecs(LWPropertyList::isNumberOrBoolean(seconds) ? qRound64(seconds.toDouble() * 1000.0) : 0);
+    return LWClock::referenceDate().addMSecs(
+        LWPropertyList::isNumberOrBoolean(seconds) ? qRound64(seconds.toDouble() * 1000.0) : 0);
 }
 
 void LGRAccountPreferences::setScheduleReminderLastReminderDate(const QDateTime& date)

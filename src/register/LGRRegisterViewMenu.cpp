@@ -244,6 +244,8 @@ void LGRRegisterViewMenu::ViewMenu_ResetColumns()
     if (answer != 0)
         return;
     LGRAccountEntryOutlineView* view = list->outlineView();
+    if (LGRRegisterControls* controls = m_controller.controls())
+        controls->layout()->forgetColumnDrags(view);
     view->restoreDefaultTableColumns();
     LGRColumnWidths::forgetPersonWidths(view->header());
     view->setTreePosition(view->header()->logicalIndex(0));
@@ -255,11 +257,14 @@ void LGRRegisterViewMenu::ViewMenu_GatherColumns()
     LGRAccountEntryOutlineViewController* list = m_controller.currentOutlineViewController();
     // The columns go back to sharing the window's width by what they hold, the widths the person gave them let go,
     // and the divider to the program's place.
+    LGRRegisterControls* controls = m_controller.controls();
     if (list && list->outlineView()) {
+        if (controls)
+            controls->layout()->forgetColumnDrags(list->outlineView());
         LGRColumnWidths::forgetPersonWidths(list->outlineView()->header());
         list->storeViewInPreferences();
     }
-    if (LGRRegisterControls* controls = m_controller.controls())
+    if (controls)
         controls->layout()->forgetDividerDrag();
 }
 
