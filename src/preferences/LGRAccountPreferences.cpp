@@ -1,11 +1,11 @@
 #include "preferences/LGRAccountPreferences.h"
 
+#include "preferences/LGRPreferences.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "platform/LWClock.h"
 #include "platform/LWPropertyList.h"
-#include "preferences/LGRPreferences.h"
 
 #include <algorithm>
 
@@ -23,7 +23,6 @@ const QString kScheduleReminderLastReminderDate = QStringLiteral("scheduleRemind
 // Widths the program once kept for the divider: still read and kept as they stand, no longer asked.
 const QString kDrawerPlaces = QStringLiteral("drawerPlaces");
 const QString kDividerDrags = QStringLiteral("dividerDrags");
-const QString kColumnDrags = QStringLiteral("columnDrags");
 const QString kDrawerPlaceFor = QStringLiteral("for");
 const QString kDrawerPlaceWidth = QStringLiteral("width");
 const QString kIdentifier = QStringLiteral("identifier");
@@ -45,6 +44,7 @@ std::shared_ptr<LGRAccountPreferences>& defaultAllAccountsRecord()
     static std::shared_ptr<LGRAccountPreferences> record;
     return record;
 }
+
 
 int32_t int32Value(const QVariant& number)
 {
@@ -95,51 +95,27 @@ std::shared_ptr<LGRAccountPreferences> LGRAccountPreferences::defaultAllAccounts
     return defaultAllAccountsRecord();
 }
 
-namespace {
-
-int keptDrag(const QVariantMap& record, const QString& key, const QString& dragFor)
+int LGRAccountPreferences::dividerDrag(const QVariantMap& record, const QString& dragFor)
 {
-    for (const QVariant& kept : record.value(key).toList())
+    for (const QVariant& kept : record.value(kDividerDrags).toList())
         if (kept.toMap().value(kDrawerPlaceFor).toString() == dragFor)
             return kept.toMap().value(kDrawerPlaceWidth).toInt();
     return -1;
 }
 
-void keepDrag(QVariantMap& record, const QString& key, const QString& dragFor, int width, qsizetype dragsKept)
+void LGRAccountPreferences::keepDividerDrag(QVariantMap& record, const QString& dragFor, int width)
 {
-    QVariantList kept = record.value(key).toList();
+    constexpr qsizetype dragsKept = 24;
+    QVariantList kept = record.value(kDividerDrags).toList();
     kept.removeIf([&](const QVariant& one) { return one.toMap().value(kDrawerPlaceFor).toString() == dragFor; });
     if (width > 0)
         kept.append(QVariantMap { { kDrawerPlaceFor, dragFor }, { kDrawerPlaceWidth, qint64(width) } });
     if (kept.size() > dragsKept)
         kept.remove(0, kept.size() - dragsKept);
     if (kept.isEmpty())
-        record.remove(key);
+        record.remove(kDividerDrags);
     else
-        record.insert(key, kept);
-}
-
-} // namespace
-
-int LGRAccountPreferences::dividerDrag(const QVariantMap& record, const QString& dragFor)
-{
-    return keptDrag(record, kDividerDrags, dragFor);
-}
-
-void LGRAccountPreferences::keepDividerDrag(QVariantMap& record, const QString& dragFor, int width)
-{
-    keepDrag(record, kDividerDrags, dragFor, width, 24);
-}
-
-int LGRAccountPreferences::columnDrag(const QVariantMap& record, const QString& dragFor)
-{
-    return keptDrag(record, kColumnDrags, dragFor);
-}
-
-void LGRAccountPreferences::keepColumnDrag(QVariantMap& record, const QString& dragFor, int width)
-{
-    // A place holds a drag for each of a few columns of three lists.
-    keepDrag(record, kColumnDrags, dragFor, width, 96);
+        record.insert(kDividerDrags, kept);
 }
 
 QVariantMap LGRAccountPreferences::newRecordDictionary()
@@ -330,9 +306,9 @@ void LGRAccountPreferences::readStoredDictionary(const QVariantMap& dictionary)
     if (LWPropertyList::isNumberOrBoolean(lastReminder))
         m_dictionary.insert(kScheduleReminderLastReminderDate, lastReminder.toDouble());
 
-    // The register window's divider and column widths (the all-accounts record's): each a width and what it was
-    // dragged (or, in older documents, decided) for.
-    for (const QString& key : { kDividerDrags, kDrawerPlaces, kColumnDrags }) {
+    // The register window's divider widths (the all-accounts record's): each a width and what it was dragged (or,
+    // in older documents, decided) for.
+    for (const QString& key : { kDividerDrags, kDrawerPlaces }) {
         const QVariant places = dictionary.value(key);
         if (places.typeId() == QMetaType::QVariantList) {
             QVariantList kept;
@@ -588,8 +564,7 @@ void LGRAccountPreferences::setScheduleReminderIntervalStyle(int32_t style)
 QDateTime LGRAccountPreferences::scheduleReminderLastReminderDate() const
 {
     const QVariant seconds = m_dictionary.value(kScheduleReminderLastReminderDate);
-    return LWClock::referenceDate().addMSecs(
-        LWPropertyList::isNumberOrBoolean(seconds) ? qRound64(seconds.toDouble() * 1000.0) : 0);
+    return LWClock::referenceDate().addMSecs(LWPropertyList::isNumberOrBoolean(seconds) ? qRound64(seconds.toDouble() * 1000.0) : 0);
 }
 
 void LGRAccountPreferences::setScheduleReminderLastReminderDate(const QDateTime& date)

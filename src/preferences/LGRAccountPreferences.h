@@ -45,10 +45,6 @@ public:
     // or less forgets it), the newest last and only the latest few.
     static int dividerDrag(const QVariantMap& record, const QString& dragFor);
     static void keepDividerDrag(QVariantMap& record, const QString& dragFor, int width);
-    // The widths the person dragged the register's columns to, kept alike in the all-accounts record: `dragFor` names
-    // the place and the column.
-    static int columnDrag(const QVariantMap& record, const QString& dragFor);
-    static void keepColumnDrag(QVariantMap& record, const QString& dragFor, int width);
 
     // A new record with a deep copy of this one's dictionary.
     std::shared_ptr<LGRAccountPreferences> copy() const;

@@ -548,11 +548,19 @@ void LGRAccountEntryOutlineViewController::ReconfigureOutlineView()
     const auto stored = m_preferences ? m_preferences->columnsForTableIdentifier(m_tableIdentifier) : std::nullopt;
     m_hiddenOrder.clear();
     m_hiddenWidths.clear();
-    // A width stored with the table is read and let be: the person's widths are the register window's, kept for the
-    // place they were dragged at. The columns are laid out again for the table as it is now.
+    QHash<QString, QVariantMap> byIdentifier;
+    if (stored) {
+        for (const QVariant& value : *stored) {
+            const QVariantMap column = value.toMap();
+            byIdentifier.insert(column.value("identifier").toString(), column);
+        }
+    }
+    // A stored width is one the person gave the column; a column without one takes what the list gives it.
     for (int c = 0; c < m_columns.size(); ++c) {
         m_outlineView->setColumnHidden(c, false);
-        LGRColumnWidths::setPersonWidth(header, c, LGRColumnWidths::personWidth(header, c));
+        const QVariantMap column = byIdentifier.value(m_columns[c]);
+        LGRColumnWidths::setPersonWidth(header, c,
+            column.contains("width") && column.value("width").toDouble() > -1 ? column.value("width").toInt() : -1);
     }
     if (!stored)
         return;

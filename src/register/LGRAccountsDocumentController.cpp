@@ -4,6 +4,9 @@
 #include "interface/views/LGRColumnNeeds.h"
 #include "interface/views/LGRColumnWidths.h"
 
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
+#include "preferences/LGRRGBAColor.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/LGRAmountFormatter.h"
@@ -17,12 +20,12 @@
 #include "foundation/QKUIIDAdditions.h"
 #include "interface/controls/QKComboBoxCell.h"
 #include "interface/controls/QKSegmentedControl.h"
-#include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/VELMOutlineView.h"
 #include "interface/views/VELMPlainText.h"
 #include "model/LGRAccount.h"
@@ -32,9 +35,6 @@
 #include "platform/LWClock.h"
 #include "platform/LWNotificationCenter.h"
 #include "platform/LWUserDefaults.h"
-#include "preferences/LGRAccountPreferences.h"
-#include "preferences/LGRPreferences.h"
-#include "preferences/LGRRGBAColor.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRRegisterControls.h"
@@ -195,8 +195,7 @@ QImage folderSlotImage(const QString& name)
     if (!named.isNull()) {
         const QSizeF size = QSizeF(named.size()) / named.devicePixelRatio();
         QPainter painter(&slot);
-        painter.drawImage(
-            QRectF(std::trunc(40 - size.width()), 20 - size.height(), size.width(), size.height()), named);
+        painter.drawImage(QRectF(std::trunc(40 - size.width()), 20 - size.height(), size.width(), size.height()), named);
     }
     return slot;
 }
@@ -296,8 +295,8 @@ LGRAccountsDocumentController::LGRAccountsDocumentController(
     LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRAccountsDocumentWillCloseNotification"),
         m_document, [this](const LWNotification&) { close(); });
     // The entry-detail boxes follow the preferences on every change.
-    LWNotificationCenter::defaultCenter().addObserver(
-        this, QStringLiteral("LGRPreferencesDidChangeNotification"), nullptr, [this](const LWNotification&) {
+    LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
+        nullptr, [this](const LWNotification&) {
             if (!m_closing)
                 setupCustomComboBoxBehavior();
         });
@@ -319,8 +318,8 @@ void LGRAccountsDocumentController::setUpEntryList(
     list->setTableIdentifier(table);
     // The Tax and Notes columns are there for View > Columns to show; a new list starts without them.
     if (table == QLatin1String("allAccounts"))
-        list->setColumnIdentifiers({ "date", "cleared", "account", "type", "toFrom", "description", "category",
-            "amount", "balance", "taxDeductible", "notes" });
+        list->setColumnIdentifiers({ "date", "cleared", "account", "type", "toFrom", "description", "category", "amount",
+            "balance", "taxDeductible", "notes" });
     else
         list->setColumnIdentifiers({ "date", "cleared", "check", "type", "toFrom", "description", "category", "amount",
             "balance", "taxDeductible", "notes" });
@@ -333,8 +332,8 @@ void LGRAccountsDocumentController::setUpEntryList(
     static const QHash<QString, int> widths = { { "cleared", 30 }, { "taxDeductible", 40 } };
     for (int c = 0; c < list->columnCount(); ++c)
         view->header()->resizeSection(c, widths.value(list->columnIdentifiers().value(c), 100));
-    LGRColumnWidths::share(view, view->header(),
-        LGRColumnWidths::byIdentifier([list](int c) { return list->columnIdentifiers().value(c); }));
+    LGRColumnWidths::share(
+        view, view->header(), LGRColumnWidths::byIdentifier([list](int c) { return list->columnIdentifiers().value(c); }));
 }
 
 void LGRAccountsDocumentController::makeEntryList(
@@ -388,9 +387,9 @@ QList<LGRColumnNeed> LGRAccountsDocumentController::registerNeedsOverAllAccounts
     // What the widths were measured by: the document's list of every entry (a new one is made whenever entries come
     // or go), the shown register's columns, which of them it shows and its titles (in the order of its sort mark), its
     // font and the date form.
-    QString measuredBy = shownList->columnIdentifiers().join(QLatin1Char(',')) + QLatin1Char('|') + shown->font().key()
-        + QLatin1Char('|') + LGRSharedDateFormatter()->stringFromDateNumber(20881231) + QLatin1Char('|')
-        + QString::number(shown->header()->isSortIndicatorShown())
+    QString measuredBy = shownList->columnIdentifiers().join(QLatin1Char(',')) + QLatin1Char('|')
+        + shown->font().key() + QLatin1Char('|') + LGRSharedDateFormatter()->stringFromDateNumber(20881231)
+        + QLatin1Char('|') + QString::number(shown->header()->isSortIndicatorShown())
         + QString::number(shown->header()->sortIndicatorSection()) + QLatin1Char('|');
     for (int column = 0; column < shown->header()->count(); ++column)
         measuredBy += QLatin1Char(shown->isColumnHidden(column) ? '0' : '1');
@@ -427,8 +426,8 @@ void LGRAccountsDocumentController::connectControls()
     // The divider beside the drawer is placed by the register's needs over every account, not the one shown.
     m_controls->layout()->measureOverAllAccounts(
         [this](const QTreeView* shown, bool* any) { return registerNeedsOverAllAccounts(shown, any); });
-    // The divider's and the columns' widths the person dragged are kept with the document's view settings, in the
-    // all-accounts register's record.
+    // The divider's widths the person dragged are kept with the document's view settings, in the all-accounts
+    // register's record.
     m_controls->layout()->keepDragsIn({
         [this](const QString& dragFor) {
             const std::optional<QVariantMap> record
@@ -440,21 +439,6 @@ void LGRAccountsDocumentController::connectControls()
                 return;
             LGRAccountPreferences::keepDividerDrag(
                 m_document->accountPreferencesForAccountWithIdee(UIID { 0, 0 }), dragFor, width);
-            setSaveAccountPreferences(true);
-        },
-        [this](const QString& dragFor) -> std::optional<int> {
-            if (!m_document || m_document->openingState() != LGROpeningState::Open)
-                return std::nullopt;
-            const std::optional<QVariantMap> record = m_document->_accountPreferencesForAccountWithIdee(UIID { 0, 0 });
-            return record ? LGRAccountPreferences::columnDrag(*record, dragFor) : -1;
-        },
-        [this](const QString& dragFor, int width) {
-            if (!m_document || m_document->openingState() != LGROpeningState::Open)
-                return;
-            QVariantMap& record = m_document->accountPreferencesForAccountWithIdee(UIID { 0, 0 });
-            if (width <= 0 && LGRAccountPreferences::columnDrag(record, dragFor) <= 0)
-                return;
-            LGRAccountPreferences::keepColumnDrag(record, dragFor, width);
             setSaveAccountPreferences(true);
         },
     });
@@ -472,11 +456,10 @@ void LGRAccountsDocumentController::connectControls()
     connect(controls, &LGRRegisterControls::editClicked, this, [this] { Entry_Edit(); });
     connect(controls, &LGRRegisterControls::deleteClicked, this, [this] { Entry_Delete(); });
     connect(controls, &LGRRegisterControls::accountsClicked, this, &LGRAccountsDocumentController::accounts_Button);
-    connect(
-        controls, &LGRRegisterControls::modeChosen, this, &LGRAccountsDocumentController::accountModeControlSelected);
-    connect(controls, &LGRRegisterControls::balanceModeChosen, this, [this](int tag) { AccountBalance_PopUp(tag); });
-    connect(
-        controls, &LGRRegisterControls::accountRowSelected, this, &LGRAccountsDocumentController::accountRowSelected);
+    connect(controls, &LGRRegisterControls::modeChosen, this, &LGRAccountsDocumentController::accountModeControlSelected);
+    connect(controls, &LGRRegisterControls::balanceModeChosen, this,
+        [this](int tag) { AccountBalance_PopUp(tag); });
+    connect(controls, &LGRRegisterControls::accountRowSelected, this, &LGRAccountsDocumentController::accountRowSelected);
     connect(controls, &LGRRegisterControls::accountRowClicked, this, &LGRAccountsDocumentController::accountRowClicked);
     connect(controls, &LGRRegisterControls::accountsColumnClicked, this,
         &LGRAccountsDocumentController::AccountsList_ClickedTableColumn);
@@ -679,8 +662,7 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
     m_currentAccount = account;
     m_document->setCurrentAccountIdee(account->idee());
     account->cacheRunningBalances();
-    if (!LGRPreferences::sharedPreferences()->saveFilterSettings()
-        && m_document->openingState() != LGROpeningState::Reloading) {
+    if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && m_document->openingState() != LGROpeningState::Reloading) {
         const int32_t today = todayDateNumber();
         account->setEntryFilterType(0);
         account->setEntryFilterData(QString(""));
@@ -936,7 +918,9 @@ bool LGRAccountsDocumentController::validateFileDrop(const QMimeData* data) cons
 
 void LGRAccountsDocumentController::acceptFileDrop(const QString& path)
 {
-    QTimer::singleShot(500, this, [this, path] { Q_EMIT importFileDropped(path); });
+    QTimer::singleShot(500, this, [this, path] {
+        Q_EMIT importFileDropped(path);
+    });
 }
 
 // ---- Modes ----------------------------------------------------------------------------------------------------------
@@ -1221,8 +1205,8 @@ void LGRAccountsDocumentController::AccountBalance_Field_Update()
         figure, currency ? currency->formatter()->stringFromNumber(figure) : QString::number(figure, 'f', 2));
 }
 
-double LGRAccountsDocumentController::totalOfEntries(
-    const LGRAccountEntryList& entries, const LGRFilter* filter, const LGRFilter* smartFolder, const LGRCurrency* into)
+double LGRAccountsDocumentController::totalOfEntries(const LGRAccountEntryList& entries, const LGRFilter* filter,
+    const LGRFilter* smartFolder, const LGRCurrency* into)
 {
     double total = 0.0;
     for (const auto& entry : entries) {
@@ -1270,12 +1254,10 @@ double listTotal(const LGRAccountEntryOutlineViewController* list, const std::sh
 
 double LGRAccountsDocumentController::FilteredBalance() const
 {
-    return listTotal(
-        m_currentList, m_currentAccount, m_currentList->entries(), m_document ? m_document->currency().get() : nullptr);
+    return listTotal(m_currentList, m_currentAccount, m_currentList->entries(), m_document ? m_document->currency().get() : nullptr);
 }
 
 double LGRAccountsDocumentController::selectionTotal() const
 {
-    return listTotal(m_currentList, m_currentAccount, m_currentList->selectedEntries(),
-        m_document ? m_document->currency().get() : nullptr);
+    return listTotal(m_currentList, m_currentAccount, m_currentList->selectedEntries(), m_document ? m_document->currency().get() : nullptr);
 }

@@ -83,11 +83,10 @@ void keepFirstLetter(QLabel* label)
 // The widest of the names cut after the letters that tell each from the others, with an ellipsis (a name that keeps
 // every letter whole), in the widest of the faces a cell draws it in, within the cell's margins; 0 where every name's
 // first word tells them apart.
-int widestApart(const QStringList& names, std::initializer_list<QFont> faces, int* narrowestWhole = nullptr)
+int widestApart(const QStringList& names, std::initializer_list<QFont> faces)
 {
     constexpr int cellMargins = 10;
     int widest = 0;
-    int narrowest = 0;
     const QStringList apart = LGRRegisterRoom::apartOf(names);
     const QStringList tails = LGRRegisterRoom::tailsOf(names);
     for (qsizetype at = 0; at < apart.size(); ++at) {
@@ -100,14 +99,9 @@ int widestApart(const QStringList& names, std::initializer_list<QFont> faces, in
         const QString shown = whole  ? name
             : tails.at(at).isEmpty() ? apart.at(at) + QChar(0x2026)
                                      : firstWord + QChar(0x2026) + tails.at(at);
-        for (const QFont& face : faces) {
+        for (const QFont& face : faces)
             widest = std::max(widest, QFontMetrics(face).horizontalAdvance(shown));
-            const int whole = QFontMetrics(face).horizontalAdvance(name) + cellMargins;
-            narrowest = narrowest > 0 ? std::min(narrowest, whole) : whole;
-        }
     }
-    if (narrowestWhole)
-        *narrowestWhole = narrowest;
     return widest > 0 ? widest + cellMargins : 0;
 }
 
@@ -635,10 +629,8 @@ int LGRRegisterControls::accountNamesApartWidth() const
     return widest > 0 ? besideAccountNames() + widest : 0;
 }
 
-int LGRRegisterControls::registerNamesApartWidth(const QFont& font, int* alike) const
+int LGRRegisterControls::registerNamesApartWidth(const QFont& font) const
 {
-    if (alike)
-        *alike = 0;
     const auto* accounts
         = m_accountsOutline ? qobject_cast<const LGRAccountsListModel*>(m_accountsOutline->model()) : nullptr;
     if (!accounts)
@@ -652,10 +644,8 @@ int LGRRegisterControls::registerNamesApartWidth(const QFont& font, int* alike) 
     const QString key = font.key() + QChar(0x1F) + names.join(QChar(0x1E));
     if (key != m_registerApartFor) {
         m_registerApartFor = key;
-        m_registerApart = widestApart(names, { bold, slanted }, &m_registerAlike);
+        m_registerApart = widestApart(names, { bold, slanted });
     }
-    if (alike)
-        *alike = m_registerAlike;
     return m_registerApart;
 }
 

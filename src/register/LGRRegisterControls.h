@@ -155,9 +155,8 @@ private:
     // selected row draws it; 0 where every name's first word tells them apart.
     int accountNamesApartWidth() const;
     // The same of the document's accounts' names as a register's cell draws them in its font (a selected row's bold,
-    // a transfer's slant): what its To/From and Account columns keep to tell two accounts apart. `alike`, where
-    // given, is told the narrowest of those names whole: a column whose widest text is narrower shows none of them.
-    int registerNamesApartWidth(const QFont& font, int* alike = nullptr) const;
+    // a transfer's slant): what its To/From and Account columns keep to tell two accounts apart.
+    int registerNamesApartWidth(const QFont& font) const;
     void buildDrawer();
     // What a row of the drawer draws beside an account's name: the picture's box and the cell's margins.
     int besideAccountNames() const;
@@ -172,7 +171,6 @@ private:
     // The register's telling letters' width, and the names and font it was measured for.
     mutable QString m_registerApartFor;
     mutable int m_registerApart = 0;
-    mutable int m_registerAlike = 0;
     // The words at the end of a name that tell it from a name beginning alike (LGRRegisterRoom::tailsOf), by name:
     // the drawer's over its names, the registers' over the document's; found again once the accounts change.
     QString tailOfName(bool drawer, const QString& name) const;

@@ -107,8 +107,6 @@ LGRRegisterLayout::LGRRegisterLayout(LGRRegisterControls* controls)
 void LGRRegisterLayout::own(QTreeView* list)
 {
     LGRColumnWidths::setDecider(list->header(), [this] { apply(); });
-    LGRColumnWidths::keepDragsWith(
-        list->header(), [this, list](int column, int width) { keepColumnDrag(list, column, width); });
     if (LGRColumnNeeds* needs = LGRColumnNeeds::of(list))
         connect(needs, &LGRColumnNeeds::changed, this, &LGRRegisterLayout::apply, Qt::UniqueConnection);
 }
@@ -178,21 +176,15 @@ LGRRegisterRoom::List LGRRegisterLayout::columnsOf(
                 = std::max({ std::min(need.firstWord, (drawer ? m_controls->besideAccountNames() : 0) + eightLetters),
                     std::min(shown.whole, fewestLetters), header->minimumSectionSize() });
             // An ellipsis after its first letters (a drawer's name beside its picture).
-            shown.floor
-                = std::max(std::min(shown.least, (drawer ? m_controls->besideAccountNames() : 0) + firstLetters),
-                    header->minimumSectionSize());
+            shown.floor = std::max(
+                std::min(shown.least, (drawer ? m_controls->besideAccountNames() : 0) + firstLetters),
+                header->minimumSectionSize());
             // The letters that tell a drawer's name from the others of the drawer, and an account's name in a
             // register (a transfer's To/From, All Accounts' Account) from the document's other accounts.
             if (drawer)
                 shown.apart = std::min(shown.whole, m_controls->accountNamesApartWidth());
-            else if (namesAccounts(list, column)) {
-                // Only a column that shows a name alike keeps the letters that tell it apart: one whose widest text
-                // is narrower than every name alike (a payee's To/From) is told by its own first word.
-                int alike = 0;
-                const int apart = m_controls->registerNamesApartWidth(font, &alike);
-                if (need.widest >= alike)
-                    shown.apart = std::min(shown.whole, apart);
-            }
+            else if (namesAccounts(list, column))
+                shown.apart = std::min(shown.whole, m_controls->registerNamesApartWidth(font));
             break;
         }
         room.columns.append(shown);
@@ -272,14 +264,23 @@ int LGRRegisterLayout::drawerWholeWidth() const
 
 bool LGRRegisterLayout::fitWouldChange(const QHeaderView* header) const
 {
-    // A drag standing, of the divider or of a shown column, is what Fit gives back.
-    return dividerDragStands() || (header && LGRColumnWidths::hasPersonWidths(header));
+    if (dividerDragStands())
+        return true;
+    if (!header || !LGRColumnWidths::hasPersonWidths(header))
+        return false;
+    LGRRegisterRoom::Inputs in = inputs(m_controls->window()->width(), m_controls->accountsDrawerIsOpen());
+    const bool drawer = header == m_controls->accountsDrawer_Accounts_Outline()->header();
+    LGRRegisterRoom::List& list = drawer ? in.drawer : in.register_;
+    const LGRRegisterRoom::Answer now = LGRRegisterRoom::decide(in);
+    for (LGRRegisterRoom::Column& column : list.columns)
+        column.dragged = -1;
+    const LGRRegisterRoom::Answer fitted = LGRRegisterRoom::decide(in);
+    return drawer ? now.drawerColumns != fitted.drawerColumns : now.registerColumns != fitted.registerColumns;
 }
 
 void LGRRegisterLayout::renew()
 {
     m_given = {};
-    m_columnPlaces.clear();
     apply();
 }
 
@@ -291,7 +292,6 @@ void LGRRegisterLayout::measureOverAllAccounts(std::function<QList<LGRColumnNeed
 void LGRRegisterLayout::keepDragsIn(Drags drags)
 {
     m_drags = std::move(drags);
-    m_columnPlaces.clear();
 }
 
 int LGRRegisterLayout::draggedDivider(int window, bool drawerOpen) const
@@ -314,70 +314,6 @@ void LGRRegisterLayout::forgetDividerDrag()
     m_drags.keep(dragFor(m_controls->window()->width(), true), -1);
     m_given = {};
     apply();
-}
-
-void LGRRegisterLayout::forgetColumnDrags(QTreeView* list)
-{
-    if (!list || !list->model())
-        return;
-    if (m_drags.columnKeep) {
-        const QString place = columnPlace(list);
-        const QHeaderView* header = list->header();
-        for (int column = 0; column < header->count(); ++column)
-            m_drags.columnKeep(place + QLatin1Char('|')
-                    + list->model()->headerData(column, Qt::Horizontal, LGRRegisterRoles::ColumnIdentifier).toString(),
-                -1);
-    }
-    m_columnPlaces.remove(list);
-    LGRColumnWidths::forgetPersonWidths(list->header());
-}
-
-QString LGRRegisterLayout::columnPlace(const QTreeView* list) const
-{
-    QString place = dragFor(m_controls->window()->width(), m_controls->accountsDrawerIsOpen());
-    if (list == m_controls->entryList_Outline())
-        return place + QLatin1String("|entry");
-    place
-        += list == m_controls->allAccountsList_Outline() ? QLatin1String("|allAccounts") : QLatin1String("|reconcile");
-    // The columns that list shows, in their order, beside the entries'.
-    const QHeaderView* header = list->header();
-    for (int visual = 0; visual < header->count(); ++visual)
-        if (const int column = header->logicalIndex(visual); !header->isSectionHidden(column))
-            place += QLatin1Char('|')
-                + list->model()->headerData(column, Qt::Horizontal, LGRRegisterRoles::ColumnIdentifier).toString();
-    return place;
-}
-
-void LGRRegisterLayout::holdColumnDrags(QTreeView* list)
-{
-    if (!list || !list->model() || !m_drags.columnKept)
-        return;
-    const QString place = columnPlace(list);
-    if (m_columnPlaces.value(list) == place)
-        return;
-    const QHeaderView* header = list->header();
-    QList<int> widths(header->count(), -1);
-    for (int column = 0; column < header->count(); ++column) {
-        const std::optional<int> kept = m_drags.columnKept(place + QLatin1Char('|')
-            + list->model()->headerData(column, Qt::Horizontal, LGRRegisterRoles::ColumnIdentifier).toString());
-        // With no record to read yet, the widths in hand stand.
-        if (!kept)
-            return;
-        widths[column] = *kept;
-    }
-    m_columnPlaces.insert(list, place);
-    LGRColumnWidths::holdPersonWidths(list->header(), widths);
-}
-
-void LGRRegisterLayout::keepColumnDrag(QTreeView* list, int column, int width)
-{
-    if (!list || !list->model() || !m_drags.columnKeep)
-        return;
-    const QString place = columnPlace(list);
-    m_drags.columnKeep(place + QLatin1Char('|')
-            + list->model()->headerData(column, Qt::Horizontal, LGRRegisterRoles::ColumnIdentifier).toString(),
-        width);
-    m_columnPlaces.insert(list, place);
 }
 
 QString LGRRegisterLayout::dragFor(int window, bool drawerOpen) const
@@ -467,10 +403,6 @@ void LGRRegisterLayout::apply()
     if (!m_controls->window()->isVisible())
         return;
     m_applying = true;
-    // The person's column widths are those dragged where the window is now.
-    holdColumnDrags(m_controls->entryList_Outline());
-    if (QTreeView* list = registerList(); list != m_controls->entryList_Outline())
-        holdColumnDrags(list);
     keepSteady();
     // Giving widths lays the lists out again, which asks once more; the answer settles at once, as it depends only on
     // what it is given.

@@ -2,13 +2,11 @@
 
 #include "register/LGRRegisterRoom.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
-#include <optional>
 #include <utility>
 
 class LGRRegisterControls;
@@ -58,10 +56,6 @@ public:
     struct Drags {
         std::function<int(const QString& dragFor)> kept;
         std::function<void(const QString& dragFor, int width)> keep;
-        // A column's: the width dragged for the place and column (-1: none; nothing while the document's record is
-        // not there to read), and the keeping of one (-1: forgotten).
-        std::function<std::optional<int>(const QString& dragFor)> columnKept;
-        std::function<void(const QString& dragFor, int width)> columnKeep;
     };
     void keepDragsIn(Drags drags);
     // What a divider drag is kept for in a window of that width, the drawer open or not: the person's and the screen's
@@ -72,8 +66,6 @@ public:
     bool dividerDragStands() const;
     // The divider goes back to the program's place for the window as it is now.
     void forgetDividerDrag();
-    // The list's columns go back to the program's widths for the window as it is now.
-    void forgetColumnDrags(QTreeView* list);
 
     // While a view is set up in several steps (its columns shown one by one, its rows given, its selection put back),
     // the widths are decided once, when the last hold ends, rather than at each step.
@@ -104,14 +96,6 @@ private:
     void keepSteady();
     // The width the person dragged the divider to for a window of that width (-1: none).
     int draggedDivider(int window, bool drawerOpen) const;
-    // What a drag of one of the list's columns is kept for, the column's identifier following: the divider's place
-    // with the list and the columns it shows.
-    QString columnPlace(const QTreeView* list) const;
-    // The list takes the widths the person dragged its columns to where the window is now, once it stands elsewhere
-    // than when it took them last.
-    void holdColumnDrags(QTreeView* list);
-    // Keeps a width the person dragged the list's column to, for where the window is now.
-    void keepColumnDrag(QTreeView* list, int column, int width);
 
     // The register's needs over every account's entries, each column at least as wide as the shown register's.
     LGRRegisterRoom::List overAllAccounts(const QTreeView* shown, const LGRRegisterRoom::List& own) const;
@@ -121,8 +105,6 @@ private:
     int m_steadyParts = 0;
     int m_steadyPartsWhole = 0;
     Drags m_drags;
-    // Where each list took the person's column widths from last.
-    QHash<const QTreeView*, QString> m_columnPlaces;
     // The widths given last, standing until a decision would cut or uncut something.
     LGRRegisterRoom::Answer m_given;
 

@@ -244,8 +244,6 @@ void LGRRegisterViewMenu::ViewMenu_ResetColumns()
     if (answer != 0)
         return;
     LGRAccountEntryOutlineView* view = list->outlineView();
-    if (LGRRegisterControls* controls = m_controller.controls())
-        controls->layout()->forgetColumnDrags(view);
     view->restoreDefaultTableColumns();
     LGRColumnWidths::forgetPersonWidths(view->header());
     view->setTreePosition(view->header()->logicalIndex(0));
@@ -257,14 +255,11 @@ void LGRRegisterViewMenu::ViewMenu_GatherColumns()
     LGRAccountEntryOutlineViewController* list = m_controller.currentOutlineViewController();
     // The columns go back to sharing the window's width by what they hold, the widths the person gave them let go,
     // and the divider to the program's place.
-    LGRRegisterControls* controls = m_controller.controls();
     if (list && list->outlineView()) {
-        if (controls)
-            controls->layout()->forgetColumnDrags(list->outlineView());
         LGRColumnWidths::forgetPersonWidths(list->outlineView()->header());
         list->storeViewInPreferences();
     }
-    if (controls)
+    if (LGRRegisterControls* controls = m_controller.controls())
         controls->layout()->forgetDividerDrag();
 }
 

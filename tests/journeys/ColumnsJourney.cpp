@@ -295,16 +295,16 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
                 window->resize(window->width() + narrowing, window->height());
             });
             j.waitUntil([&] { return columnWidth(j, "To/From") >= whole + 40; }, "the dragged width after a relaunch");
-            // The columns fitted to the window again, then the window as wide as the screen (the window manager's
-            // part; the drawer holds the large balance) and a month of the household's entries: the preview and then
-            // the register show every name whole.
-            j.menu({ "View", "Columns", "Fit Columns to Window" });
-            j.waitUntil([&] { return columnWidth(j, "To/From") < whole + 60; }, "To/From fitted to its names");
+            // The window as wide as the screen (the window manager's part; the drawer holds the large balance), the
+            // columns fitted to the window again, a month of the household's entries: the preview and then the
+            // register show every name whole.
             j.gui([] {
                 QWidget* window = shownList()->window();
                 window->resize(window->screen()->availableGeometry().width(), window->height());
                 window->move(window->screen()->availableGeometry().left(), window->y());
             });
+            j.menu({ "View", "Columns", "Fit Columns to Window" });
+            j.waitUntil([&] { return columnWidth(j, "To/From") < whole + 60; }, "To/From fitted to its names");
             openImport(j, "QIF File...", month, "QIF Import Options");
             j.button("OK");
             j.waitForWindow("Importing From:  may.qif");

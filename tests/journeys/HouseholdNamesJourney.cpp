@@ -8,11 +8,9 @@
 #include "journeys/JourneySteps.h"
 
 #include "interface/views/QKDrawer.h"
-#include "interface/views/VELMListViewSupport.h"
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
-#include "register/LGRRegisterRoom.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -37,7 +35,7 @@ int pictureBeside(const QTreeView* list)
 // What a person reads of each text of the column titled so, as the accessibility tree gives the cell's text and its
 // room on screen, in the bold of a selected row (after the account's picture in the drawer): the text, or where the
 // room is short of it, "text: reads as <what fits>".
-QStringList readOf(QTreeView* list, const QString& title, const std::function<QString(const QString&)>& tailOf = {})
+QStringList readOf(QTreeView* list, const QString& title)
 {
     QStringList read;
     QAccessibleInterface* view = list ? QAccessible::queryAccessibleInterface(list) : nullptr;
@@ -64,10 +62,7 @@ QStringList readOf(QTreeView* list, const QString& title, const std::function<QS
             bold = own.value<QFont>().resolve(list->font());
         bold.setBold(true);
         const int room = cell->rect().width() - margins - beside;
-        // A name cut keeping its end where names alike part only there ("Sparkasse…Praxis").
-        const QString shown = tailOf
-            ? VELMListViewSupport::elidedKeepingTail(text, tailOf(text), QFontMetrics(bold), room)
-            : QFontMetrics(bold).elidedText(text, Qt::ElideRight, room);
+        const QString shown = QFontMetrics(bold).elidedText(text, Qt::ElideRight, room);
         read << (shown == text ? text : text + ": reads as " + shown);
     }
     return read;
@@ -126,8 +121,7 @@ QString roomBesideCutNames()
     }
     const int drawerNames = drawer->header()->sectionSize(0);
     if (drawerNames > widest + pictureBeside(drawer) + 12)
-        roomy
-            << QStringLiteral("the drawer's names %1 wide for %2").arg(drawerNames).arg(widest + pictureBeside(drawer));
+        roomy << QStringLiteral("the drawer's names %1 wide for %2").arg(drawerNames).arg(widest + pictureBeside(drawer));
     return roomy.join("; ");
 }
 
@@ -222,6 +216,7 @@ TEST(HouseholdNamesJourney, NoColumnKeepsRoomBesideAHouseholdsCutNames)
         keepRoomPicture(j, "household-names-renamed");
         cutNames(j, { "To/From", "Category" });
         EXPECT_EQ(j.gui([] { return roomBesideCutNames(); }).toStdString(), "") << "renamed, a third account";
+
     });
 }
 
@@ -307,149 +302,6 @@ TEST(HouseholdNamesJourney, NamesAlikeStayApartAsAccountsComeAndADragStaysWhereI
         chooseFontSize(j, 12, 14);
         j.gui([] { shownRegisterWindow()->showNormal(); });
         EXPECT_EQ(drawerWidth(j), restored) << "the window restored at Fonts 12";
-    });
-}
-
-// The width of the register's column with this title, once it stands still.
-int columnWidth(Journey& j, const QString& title)
-{
-    return settledLook(
-        j, title + " settled",
-        [title] {
-            const QHeaderView* header = shownRegisterList()->header();
-            for (int c = 0; c < header->count(); ++c)
-                if (header->model()->headerData(c, Qt::Horizontal).toString() == title)
-                    return header->sectionSize(c);
-            return 0;
-        },
-        [](const int& width) { return width > 0; });
-}
-
-void resizeWindow(Journey& j, int width)
-{
-    j.gui([width] { shownRegisterWindow()->resize(width, shownRegisterWindow()->height()); });
-    j.waitUntil([&] { return j.gui([] { return shownRegisterWindow()->width(); }) == width; },
-        QStringLiteral("the window %1 wide").arg(width));
-}
-
-// A household drags its To/From column wider: the drag stands in that window width and after a relaunch, never in a
-// narrower window, where the program's own layout stands; Fit Columns to Window gives the column back to the program.
-TEST(HouseholdNamesJourney, AColumnDragStaysAtTheWindowWidthItWasMadeAt)
-{
-    if (!underWindowManager())
-        GTEST_SKIP() << "frames are the window manager's: run under scripts/with-window-manager";
-    Journey j;
-    j.session([&] {
-        makeDocument(j, "Household", "Joint Current", "2450.00");
-        enterEntry(j, "New Debit...",
-            { { "Amount:", "64.20" }, { "To:", "Northumbrian Water" }, { "Description:", "Quarterly water charge" },
-                { "Category:", "Utilities:Water Rates" } });
-        j.waitUntil([&] { return j.showsText("Northumbrian Water"); }, "the bill in the register");
-        const int wide = j.gui([] { return shownRegisterWindow()->width(); });
-        const int ownWide = columnWidth(j, "To/From");
-        resizeWindow(j, wide - 200);
-        const int ownNarrow = columnWidth(j, "To/From");
-        resizeWindow(j, wide);
-        ASSERT_EQ(columnWidth(j, "To/From"), ownWide) << "the program's own width again";
-        EXPECT_FALSE(dragStands(j)) << "a drag standing before the person made one";
-
-        const auto [header, edge] = j.gui([] {
-            QHeaderView* header = shownRegisterList()->header();
-            for (int c = 0; c < header->count(); ++c)
-                if (header->model()->headerData(c, Qt::Horizontal).toString() == "To/From")
-                    return std::pair(QPointer<QWidget>(header->viewport()),
-                        QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2));
-            return std::pair(QPointer<QWidget>(), QPoint());
-        });
-        j.dragControl(header, "the To/From edge", edge, edge + QPoint(60, 0));
-        const int dragged = columnWidth(j, "To/From");
-        ASSERT_GT(dragged, ownWide) << "To/From dragged wider";
-        EXPECT_TRUE(dragStands(j)) << "the drag";
-
-        resizeWindow(j, wide - 200);
-        EXPECT_EQ(columnWidth(j, "To/From"), ownNarrow) << "a narrower window after the drag";
-        EXPECT_FALSE(dragStands(j)) << "a drag carried to another window width";
-        resizeWindow(j, wide);
-        EXPECT_EQ(columnWidth(j, "To/From"), dragged) << "the window as wide as the drag was made in";
-    });
-    j.session([&] {
-        j.waitForWindow("Household");
-        j.waitUntil([&] { return j.showsText("Northumbrian Water"); }, "the bill after a relaunch");
-        // The window opens as wide as it was left: the drag stands there; fitted, it is forgotten there too.
-        const int opened = j.gui([] { return shownRegisterWindow()->width(); });
-        const int draggedAgain = columnWidth(j, "To/From");
-        EXPECT_TRUE(dragStands(j)) << "the drag after a relaunch";
-        j.menu({ "View", "Columns", "Fit Columns to Window" });
-        const int fitted = columnWidth(j, "To/From");
-        EXPECT_LT(fitted, draggedAgain) << "fitted to the window";
-        EXPECT_FALSE(dragStands(j)) << "fitted to the window";
-        resizeWindow(j, opened - 200);
-        resizeWindow(j, opened);
-        EXPECT_EQ(columnWidth(j, "To/From"), fitted) << "the fitted width once the window was narrowed and widened";
-        EXPECT_FALSE(dragStands(j)) << "the fit, once the window was narrowed and widened";
-    });
-}
-
-// Two accounts at one savings bank whose names part only at their ends, on a 1366x768 laptop at Fonts 14, the window
-// as the program opens it: the drawer tells them apart ("Sparkasse…Praxis"), never "Sparkasse K…" twice, in the
-// account's register, where the payee's To/From keeps no more than its first word, and beside All Accounts.
-TEST(HouseholdNamesJourney, NamesPartingAtTheirEndsAreToldApartAtFonts14)
-{
-    if (!underWindowManager())
-        GTEST_SKIP() << "frames are the window manager's: run under scripts/with-window-manager";
-    const QString giro = QStringLiteral("Sparkasse Köln-Bonn Girokonto");
-    const QString praxis = QStringLiteral("Sparkasse Köln-Bonn Geschäftskonto Praxis");
-    Journey j;
-    j.session([&] {
-        makeDocument(j, "Haushalt", giro, "2450.00");
-        addAccount(j, praxis, "12800.00");
-        showAccount(j, "Haushalt", giro);
-        enterEntry(j, "New Debit...",
-            { { "Amount:", "64.20" }, { "To:", "Rheinenergie" }, { "Description:", "Strom" },
-                { "Category:", "Utilities" } });
-        showDrawer(j);
-        j.waitUntil([&] { return j.showsText(praxis); }, "the accounts drawer");
-        chooseFontSize(j, 14);
-        // Two readings tell the accounts apart where they differ and one shows the words its name ends with.
-        const auto toldApart
-            = [](const QString& a, const QString& b) { return a != b && (a.contains("Giro") || b.contains("Praxis")); };
-        const auto tailOf = [giro, praxis](const QString& name) {
-            const QStringList tails = LGRRegisterRoom::tailsOf({ giro, praxis });
-            return name == giro ? tails.at(0) : name == praxis ? tails.at(1) : QString();
-        };
-        // What the person reads of the two names in the column titled so (the drawer's names), once it stands.
-        const auto readsOf = [&](bool drawer, const QString& what) {
-            const QStringList read = settledLook(
-                j, what + " settled",
-                [drawer, tailOf] {
-                    return drawer ? readOf(drawerList(), "Accounts", tailOf)
-                                  : readOf(shownRegisterList(), "Account", tailOf);
-                },
-                [](const QStringList& read) { return !read.isEmpty(); });
-            QString readGiro;
-            QString readPraxis;
-            for (const QString& one : read) {
-                const QString shown = one.contains(": reads as ") ? one.section(": reads as ", 1) : one;
-                if (one.startsWith(giro))
-                    readGiro = shown;
-                else if (one.startsWith(praxis))
-                    readPraxis = shown;
-            }
-            return std::pair(readGiro, readPraxis);
-        };
-        const auto [inDrawerGiro, inDrawerPraxis] = readsOf(true, "the drawer");
-        keepRoomPicture(j, "sparkasse-fonts14");
-        EXPECT_TRUE(toldApart(inDrawerGiro, inDrawerPraxis)) << "the drawer reads \"" << inDrawerGiro.toStdString()
-                                                             << "\" and \"" << inDrawerPraxis.toStdString() << "\"";
-
-        j.menu({ "Account", "All Accounts" });
-        j.waitUntil([&] { return j.showsText("Rheinenergie"); }, "All Accounts");
-        keepRoomPicture(j, "sparkasse-fonts14-all-accounts");
-        const auto [drawerGiro, drawerPraxis] = readsOf(true, "the drawer beside All Accounts");
-        EXPECT_TRUE(toldApart(drawerGiro, drawerPraxis))
-            << "beside All Accounts the drawer reads \"" << drawerGiro.toStdString() << "\" and \""
-            << drawerPraxis.toStdString() << "\"";
-        chooseFontSize(j, 12, 14);
     });
 }
 

@@ -1,11 +1,11 @@
 #include "PrefsTestSupport.h"
 
-#include "foundation/QKNSDateAdditions.h"
-#include "foundation/QKUIIDAdditions.h"
-#include "platform/LWClock.h"
 #include "preferences/LGRAccountPreferences.h"
 #include "preferences/LGRAccountPreferencesStorage.h"
 #include "preferences/LGRPreferences.h"
+#include "foundation/QKNSDateAdditions.h"
+#include "foundation/QKUIIDAdditions.h"
+#include "platform/LWClock.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -93,12 +93,6 @@ TEST(AccountPreferences, BuiltFromAStoredDictionary)
                 QVariantMap { { "for", "1237|1|Sans,12" }, { "width", 290 } },
                 QVariantMap { { "for", "1920|1|Sans,14" }, { "width", -4 } },
             } },
-        { "columnDrags",
-            QVariantList {
-                QVariantMap { { "for", "1237|1|Sans,12|entry|toFrom" }, { "width", 240 } },
-                QVariantMap { { "for", "1237|1|Sans,12|entry|payee" }, { "width", "wide" } },
-                QVariantMap { { "width", 200 } },
-            } },
     };
     LGRAccountPreferences record(stored);
     EXPECT_EQ(record.account(), LGRMakeIdee(3, 44));
@@ -121,12 +115,8 @@ TEST(AccountPreferences, BuiltFromAStoredDictionary)
     EXPECT_EQ(LGRAccountPreferences::dividerDrag(
                   QVariantMap { { "drawerPlaces", record.asDictionary().value("drawerPlaces") } }, "1237|1|Sans,12"),
         -1);
-    EXPECT_EQ(LGRAccountPreferences::columnDrag(record.asDictionary(), "1237|1|Sans,12|entry|toFrom"), 240);
-    EXPECT_EQ(record.asDictionary().value("columnDrags").toList().size(), 1);
-    // A column's drag is no drag of the divider's at the same place.
-    EXPECT_EQ(LGRAccountPreferences::dividerDrag(record.asDictionary(), "1237|1|Sans,12|entry|toFrom"), -1);
     // Widths that are not a list are said and dropped.
-    for (const char* key : { "dividerDrags", "drawerPlaces", "columnDrags" }) {
+    for (const char* key : { "dividerDrags", "drawerPlaces" }) {
         LGRAccountPreferences wrong(
             QVariantMap { { "account", QKNSDataAdditions::dataWithUIID(LGRMakeIdee(0, 0)) }, { key, "311" } });
         EXPECT_FALSE(wrong.asDictionary().contains(key)) << key;
@@ -184,13 +174,4 @@ TEST(AccountPreferences, DividerDragsKeepTheNewestFewAndAreForgotten)
     LGRAccountPreferences::keepDividerDrag(one, "1366", 400);
     LGRAccountPreferences::keepDividerDrag(one, "1366", -1);
     EXPECT_FALSE(one.contains("dividerDrags"));
-    // Column drags are kept beside the divider's, apart from them, and forgotten alike.
-    LGRAccountPreferences::keepColumnDrag(one, "1366|entry|toFrom", 250);
-    LGRAccountPreferences::keepDividerDrag(one, "1366", 410);
-    EXPECT_EQ(LGRAccountPreferences::columnDrag(one, "1366|entry|toFrom"), 250);
-    EXPECT_EQ(LGRAccountPreferences::dividerDrag(one, "1366"), 410);
-    EXPECT_EQ(LGRAccountPreferences::columnDrag(one, "1366"), -1);
-    LGRAccountPreferences::keepColumnDrag(one, "1366|entry|toFrom", -1);
-    EXPECT_FALSE(one.contains("columnDrags"));
-    EXPECT_EQ(LGRAccountPreferences::dividerDrag(one, "1366"), 410);
 }

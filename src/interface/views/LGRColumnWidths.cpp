@@ -149,20 +149,6 @@ public:
         layOut();
     }
 
-    // The person's widths as the list's owner keeps them for where the list is now, without laying it out again.
-    void holdPersonWidths(const QList<int>& widths)
-    {
-        person.clear();
-        firm.clear();
-        for (qsizetype column = 0; column < widths.size(); ++column)
-            if (widths.at(column) > 0) {
-                person.insert(int(column), widths.at(column));
-                firm.insert(int(column));
-            }
-    }
-
-    void keepDragsWith(std::function<void(int column, int width)> keep) { dragKept = std::move(keep); }
-
     void setDecider(std::function<void()> decide)
     {
         decider = std::move(decide);
@@ -332,10 +318,6 @@ private:
                 (kind == LGRColumnWidths::Holds::name || kind == LGRColumnWidths::Holds::rest)
                 && person.contains(column) && !header->isSectionHidden(column))
                 person.insert(column, header->sectionSize(column));
-        if (dragKept)
-            for (const int column : dragged)
-                if (!header->isSectionHidden(column))
-                    dragKept(column, person.value(column, -1));
     }
 
     // What the columns need, as the list keeps them: a value's or figure's widest text (with the texts it keeps room
@@ -582,7 +564,6 @@ private:
     QTimer measuring;
     QTimer laying;
     std::function<void()> decider;
-    std::function<void(int column, int width)> dragKept;
     bool adjusting = false;
     bool pressed = false;
     // The hand holds an edge (pressed, not a double-click).
@@ -695,18 +676,6 @@ void setDecider(QHeaderView* header, std::function<void()> decide)
 {
     if (ColumnSharing* sharing = ColumnSharing::of(header))
         sharing->setDecider(std::move(decide));
-}
-
-void holdPersonWidths(QHeaderView* header, const QList<int>& widths)
-{
-    if (ColumnSharing* sharing = ColumnSharing::of(header))
-        sharing->holdPersonWidths(widths);
-}
-
-void keepDragsWith(QHeaderView* header, std::function<void(int column, int width)> keep)
-{
-    if (ColumnSharing* sharing = ColumnSharing::of(header))
-        sharing->keepDragsWith(std::move(keep));
 }
 
 void giveWidths(QHeaderView* header, const QList<int>& widths)

@@ -85,10 +85,6 @@ void forgetPersonWidths(QHeaderView* header);
 // it their widths by giveWidths. The person's widths are still kept (personWidth).
 void setDecider(QHeaderView* header, std::function<void()> decide);
 void giveWidths(QHeaderView* header, const QList<int>& widths);
-// The person's widths for where such a list is now, as its owner keeps them (-1 or 0: none), taken without laying the
-// list out again; and where the owner keeps a width the person dragged a column to, once the hand lets go.
-void holdPersonWidths(QHeaderView* header, const QList<int>& widths);
-void keepDragsWith(QHeaderView* header, std::function<void(int column, int width)> keep);
 
 // Shares the budget among the extras, the widest brought down first: each above a common width is cut to it. No share
 // is above its extra; what the extras do not take is left over.
