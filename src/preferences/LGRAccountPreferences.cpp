@@ -20,9 +20,7 @@ const QString kLastCheckNumber = QStringLiteral("lastCheckNumber");
 const QString kCheckPrintingStartingCheckNumber = QStringLiteral("checkPrintingStartingCheckNumber");
 const QString kScheduleReminderIntervalStyle = QStringLiteral("scheduleReminderIntervalStyle");
 const QString kScheduleReminderLastReminderDate = QStringLiteral("scheduleReminderLastReminderDate");
-// Widths the program once kept for the divider: still read and kept as they stand, no longer asked.
 const QString kDrawerPlaces = QStringLiteral("drawerPlaces");
-const QString kDividerDrags = QStringLiteral("dividerDrags");
 const QString kDrawerPlaceFor = QStringLiteral("for");
 const QString kDrawerPlaceWidth = QStringLiteral("width");
 const QString kIdentifier = QStringLiteral("identifier");
@@ -95,27 +93,23 @@ std::shared_ptr<LGRAccountPreferences> LGRAccountPreferences::defaultAllAccounts
     return defaultAllAccountsRecord();
 }
 
-int LGRAccountPreferences::dividerDrag(const QVariantMap& record, const QString& dragFor)
+int LGRAccountPreferences::drawerPlace(const QVariantMap& record, const QString& placeFor)
 {
-    for (const QVariant& kept : record.value(kDividerDrags).toList())
-        if (kept.toMap().value(kDrawerPlaceFor).toString() == dragFor)
+    for (const QVariant& kept : record.value(kDrawerPlaces).toList())
+        if (kept.toMap().value(kDrawerPlaceFor).toString() == placeFor)
             return kept.toMap().value(kDrawerPlaceWidth).toInt();
     return -1;
 }
 
-void LGRAccountPreferences::keepDividerDrag(QVariantMap& record, const QString& dragFor, int width)
+void LGRAccountPreferences::keepDrawerPlace(QVariantMap& record, const QString& placeFor, int width)
 {
-    constexpr qsizetype dragsKept = 24;
-    QVariantList kept = record.value(kDividerDrags).toList();
-    kept.removeIf([&](const QVariant& one) { return one.toMap().value(kDrawerPlaceFor).toString() == dragFor; });
-    if (width > 0)
-        kept.append(QVariantMap { { kDrawerPlaceFor, dragFor }, { kDrawerPlaceWidth, qint64(width) } });
-    if (kept.size() > dragsKept)
-        kept.remove(0, kept.size() - dragsKept);
-    if (kept.isEmpty())
-        record.remove(kDividerDrags);
-    else
-        record.insert(kDividerDrags, kept);
+    constexpr qsizetype placesKept = 24;
+    QVariantList kept = record.value(kDrawerPlaces).toList();
+    kept.removeIf([&](const QVariant& one) { return one.toMap().value(kDrawerPlaceFor).toString() == placeFor; });
+    kept.append(QVariantMap { { kDrawerPlaceFor, placeFor }, { kDrawerPlaceWidth, qint64(width) } });
+    if (kept.size() > placesKept)
+        kept.remove(0, kept.size() - placesKept);
+    record.insert(kDrawerPlaces, kept);
 }
 
 QVariantMap LGRAccountPreferences::newRecordDictionary()
@@ -306,25 +300,21 @@ void LGRAccountPreferences::readStoredDictionary(const QVariantMap& dictionary)
     if (LWPropertyList::isNumberOrBoolean(lastReminder))
         m_dictionary.insert(kScheduleReminderLastReminderDate, lastReminder.toDouble());
 
-    // The register window's divider widths (the all-accounts record's): each a width and what it was dragged (or,
-    // in older documents, decided) for.
-    for (const QString& key : { kDividerDrags, kDrawerPlaces }) {
-        const QVariant places = dictionary.value(key);
-        if (places.typeId() == QMetaType::QVariantList) {
-            QVariantList kept;
-            for (const QVariant& element : places.toList()) {
-                const QVariantMap place = element.toMap();
-                const QVariant placeFor = place.value(kDrawerPlaceFor);
-                const QVariant width = place.value(kDrawerPlaceWidth);
-                if (element.typeId() == QMetaType::QVariantMap && placeFor.typeId() == QMetaType::QString
-                    && LWPropertyList::isNumberOrBoolean(width) && int32Value(width) > 0)
-                    kept.append(QVariantMap {
-                        { kDrawerPlaceFor, placeFor }, { kDrawerPlaceWidth, qint64(int32Value(width)) } });
-            }
-            m_dictionary.insert(key, kept);
-        } else if (places.isValid()) {
-            logWrongAccountFormat(key);
+    // The register window's divider places (the all-accounts record's): each a width and what it was decided for.
+    const QVariant places = dictionary.value(kDrawerPlaces);
+    if (places.typeId() == QMetaType::QVariantList) {
+        QVariantList kept;
+        for (const QVariant& element : places.toList()) {
+            const QVariantMap place = element.toMap();
+            const QVariant placeFor = place.value(kDrawerPlaceFor);
+            const QVariant width = place.value(kDrawerPlaceWidth);
+            if (element.typeId() == QMetaType::QVariantMap && placeFor.typeId() == QMetaType::QString
+                && LWPropertyList::isNumberOrBoolean(width) && int32Value(width) > 0)
+                kept.append(QVariantMap { { kDrawerPlaceFor, placeFor }, { kDrawerPlaceWidth, qint64(int32Value(width)) } });
         }
+        m_dictionary.insert(kDrawerPlaces, kept);
+    } else if (places.isValid()) {
+        logWrongAccountFormat(kDrawerPlaces);
     }
 }
 

@@ -40,11 +40,11 @@ public:
     // The dictionary of a new record: a placeholder account, no tables, today's date number as "lastEntryDate".
     static QVariantMap newRecordDictionary();
 
-    // The widths the person dragged the register window's divider to, kept in the all-accounts record: the width
-    // dragged for `dragFor` (-1: none), and the keeping of one on `record` (the record as it stands now; a width of 0
-    // or less forgets it), the newest last and only the latest few.
-    static int dividerDrag(const QVariantMap& record, const QString& dragFor);
-    static void keepDividerDrag(QVariantMap& record, const QString& dragFor, int width);
+    // The register window's divider places, kept in the all-accounts record: the width decided for `placeFor` (-1:
+    // none), and the keeping of one on `record` (the record as it stands now), the newest last and only the latest few
+    // (a window dragged wider passes many widths).
+    static int drawerPlace(const QVariantMap& record, const QString& placeFor);
+    static void keepDrawerPlace(QVariantMap& record, const QString& placeFor, int width);
 
     // A new record with a deep copy of this one's dictionary.
     std::shared_ptr<LGRAccountPreferences> copy() const;

@@ -393,11 +393,8 @@ QList<LGRColumnNeed> LGRAccountsDocumentController::registerNeedsOverAllAccounts
         + QString::number(shown->header()->sortIndicatorSection()) + QLatin1Char('|');
     for (int column = 0; column < shown->header()->count(); ++column)
         measuredBy += QLatin1Char(shown->isColumnHidden(column) ? '0' : '1');
-    // Entries that came since widen the shown register's own needs, which the room takes with these where they show;
-    // those of other accounts are measured with the rest at the next change of columns, font or date form. Entries
-    // removed may leave a column narrower: the document is measured again.
-    if (measuredBy == m_overAllAccountsMeasuredBy
-        && (entries.constData() == m_overAllAccountsEntries || entries.size() >= m_overAllAccountsCount))
+    if (entries.constData() == m_overAllAccountsEntries && entries.size() == m_overAllAccountsCount
+        && measuredBy == m_overAllAccountsMeasuredBy)
         return m_overAllAccountsNeeds;
     // The entries are read once, through a list of the shown register's columns that shares the document's list of
     // them and keeps nothing of it once they are measured.
@@ -426,19 +423,19 @@ void LGRAccountsDocumentController::connectControls()
     // The divider beside the drawer is placed by the register's needs over every account, not the one shown.
     m_controls->layout()->measureOverAllAccounts(
         [this](const QTreeView* shown, bool* any) { return registerNeedsOverAllAccounts(shown, any); });
-    // The divider's widths the person dragged are kept with the document's view settings, in the all-accounts
-    // register's record.
-    m_controls->layout()->keepDragsIn({
-        [this](const QString& dragFor) {
+    // The divider's places are kept with the document's view settings, in the all-accounts register's record.
+    m_controls->layout()->keepPlacesIn({
+        [this] { return m_document && !m_closing && !m_document->accounts().isEmpty(); },
+        [this](const QString& place) {
             const std::optional<QVariantMap> record
                 = m_document ? m_document->_accountPreferencesForAccountWithIdee(UIID { 0, 0 }) : std::nullopt;
-            return record ? LGRAccountPreferences::dividerDrag(*record, dragFor) : -1;
+            return record ? LGRAccountPreferences::drawerPlace(*record, place) : -1;
         },
-        [this](const QString& dragFor, int width) {
+        [this](const QString& place, int width) {
             if (!m_document || m_document->openingState() != LGROpeningState::Open)
                 return;
-            LGRAccountPreferences::keepDividerDrag(
-                m_document->accountPreferencesForAccountWithIdee(UIID { 0, 0 }), dragFor, width);
+            LGRAccountPreferences::keepDrawerPlace(
+                m_document->accountPreferencesForAccountWithIdee(UIID { 0, 0 }), place, width);
             setSaveAccountPreferences(true);
         },
     });

@@ -8,13 +8,11 @@
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMKeyText.h"
-#include "interface/views/VELMListViewSupport.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/VELMOutlineView.h"
 #include "interface/views/VELMPlainText.h"
 #include "preferences/LGRPreferences.h"
 #include "register/LGRAccountEntryOutlineView.h"
-#include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRRegisterLayout.h"
@@ -88,39 +86,16 @@ int widestApart(const QStringList& names, std::initializer_list<QFont> faces)
     constexpr int cellMargins = 10;
     int widest = 0;
     const QStringList apart = LGRRegisterRoom::apartOf(names);
-    const QStringList tails = LGRRegisterRoom::tailsOf(names);
     for (qsizetype at = 0; at < apart.size(); ++at) {
         if (apart.at(at).isEmpty())
             continue;
         const QString& name = names.at(at);
         const bool whole = apart.at(at).size() >= name.trimmed().size();
-        // Told apart late, a name keeps its first word and the words at its end that tell it ("Sparkasse…Praxis").
-        const QString firstWord = name.trimmed().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-        const QString shown = whole  ? name
-            : tails.at(at).isEmpty() ? apart.at(at) + QChar(0x2026)
-                                     : firstWord + QChar(0x2026) + tails.at(at);
+        const QString shown = whole ? name : apart.at(at) + QChar(0x2026);
         for (const QFont& face : faces)
             widest = std::max(widest, QFontMetrics(face).horizontalAdvance(shown));
     }
     return widest > 0 ? widest + cellMargins : 0;
-}
-
-// Every name the drawer's list shows, its folders' accounts among them.
-QStringList drawerNames(const QAbstractItemModel* model)
-{
-    QStringList names;
-    if (!model)
-        return names;
-    const auto gather = [model, &names](const QModelIndex& parent, int depth, const auto& self) -> void {
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            names.append(index.data(Qt::DisplayRole).toString());
-            if (depth < 3 && model->hasChildren(index))
-                self(index, depth + 1, self);
-        }
-    };
-    gather(QModelIndex(), 0, gather);
-    return names;
 }
 
 } // namespace
@@ -178,18 +153,6 @@ LGRRegisterControls::LGRRegisterControls(QMainWindow* window, QObject* parent)
     m_allAccountsListView = new LGRAccountEntryOutlineView;
     m_entryListView->setObjectName("entryList_Outline");
     m_reconcileListView->setObjectName("reconcileList_Outline");
-    // A transfer's To/From and All Accounts' Account name accounts: names that begin alike keep their ends there too.
-    for (LGRAccountEntryOutlineView* list : { m_entryListView, m_reconcileListView, m_allAccountsListView })
-        if (auto* cells = qobject_cast<VELMListItemDelegate*>(list->itemDelegate()))
-            cells->setTailOf([this](const QModelIndex& index) {
-                const QString column
-                    = index.model()
-                          ->headerData(index.column(), Qt::Horizontal, LGRRegisterRoles::ColumnIdentifier)
-                          .toString();
-                return column == QLatin1String("toFrom") || column == QLatin1String("account")
-                    ? tailOfName(false, index.data(Qt::DisplayRole).toString())
-                    : QString();
-            });
     auto* entryPage = new QWidget;
     auto* entryLayout = new QVBoxLayout(entryPage);
     entryLayout->setContentsMargins(0, 0, 0, 0);
@@ -403,20 +366,6 @@ void LGRRegisterControls::focusShownList()
 void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)
 {
     m_accountsOutline->setModel(model);
-    // Names that begin alike are told apart by their ends where those tell them sooner; found again as accounts come,
-    // go or are renamed.
-    m_tailsKnown = false;
-    if (model) {
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { m_tailsKnown = false; });
-        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { m_tailsKnown = false; });
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { m_tailsKnown = false; });
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { m_tailsKnown = false; });
-        connect(model, &QAbstractItemModel::dataChanged, this, [this] { m_tailsKnown = false; });
-    }
-    if (auto* cells = qobject_cast<VELMListItemDelegate*>(m_accountsOutline->itemDelegate()))
-        cells->setTailOf([this](const QModelIndex& index) {
-            return index.column() == 0 ? tailOfName(true, index.data(Qt::DisplayRole).toString()) : QString();
-        });
     m_accountsOutline->header()->setStretchLastSection(false);
     // The balances whole; the names take what the drawer's width leaves them, cut with an ellipsis (and shown whole in
     // their tooltips) where the drawer is narrower than a name, down to their first word: below that the list scrolls
@@ -621,7 +570,17 @@ int LGRRegisterControls::accountNamesApartWidth() const
     const QAbstractItemModel* model = m_accountsOutline ? m_accountsOutline->model() : nullptr;
     if (!model)
         return 0;
-    const QStringList names = drawerNames(model);
+    // Every name the list shows, its folders' accounts among them.
+    QStringList names;
+    const auto gather = [model, &names](const QModelIndex& parent, int depth, const auto& self) -> void {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            names.append(index.data(Qt::DisplayRole).toString());
+            if (depth < 3 && model->hasChildren(index))
+                self(index, depth + 1, self);
+        }
+    };
+    gather(QModelIndex(), 0, gather);
     QFont bold = LGRAccountsDocumentController::accountsListFont();
     bold.setBold(true);
     const int widest = widestApart(names, { bold });
@@ -647,28 +606,6 @@ int LGRRegisterControls::registerNamesApartWidth(const QFont& font) const
         m_registerApart = widestApart(names, { bold, slanted });
     }
     return m_registerApart;
-}
-
-QString LGRRegisterControls::tailOfName(bool drawer, const QString& name) const
-{
-    if (!m_tailsKnown) {
-        m_tailsKnown = true;
-        m_drawerTails.clear();
-        m_registerTails.clear();
-        const QStringList shown = drawerNames(m_accountsOutline ? m_accountsOutline->model() : nullptr);
-        const auto* accounts
-            = m_accountsOutline ? qobject_cast<const LGRAccountsListModel*>(m_accountsOutline->model()) : nullptr;
-        const QStringList all = accounts ? accounts->accountNames() : QStringList();
-        for (const auto& [names, tails] :
-            { std::pair { &shown, &m_drawerTails }, std::pair { &all, &m_registerTails } }) {
-            const QStringList found = LGRRegisterRoom::tailsOf(*names);
-            for (qsizetype at = 0; at < names->size(); ++at)
-                if (!found.at(at).isEmpty())
-                    tails->insert(names->at(at).trimmed(), found.at(at));
-        }
-    }
-    const QHash<QString, QString>& tails = drawer ? m_drawerTails : m_registerTails;
-    return tails.isEmpty() ? QString() : tails.value(name.trimmed());
 }
 
 void LGRRegisterControls::applyAccountsDrawerWidth()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFont>
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -171,12 +170,6 @@ private:
     // The register's telling letters' width, and the names and font it was measured for.
     mutable QString m_registerApartFor;
     mutable int m_registerApart = 0;
-    // The words at the end of a name that tell it from a name beginning alike (LGRRegisterRoom::tailsOf), by name:
-    // the drawer's over its names, the registers' over the document's; found again once the accounts change.
-    QString tailOfName(bool drawer, const QString& name) const;
-    mutable QHash<QString, QString> m_drawerTails;
-    mutable QHash<QString, QString> m_registerTails;
-    mutable bool m_tailsKnown = false;
     LGRAccountEntryOutlineView* m_entryListView = nullptr;
     LGRAccountEntryOutlineView* m_reconcileListView = nullptr;
     LGRAccountEntryOutlineView* m_allAccountsListView = nullptr;

@@ -224,8 +224,12 @@ LGRRegisterRoom::Inputs LGRRegisterLayout::inputs(int window, bool drawerOpen) c
     in.separator = main->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, main);
     QKDrawer* drawer = m_controls->accountsDrawer();
     VELMOutlineView* accounts = m_controls->accountsDrawer_Accounts_Outline();
-    // While the person drags the divider, the width it is at is the wish; after, the width dragged for this window.
-    in.drawerDragged = m_dividerDragged ? drawer->width() : draggedDivider(window, drawerOpen);
+    // While the person drags the divider, the width it is at is the wish.
+    if (m_dividerDragged)
+        in.drawerDragged = drawer->width();
+    else if (const auto stored = static_cast<int>(LGRPreferences::sharedPreferences()->accountsDrawerWidth());
+             stored > 0)
+        in.drawerDragged = stored;
     // The parts' least widths are read from a window that stands: asked of a hidden window, its content's minimum is
     // kept by Qt as it is then and not asked again until the window shows, which would open it at that minimum.
     const bool shown = main->isVisible();
@@ -241,6 +245,9 @@ LGRRegisterRoom::Inputs LGRRegisterLayout::inputs(int window, bool drawerOpen) c
         + acrossMargins(m_controls->m_drawerContent->layout()->contentsMargins());
     std::tie(in.registerParts, in.registerPartsWhole) = registerPartsNow();
     in.register_ = registerColumns(registerList());
+    // Placed before for this window, these fonts, date form and shown columns, the divider stays there.
+    if (m_places.kept && m_places.hasAccounts && m_places.hasAccounts())
+        in.placed = m_places.kept(placeFor(window, drawerOpen));
     // The divider's place rests on the register's parts as they stood with its steady needs: another view's bar of
     // buttons (the schedules') moves it no more than its rows do.
     if (!m_steady.columns.isEmpty()) {
@@ -264,8 +271,6 @@ int LGRRegisterLayout::drawerWholeWidth() const
 
 bool LGRRegisterLayout::fitWouldChange(const QHeaderView* header) const
 {
-    if (dividerDragStands())
-        return true;
     if (!header || !LGRColumnWidths::hasPersonWidths(header))
         return false;
     LGRRegisterRoom::Inputs in = inputs(m_controls->window()->width(), m_controls->accountsDrawerIsOpen());
@@ -280,7 +285,7 @@ bool LGRRegisterLayout::fitWouldChange(const QHeaderView* header) const
 
 void LGRRegisterLayout::renew()
 {
-    m_given = {};
+    m_steadyFor.clear();
     apply();
 }
 
@@ -289,34 +294,12 @@ void LGRRegisterLayout::measureOverAllAccounts(std::function<QList<LGRColumnNeed
     m_overAllAccounts = std::move(over);
 }
 
-void LGRRegisterLayout::keepDragsIn(Drags drags)
+void LGRRegisterLayout::keepPlacesIn(Places places)
 {
-    m_drags = std::move(drags);
+    m_places = std::move(places);
 }
 
-int LGRRegisterLayout::draggedDivider(int window, bool drawerOpen) const
-{
-    if (!drawerOpen || !m_drags.kept)
-        return -1;
-    const int width = m_drags.kept(dragFor(window, drawerOpen));
-    return width > 0 ? width : -1;
-}
-
-bool LGRRegisterLayout::dividerDragStands() const
-{
-    return m_controls->accountsDrawerIsOpen() && draggedDivider(m_controls->window()->width(), true) > 0;
-}
-
-void LGRRegisterLayout::forgetDividerDrag()
-{
-    if (!dividerDragStands() || !m_drags.keep)
-        return;
-    m_drags.keep(dragFor(m_controls->window()->width(), true), -1);
-    m_given = {};
-    apply();
-}
-
-QString LGRRegisterLayout::dragFor(int window, bool drawerOpen) const
+QString LGRRegisterLayout::placeFor(int window, bool drawerOpen) const
 {
     QString place = QString::number(window) + QLatin1Char('|') + QString::number(drawerOpen) + QLatin1Char('|')
         + LGRAccountsDocumentController::regularTableFont().key() + QLatin1Char('|')
@@ -336,12 +319,19 @@ QString LGRRegisterLayout::dragFor(int window, bool drawerOpen) const
     return place;
 }
 
-LGRRegisterRoom::List LGRRegisterLayout::overAllAccounts(const QTreeView* shown, const LGRRegisterRoom::List& own) const
+LGRRegisterRoom::List LGRRegisterLayout::overAllAccounts(
+    const QTreeView* shown, const LGRRegisterRoom::List& own, bool* whole, bool* measured) const
 {
     bool any = false;
     const QList<LGRColumnNeed> needs = m_overAllAccounts ? m_overAllAccounts(shown, &any) : QList<LGRColumnNeed>();
-    if (needs.isEmpty() || !any)
+    // A document with no entry yet is no measure: its first entry is.
+    *measured = !needs.isEmpty();
+    if (needs.isEmpty()) {
+        *whole = shown && shown->model() && shown->model()->rowCount() > 0;
+        *measured = *whole;
         return own;
+    }
+    *whole = any;
     const LGRRegisterRoom::List over = columnsOf(shown, false, &needs);
     if (over.columns.size() != own.columns.size())
         return own;
@@ -355,23 +345,95 @@ LGRRegisterRoom::List LGRRegisterLayout::overAllAccounts(const QTreeView* shown,
         column.whole = std::max(column.whole, widest.whole);
         column.least = std::max(column.least, widest.least);
         column.floor = std::max(column.floor, widest.floor);
-        column.apart = std::max(column.apart, widest.apart);
     }
     return steady;
 }
 
 void LGRRegisterLayout::keepSteady()
 {
-    // The divider rests on an account's entries whichever view is shown: the reconciling, the schedules and All
-    // Accounts move it no more than rows do.
+    // The divider's place rests on an account's entries whichever view is shown: the reconciling, the schedules and
+    // All Accounts move it no more than rows do.
     QTreeView* list = m_controls->entryList_Outline();
     if (!list || !list->model())
         return;
     // The register's own parts as its entries show them: another view, with a bar of buttons of its own, keeps those
     // of the entries.
-    if (m_controls->shownList() == list || m_steadyPartsWhole == 0)
-        std::tie(m_steadyParts, m_steadyPartsWhole) = registerPartsNow();
-    m_steady = overAllAccounts(list, registerColumns(list));
+    const bool registerShown = m_controls->shownList() == list || m_steadyPartsWhole == 0;
+    const auto [partsNow, partsWholeNow] = registerPartsNow();
+    const int parts = registerShown ? partsNow : m_steadyParts;
+    const int partsWhole = registerShown ? partsWholeNow : m_steadyPartsWhole;
+    // What the divider's place rests on: the window's width, the fonts and the date form the lists are measured in
+    // (the entries' font as the register has taken it: a new font is asked for before the lists have it), the
+    // register's bar of buttons with their pictures, and the drawer's names.
+    QString placeFor = QString::number(m_controls->window()->width()) + QLatin1Char('|') + QString::number(partsWhole)
+        + QLatin1Char('|') + QString::number(m_controls->accountsDrawerIsOpen()) + QLatin1Char('|')
+        + LGRAccountsDocumentController::regularTableFont().key() + QLatin1Char('|') + list->font().key()
+        + QLatin1Char('|') + LGRAccountsDocumentController::accountsListFont().key() + QLatin1Char('|')
+        + LGRSharedDateFormatter()->stringFromDateNumber(20881231);
+    for (const LGRRegisterRoom::Column& column : columnsOf(m_controls->accountsDrawer_Accounts_Outline(), true).columns)
+        if (column.kind == LGRRegisterRoom::Kind::name)
+            placeFor
+                += QLatin1Char('|') + QString::number(column.whole) + QLatin1Char('/') + QString::number(column.least);
+    if (placeFor == m_steadyFor && m_steadyHasRows)
+        return;
+    // Until the needs are whole (a window not yet given its rows, a document with no entry yet), they are asked
+    // again, and the place decided anew once they are.
+    bool whole = false;
+    bool measured = false;
+    LGRRegisterRoom::List steady = overAllAccounts(list, registerColumns(list), &whole, &measured);
+    if (placeFor == m_steadyFor && !whole && (m_steadyMeasured || !measured))
+        return;
+    // A document without entries yet places the divider as one whose names will come: each name of the register
+    // asks the most a first word asks, so that the entries to come find their first words' room beside the drawer.
+    if (measured && !whole) {
+        QFont bold = LGRAccountsDocumentController::regularTableFont();
+        bold.setBold(true);
+        const int firstWordMost = registerLettersKept * QFontMetrics(bold).averageCharWidth() + registerCellMargins;
+        for (LGRRegisterRoom::Column& column : steady.columns)
+            if (column.kind == LGRRegisterRoom::Kind::name && !column.hidden) {
+                column.least = std::max(column.least, firstWordMost);
+                column.whole = std::max(column.whole, column.least);
+            }
+    }
+    m_steadyFor = placeFor;
+    m_steadyHasRows = whole;
+    m_steadyMeasured = measured;
+    m_steady = std::move(steady);
+    m_steadyParts = parts;
+    m_steadyPartsWhole = partsWhole;
+}
+
+void LGRRegisterLayout::keepPlace(bool settled)
+{
+    // A document without accounts has no place yet: its first account places the divider. Nor is a place decided
+    // from needs not yet measured over the document (a window still being given its rows).
+    if (!m_places.keep || !m_places.hasAccounts || !m_places.hasAccounts() || !m_steadyMeasured
+        || !m_controls->accountsDrawerIsOpen() || m_controls->accountsDrawer_Accounts_Outline()->model() == nullptr
+        || m_controls->accountsDrawer_Accounts_Outline()->model()->rowCount() == 0)
+        return;
+    const int window = m_controls->window()->width();
+    const QString place = placeFor(window, true);
+    if (m_places.kept && m_places.kept(place) > 0)
+        return;
+    // Until then it is decided afresh each time, as at a new start; it is kept once the window has settled on it (a
+    // drawer opening, a font changing, a window resized by its manager pass several states in one turn), the next
+    // time the program waits for events.
+    if (!settled) {
+        if (!std::exchange(m_placePending, true))
+            QTimer::singleShot(0, this, [this] {
+                m_placePending = false;
+                if (m_held > 0 || m_applying || !m_controls->window()->isVisible())
+                    return apply();
+                keepSteady();
+                keepPlace(true);
+            });
+        return;
+    }
+    // Decided afresh from the steady needs, as at a new start: the person's drag stands over it, not in it.
+    LGRRegisterRoom::Inputs in = inputs(window, true);
+    in.placed = -1;
+    in.drawerDragged = -1;
+    m_places.keep(place, LGRRegisterRoom::decide(in).drawer);
 }
 
 LGRRegisterLayout::Hold::Hold(LGRRegisterLayout* layout)
@@ -404,15 +466,12 @@ void LGRRegisterLayout::apply()
         return;
     m_applying = true;
     keepSteady();
+    keepPlace();
     // Giving widths lays the lists out again, which asks once more; the answer settles at once, as it depends only on
     // what it is given.
     for (int round = 0; round < 3; ++round) {
         m_again = false;
-        // What stands stays where the new decision would cut or uncut nothing; a drag of the divider is followed.
-        const LGRRegisterRoom::Inputs in = inputs(m_controls->window()->width(), m_controls->accountsDrawerIsOpen());
-        const LGRRegisterRoom::Answer room
-            = m_dividerDragged ? LGRRegisterRoom::decide(in) : LGRRegisterRoom::decide(in, m_given);
-        m_given = room;
+        const LGRRegisterRoom::Answer room = answer();
         QKDrawer* drawer = m_controls->accountsDrawer();
         if (m_controls->accountsDrawerIsOpen()) {
             // While the person drags the divider it stops at its stops under the hand, not only once let go.
@@ -461,19 +520,9 @@ void LGRRegisterLayout::windowEvent(QEvent* event)
             LGRRegisterRoom::Inputs in = inputs(window->width(), true);
             in.drawerDragged = wish;
             const int width = LGRRegisterRoom::decide(in).drawer;
-            // Kept for this window width, these fonts, date form and columns, with this document.
-            if (m_drags.keep)
-                m_drags.keep(dragFor(window->width(), true), width);
+            LGRPreferences::sharedPreferences()->setAccountsDrawerWidth(static_cast<float>(width));
         }
         apply();
-        break;
-    case QEvent::MouseButtonDblClick:
-        // A double-click on the divider gives it back to the program.
-        if (m_controls->accountsDrawerIsOpen()
-            && !window->childAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-            m_dividerDragged = false;
-            forgetDividerDrag();
-        }
         break;
     case QEvent::Resize:
     case QEvent::LayoutRequest:

@@ -75,9 +75,7 @@ int baseOf(const List& list, int drawerFloor)
 }
 
 // The room a column asks above its base, in the order it is given.
-// The titles of figures and values whole come after the names whole: a column empty in every row (a check number, a
-// type) or a date whose title is wider than its text gives that room before a name loses a letter.
-enum Stage { draggedNames, firstWords, tellApart, wholeNames, titles, restWhole, stages };
+enum Stage { draggedNames, firstWords, tellApart, titles, wholeNames, restWhole, stages };
 using Asks = std::array<int, stages>;
 
 Asks asksOf(const Column& column, int drawerFloor)
@@ -196,51 +194,6 @@ List withFirstLetters(const List& drawer, int drawerFloor)
     return lettered;
 }
 
-// Where a column's width stands among the widths that change what it shows: below, at or above each of them (for a
-// name its floor, its first word, the letters that tell it apart, the description's readable width, its whole; for a
-// figure or value its text with the title cut, and whole). Two widths of the same standing show the same letters in
-// the same order of priority. A column dragged or a mark stands at its width.
-int standingOf(const Column& column, int width)
-{
-    if (column.hidden)
-        return width == 0 ? 0 : -1;
-    if (column.kind == Kind::other || (isDragged(column) && column.kind == Kind::name))
-        return width;
-    std::array<int, 5> marks {};
-    qsizetype count = 0;
-    if (isFigure(column)) {
-        const int shown = baseOf(column, ownFloors);
-        marks = { shown, std::max(shown, column.whole) };
-        count = 2;
-    } else {
-        const int least = leastOf(column);
-        const int whole = std::max(least, column.whole);
-        const int readable = column.rest && column.readable > 0 ? std::clamp(column.readable, least, whole) : whole;
-        marks = { floorOf(column, ownFloors), least, std::clamp(column.apart, least, readable), readable, whole };
-        count = 5;
-    }
-    int standing = 0;
-    for (qsizetype at = 0; at < count; ++at)
-        standing += width > marks[at] ? 2 : (width == marks[at] ? 1 : 0);
-    return standing;
-}
-
-// Whether `before` can stand for a list of a page `beforePage` wide where the new decision gives `fresh` in
-// `freshPage`: each column shows what the new decision shows of it, and the list fills its page as the new one does.
-bool stands(const List& list, const QList<int>& before, int beforePage, const QList<int>& fresh, int freshPage)
-{
-    if (before.size() != list.columns.size() || fresh.size() != list.columns.size())
-        return false;
-    const int sumBefore = std::accumulate(before.begin(), before.end(), list.around);
-    const int sumFresh = std::accumulate(fresh.begin(), fresh.end(), list.around);
-    if (sumBefore - beforePage != sumFresh - freshPage)
-        return false;
-    for (qsizetype c = 0; c < list.columns.size(); ++c)
-        if (standingOf(list.columns.at(c), before.at(c)) != standingOf(list.columns.at(c), fresh.at(c)))
-            return false;
-    return true;
-}
-
 } // namespace
 
 namespace LGRRegisterRoom {
@@ -312,6 +265,13 @@ Answer decide(const Inputs& inputs)
                                       : 0;
         chosen = std::min(chosen, std::max(room - partsWhole, apartBeside));
     }
+    // Decided before for this window, it stands, within what keeps every figure whole, the register's own parts and
+    // its names' first words: the entries that came since may ask more of the register than the place left it, and
+    // first words are asked before anything else is given.
+    if (inputs.placed > 0) {
+        const int beside = room - std::max(inputs.registerParts, widthThrough(steady, ownFloors, firstWords));
+        chosen = std::clamp(inputs.placed, drawerLeast, std::max({ drawerLeast, chosen, beside }));
+    }
     answer.drawerNarrowest = drawerNarrowest;
     // Dragged, the divider takes from the drawer's names down to their first letters (to an ellipsis where the window
     // leaves no more), and from the register's names down to their first letters, never the room of the register's
@@ -324,32 +284,6 @@ Answer decide(const Inputs& inputs)
     answer.registerColumns = share(inputs.register_, room - answer.drawer, ownFloors);
     answer.drawerColumns = share(kept, answer.drawer, drawerFloor);
     return answer;
-}
-
-Answer decide(const Inputs& inputs, const Answer& before)
-{
-    const Answer fresh = decide(inputs);
-    if (before == fresh)
-        return fresh;
-    const int room = inputs.drawerOpen ? inputs.window - inputs.separator : inputs.window;
-    // A drag is the person's: the divider goes where the hand put it.
-    if (inputs.drawerOpen != (before.drawer > 0) || (inputs.drawerDragged > 0 && before.drawer != fresh.drawer))
-        return fresh;
-    if (inputs.drawerOpen
-        && (before.drawer < fresh.drawerLeast || before.drawer > fresh.drawerMost
-            || before.drawer < fresh.drawerNarrowest))
-        return fresh;
-    if (!stands(
-            inputs.register_, before.registerColumns, room - before.drawer, fresh.registerColumns, room - fresh.drawer))
-        return fresh;
-    if (inputs.drawerOpen
-        && !stands(inputs.drawer, before.drawerColumns, before.drawer, fresh.drawerColumns, fresh.drawer))
-        return fresh;
-    Answer kept = fresh;
-    kept.drawer = before.drawer;
-    kept.registerColumns = before.registerColumns;
-    kept.drawerColumns = before.drawerColumns;
-    return kept;
 }
 
 } // namespace LGRRegisterRoom
@@ -399,46 +333,6 @@ QStringList apartOf(const QStringList& names)
         apart[name] = trimmed.left(kept);
     }
     return apart;
-}
-
-QStringList tailsOf(const QStringList& names)
-{
-    const QStringList apart = apartOf(names);
-    // Each name's words as a person reads them, whatever their case.
-    std::vector<QStringList> words;
-    words.reserve(static_cast<size_t>(names.size()));
-    for (const QString& name : names)
-        words.push_back(name.trimmed().toCaseFolded().split(QLatin1Char(' '), Qt::SkipEmptyParts));
-    QStringList tails(names.size());
-    for (qsizetype at = 0; at < names.size(); ++at) {
-        const QStringList& own = words[static_cast<size_t>(at)];
-        if (apart.at(at).isEmpty() || own.size() < 2)
-            continue;
-        // The fewest words at its end that no other name beginning with its first word ends with.
-        const auto endsAlike = [&](qsizetype count) {
-            for (qsizetype other = 0; other < names.size(); ++other) {
-                const QStringList& theirs = words[static_cast<size_t>(other)];
-                if (other == at || theirs.isEmpty() || theirs.first() != own.first() || theirs.size() < count)
-                    continue;
-                if (std::equal(own.end() - count, own.end(), theirs.end() - count))
-                    return true;
-            }
-            return false;
-        };
-        qsizetype count = 1;
-        while (count < own.size() - 1 && endsAlike(count))
-            ++count;
-        if (endsAlike(count))
-            continue;
-        const QStringList written = names.at(at).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const QString tail = written.mid(written.size() - count).join(QLatin1Char(' '));
-        // The start and end, against the start as far as it tells the name apart, each with its ellipsis.
-        const qsizetype startAndEnd = written.first().size() + 1 + tail.size();
-        const bool whole = apart.at(at).size() >= names.at(at).trimmed().size();
-        if (!whole && startAndEnd < apart.at(at).size() + 1)
-            tails[at] = tail;
-    }
-    return tails;
 }
 
 } // namespace LGRRegisterRoom

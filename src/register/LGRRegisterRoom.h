@@ -4,9 +4,8 @@
 #include <QStringList>
 
 // How the register window's width is shared between the register's list and the accounts drawer beside it, and
-// among the columns of both, in one pass. A fresh answer depends on the inputs alone: the same window, fonts, columns,
-// needs and dragged widths give the same widths whatever came before; an answer standing stays where a new one would
-// change nothing a person reads.
+// among the columns of both, in one pass. The answer depends on the inputs alone: the same window, fonts, columns and
+// dragged widths give the same widths whatever came before.
 //
 // The order in which room is given:
 // 1. every figure and value of both lists whole (amounts, balances, the drawer's balances and Total, dates), their
@@ -15,18 +14,16 @@
 //    drag's stop: the figures stay in view);
 // 3. each name its first word (the drawer's names and the register's alike);
 // 4. each name the letters that tell it from the other names of its list ("Nationwide Fle…", "Nationwide Buy…");
-// 5. what is left to the names by what each still lacks of its widest name, the drawer's with the register's, the most
+// 5. the titles of the figures and values whole;
+// 6. what is left to the names by what each still lacks of its widest name, the drawer's with the register's, the most
 //    lacking cut first, so that no name has room while another is cut (the register's rest column, the description,
-//    alone gives way first down to a readable width);
-// 6. the titles of the figures and values whole: a column empty in every row, or a date whose title is wider than its
-//    text, gives that room before a name loses a letter;
-// 7. what is left to the rest column once every name is whole;
-// 8. only when 1 does not fit does the register scroll sideways, its names at their first letters;
-// 9. the drawer's width (the divider's place) is decided from the register's steady needs, those that do not change as
-//    the person moves between accounts (its needs over every account's entries), so that another account, a search or
-//    another view re-share the register's own columns only; a width the person dragged the divider to stands between
-//    its stops: from the drawer's balances and an ellipsis of each name to the register's names at their first
-//    letters, never into the room of the register's own parts.
+//    alone gives way first down to a readable width, and takes what is left once every name is whole);
+// 7. only when 1 does not fit does the register scroll sideways, its names at their first letters;
+// 8. the drawer's width (the divider's place) is decided from the register's steady needs, those that do not change as
+//    the person moves between accounts, so that rows coming and going re-share the register's own columns only; once
+//    decided it is kept (placed) as accounts and entries come; a width placed, or the person dragged the divider to,
+//    stands between its stops: from the drawer's balances and an ellipsis of each name to the register's names at their
+//    first letters, never into the room of the register's own parts.
 namespace LGRRegisterRoom {
 
 enum class Kind {
@@ -73,6 +70,9 @@ struct Inputs {
     bool drawerOpen = false;
     // The width the person dragged the drawer to; -1 when none.
     int drawerDragged = -1;
+    // The drawer's width as it was decided for this window, these fonts, date form and shown columns (kept as
+    // accounts, entries and reopenings come), standing between the divider's stops; -1 when none: decided now.
+    int placed = -1;
     // The least the drawer's own parts take: its Total whole beside the first letter of its label, its buttons.
     int drawerParts = 0;
     // The least a name of the drawer gives way to (an ellipsis) when the person drags the drawer narrower.
@@ -106,21 +106,9 @@ struct Answer {
 
 Answer decide(const Inputs& inputs);
 
-// The answer for `inputs` where `before` stands now (what was decided before the needs changed): `before` stays where
-// the new decision would cut or uncut nothing it shows (no name, first word, letters that tell names apart or title
-// is cut that it shows whole, or the reverse), and it keeps every figure whole and fills each list's page as the new
-// decision does. A decision that changes nothing a person reads moves nothing.
-Answer decide(const Inputs& inputs, const Answer& before);
-
 // What of each name tells it from the other names of its list: the letters it begins with alike with the name most
 // like it and a few more ("Nationwide Fle", "Nationwide Buy"), or the whole name where that leaves nothing out (a
 // name no other begins like keeps none: its first word tells it).
 QStringList apartOf(const QStringList& names);
-
-// Where the letters that tell a name from the name most like it come late, the words at its end that tell it apart
-// ("Girokonto" of "Sparkasse Köln-Bonn Girokonto" beside "Sparkasse Köln-Bonn Geschäftskonto Praxis"): a name cut keeps
-// its start and these ("Sparkasse…Girokonto"), where that is shorter than its start as far as apartOf keeps it. Empty
-// for a name that stands alone or is told apart early ("Nationwide Fle…").
-QStringList tailsOf(const QStringList& names);
 
 } // namespace LGRRegisterRoom

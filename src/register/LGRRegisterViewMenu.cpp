@@ -182,7 +182,7 @@ void LGRRegisterViewMenu::viewMenu_Columns(int tag)
     } else if (tag == 101) {
         ViewMenu_ResetColumns();
     }
-    // The room is shared anew with the columns as they stand now, the divider too.
+    // The room is shared anew with the columns as they stand now, the divider's place too.
     if (LGRRegisterControls* controls = m_controller.controls())
         controls->layout()->renew();
     m_controller.setAccountPreferencesChanged(true);
@@ -253,14 +253,11 @@ void LGRRegisterViewMenu::ViewMenu_ResetColumns()
 void LGRRegisterViewMenu::ViewMenu_GatherColumns()
 {
     LGRAccountEntryOutlineViewController* list = m_controller.currentOutlineViewController();
-    // The columns go back to sharing the window's width by what they hold, the widths the person gave them let go,
-    // and the divider to the program's place.
+    // The columns go back to sharing the window's width by what they hold, the widths the person gave them let go.
     if (list && list->outlineView()) {
         LGRColumnWidths::forgetPersonWidths(list->outlineView()->header());
         list->storeViewInPreferences();
     }
-    if (LGRRegisterControls* controls = m_controller.controls())
-        controls->layout()->forgetDividerDrag();
 }
 
 void LGRRegisterViewMenu::setExpandedForEntries(bool expand)

@@ -6,6 +6,9 @@
 
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
+#include "platform/LWPropertyList.h"
+#include "preferences/LGRApplicationFolders.h"
+#include "preferences/LGRPreferences.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 
@@ -114,8 +117,7 @@ int balanceRoomToSpare(Journey& j)
 // First opened on a small screen, the drawer is no wider than about a third of its window, its long names cut and whole
 // in their tooltips, its balances whole (the drawer no narrower than they are), and no width is stored for it: on a
 // laptop's screen it opens as wide as its names ask there, until the person drags the divider; the dragged width is
-// kept with the document for that window's width and comes back at the next start. The window stays where it was
-// through it all.
+// stored and comes back at the next start. The window stays where it was through it all.
 TEST(DrawerJourney, TheDrawerKeepsTheWidthItWasGivenUntilThePersonDragsIt)
 {
     Journey j;
@@ -139,8 +141,8 @@ TEST(DrawerJourney, TheDrawerKeepsTheWidthItWasGivenUntilThePersonDragsIt)
             addAccount(j, "Nationwide Building Society", "18400.00");
             showDrawer(j);
             j.waitUntil([&] { return drawerPlace(j).width > 0; }, "the accounts drawer");
-            EXPECT_FALSE(j.menuItemEnabled({ "View", "Columns", "Fit Columns to Window" }))
-                << "a drag standing before the person drags one";
+            EXPECT_LT(j.gui([] { return LGRPreferences::sharedPreferences()->accountsDrawerWidth(); }), 0.0f)
+                << "no width stored before the person drags one";
             const DrawerPlace opened = drawerPlace(j);
             EXPECT_LE(opened.width, opened.window.width() / 3 + 1);
             EXPECT_EQ(cutBalances(j).join("; ").toStdString(), "");
@@ -203,6 +205,10 @@ TEST(DrawerJourney, TheDrawerKeepsTheWidthItWasGivenUntilThePersonDragsIt)
         [&] {
             j.waitForWindow("Household:  Nationwide Building Society");
             const int dragged = kept("drawer.txt");
+            const QVariantMap stored = j.gui(
+                [] { return LWPropertyList::dictionaryFromFile(LGRPreferencesFilePath()).value_or(QVariantMap()); });
+            EXPECT_EQ(stored.value("accountsDrawerWidth").toInt(), dragged)
+                << "the width a narrow window pressed it to";
             // The window given the screen's width again: the drawer has the width the person dragged.
             j.gui([] {
                 for (QWidget* window : QApplication::topLevelWidgets())

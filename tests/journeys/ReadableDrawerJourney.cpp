@@ -12,6 +12,7 @@
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
+#include "preferences/LGRPreferences.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
@@ -329,10 +330,9 @@ QString unreadableAsShown()
     return unreadable(namesGiveWayAlike() ? 0 : 8, squeezedBelowFirstWords() || namesGiveWayAlike()).join("; ");
 }
 
-// Whether a drag of the person's stands for the window as it is: View > Fit Columns to Window gives it back.
-bool dragStands(Journey& j)
+float storedDrawerWidth(Journey& j)
 {
-    return j.menuItemEnabled({ "View", "Columns", "Fit Columns to Window" });
+    return j.gui([] { return LGRPreferences::sharedPreferences()->accountsDrawerWidth(); });
 }
 
 int drawerWidth(Journey& j)
@@ -376,6 +376,10 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
         [&] {
             const QString cents = QString::fromLatin1(household.cents);
             makeDocument(j, "Household", accounts[0], "12450" + cents);
+            // The divider is placed as the first account comes and stays there as the others and the entries come,
+            // for as long as the window, the fonts, the date form and the shown columns are the same.
+            settle(j, "the first account");
+            const int placedAtFirstAccount = household.fontSize == 12 ? drawerWidth(j) : 0;
             addAccount(j, accounts[1], "38200" + cents);
             addAccount(j, accounts[2], "-2870" + cents);
             addAccount(j, accounts[3], "-412650" + cents);
@@ -397,7 +401,7 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
             EXPECT_EQ(j.gui([=] { return unreadable(letters, squeezed); }).join("; ").toStdString(), "")
                 << "as the drawer opens";
             EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "as the drawer opens";
-            EXPECT_FALSE(dragStands(j)) << "a drag standing with no drag";
+            EXPECT_LT(storedDrawerWidth(j), 0.0f) << "a width stored with no drag";
             EXPECT_EQ(windowFrame(j), before) << "the drawer widened the window";
             // As wide as its names ask whole, unless a third of the window holds it back, the register beside it is
             // as narrow as its figures or its buttons' pictures let it be, or the register's names are cut as well.
@@ -405,9 +409,10 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
                 EXPECT_GE(
                     drawerWidth(j), std::min(j.gui([] { return wholeNameDrawerWidth(); }), before.width() / 3) - 4)
                     << "the drawer narrower than its names ask";
-            EXPECT_LE(drawerWidth(j), std::max(before.width() / 3 + 4, j.gui([] {
-                return openDrawer()->minimumWidth();
-            }))) << "more than a third of the window";
+            EXPECT_LE(drawerWidth(j),
+                std::max({ before.width() / 3 + 4, j.gui([] { return openDrawer()->minimumWidth(); }),
+                    placedAtFirstAccount }))
+                << "more than a third of the window, and wider than where it was placed";
 
             // Maximised by the window manager, and back.
             j.gui([] { shownRegisterWindow()->showMaximized(); });
@@ -434,15 +439,16 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
             dragged = drawerWidth(j);
             EXPECT_EQ(j.gui([] { return unreadableAsShown(); }).toStdString(), "") << "dragged narrower";
             EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "dragged narrower";
-            EXPECT_TRUE(dragStands(j)) << "the dragged width kept";
-            const int draggedAt = j.gui([] { return shownRegisterWindow()->width(); });
+            EXPECT_EQ(storedDrawerWidth(j), static_cast<float>(dragged)) << "the dragged width kept";
             QFile kept(j.home() + "/drawer.txt");
             if (kept.open(QIODevice::WriteOnly))
-                kept.write(QByteArray::number(dragged) + ' ' + QByteArray::number(draggedAt));
+                kept.write(QByteArray::number(dragged));
             j.gui([] { shownRegisterWindow()->resize(0, shownRegisterWindow()->height()); });
             settle(j, "the window made narrow");
             // As narrow as it goes, the drawer keeps its balances and Total; its names give way to an ellipsis.
             EXPECT_EQ(j.gui([] { return unreadable(0, true); }).join("; ").toStdString(), "") << "in a narrow window";
+            EXPECT_EQ(storedDrawerWidth(j), static_cast<float>(dragged))
+                << "the squeezed width stored over the dragged";
         },
         launch);
     j.session(
@@ -451,29 +457,20 @@ TEST_P(ReadableDrawerJourney, TheDrawerShowsEveryNameAndFigureOfTheHousehold)
             j.waitUntil([&] { return j.showsText("Home Mortgage"); }, "the accounts drawer after a relaunch");
             QFile kept(j.home() + "/drawer.txt");
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-            const QList<QByteArray> widths = kept.readAll().split(' ');
-            ASSERT_EQ(widths.size(), 2);
-            dragged = widths.at(0).toInt();
-            const int draggedAt = widths.at(1).toInt();
-            // The window as wide as where the person dragged the divider: the drawer has the width dragged, not the
-            // one it was squeezed to.
-            j.gui([draggedAt] { shownRegisterWindow()->resize(draggedAt, shownRegisterWindow()->height()); });
-            settle(j, "the window as wide as where the divider was dragged");
-            EXPECT_TRUE(dragStands(j)) << "the drag kept with the document";
-            EXPECT_EQ(drawerWidth(j), dragged);
-            // At the person's width; narrower than its names' first words, its list scrolls sideways to its balances.
-            EXPECT_EQ(j.gui([] { return unreadableAsShown(); }).toStdString(), "") << "after a relaunch";
-            EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "after a relaunch";
-            // A window of another width has the program's own layout: the drag was for the width it was made at.
+            dragged = kept.readAll().toInt();
+            // The window wide again: the drawer has the width the person dragged, not the one it was squeezed to.
             j.gui([] {
                 QMainWindow* window = shownRegisterWindow();
                 window->resize(
                     window->screen()->availableGeometry().width() - (window->frameGeometry().width() - window->width()),
                     window->height());
             });
-            settle(j, "the window wide");
-            EXPECT_FALSE(dragStands(j)) << "a drag carried to another window width";
-            EXPECT_EQ(j.gui([] { return unreadableAsShown(); }).toStdString(), "") << "the window wide";
+            settle(j, "the window wide again");
+            EXPECT_EQ(storedDrawerWidth(j), static_cast<float>(dragged)) << "the squeezed width stored at Quit";
+            EXPECT_EQ(drawerWidth(j), dragged);
+            // At the person's width; narrower than its names' first words, its list scrolls sideways to its balances.
+            EXPECT_EQ(j.gui([] { return unreadableAsShown(); }).toStdString(), "") << "after a relaunch";
+            EXPECT_EQ(j.gui([] { return registerFiguresOutOfView(); }).toStdString(), "") << "after a relaunch";
         },
         launch);
 }

@@ -11,6 +11,7 @@
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
+#include "preferences/LGRPreferences.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
@@ -211,9 +212,6 @@ int firstLettersWidth(const QFont& font)
     return QFontMetrics(bold).horizontalAdvance(QStringLiteral("nn") + QChar(0x2026)) + 10;
 }
 
-// Whether the journey dragged the divider (read in the program's process).
-bool dividerDraggedByHand = false;
-
 // What breaks the order of priority in both lists as shown: a figure cut or out of view (the register's may be
 // scrolled to only while its names are at their first letters, and its scroll bar reaches them), the Total cut, a
 // name under its first word while another name has more than its own, and a column with room to spare past what it
@@ -306,7 +304,7 @@ QStringList faults()
     // A name under its first word only while no other name has more than its own; where the person dragged the
     // divider, the drawer's names give way at the person's wish; a drawer at its narrowest (its Total and buttons) or
     // beside the register's buttons at their least or with their pictures has no more room to give.
-    const bool dividerDragged = dividerDraggedByHand;
+    const bool dividerDragged = LGRPreferences::sharedPreferences()->accountsDrawerWidth() > 0;
     QKDrawer* drawerPane = window->findChild<QKDrawer*>();
     QLayout* parts = window->centralWidget()->layout();
     const bool drawerHeld = drawerPane->width() <= drawerPane->minimumWidth() + 2
@@ -645,7 +643,6 @@ TEST_P(RoomJourney, TheDividerStaysAndFollowsTheHand)
             });
             EXPECT_GT(wasWide, narrowest) << "no room to drag the divider";
             if (wasWide > narrowest) {
-                j.gui([] { dividerDraggedByHand = true; });
                 j.dragControl(QPointer<QWidget>(j.gui([] { return static_cast<QWidget*>(shownRegisterWindow()); })),
                     "the drawer's divider", from, from + QPoint(80, 0));
                 // 80 narrower, or as far as its stop (the drawer's names at their first letters beside their

@@ -78,20 +78,14 @@ TEST(AccountPreferences, BuiltFromAStoredDictionary)
                 QVariantMap { { "selectedRow", 3 } },
                 QString("not a table"),
             } },
-        // The divider's widths (dragged, and in older documents decided): a width for what each was kept for; the
-        // malformed ones are left out.
-        { "dividerDrags",
+        // The divider's places: a width for what each was decided for; the malformed ones are left out.
+        { "drawerPlaces",
             QVariantList {
                 QVariantMap { { "for", "1237|1|Sans,12" }, { "width", 311 } },
                 QVariantMap { { "for", "1920|1|Sans,14" }, { "width", 0 } },
                 QVariantMap { { "for", 1366 }, { "width", 300 } },
                 QVariantMap { { "for", "1366|1|Sans,12" }, { "width", "wide" } },
                 QString("not a place"),
-            } },
-        { "drawerPlaces",
-            QVariantList {
-                QVariantMap { { "for", "1237|1|Sans,12" }, { "width", 290 } },
-                QVariantMap { { "for", "1920|1|Sans,14" }, { "width", -4 } },
             } },
     };
     LGRAccountPreferences record(stored);
@@ -106,22 +100,13 @@ TEST(AccountPreferences, BuiltFromAStoredDictionary)
     EXPECT_TRUE(tables.at(0).toMap().value("sortDescending").toBool()); // the later element wins
     EXPECT_FALSE(tables.at(0).toMap().contains("extra"));
     EXPECT_EQ(log.count("No columns defined for account preferences"), 2);
-    EXPECT_EQ(record.asDictionary().value("dividerDrags"),
-        QVariant(QVariantList { QVariantMap { { "for", "1237|1|Sans,12" }, { "width", qint64(311) } } }));
     EXPECT_EQ(record.asDictionary().value("drawerPlaces"),
-        QVariant(QVariantList { QVariantMap { { "for", "1237|1|Sans,12" }, { "width", qint64(290) } } }));
-    // A width the program once kept is no drag of the person's.
-    EXPECT_EQ(LGRAccountPreferences::dividerDrag(record.asDictionary(), "1237|1|Sans,12"), 311);
-    EXPECT_EQ(LGRAccountPreferences::dividerDrag(
-                  QVariantMap { { "drawerPlaces", record.asDictionary().value("drawerPlaces") } }, "1237|1|Sans,12"),
-        -1);
-    // Widths that are not a list are said and dropped.
-    for (const char* key : { "dividerDrags", "drawerPlaces" }) {
-        LGRAccountPreferences wrong(
-            QVariantMap { { "account", QKNSDataAdditions::dataWithUIID(LGRMakeIdee(0, 0)) }, { key, "311" } });
-        EXPECT_FALSE(wrong.asDictionary().contains(key)) << key;
-        EXPECT_EQ(log.count(QString(key) + " is in wrong format for account preferences"), 1) << key;
-    }
+        QVariant(QVariantList { QVariantMap { { "for", "1237|1|Sans,12" }, { "width", qint64(311) } } }));
+    // Places that are not a list are said and dropped.
+    LGRAccountPreferences wrong(
+        QVariantMap { { "account", QKNSDataAdditions::dataWithUIID(LGRMakeIdee(0, 0)) }, { "drawerPlaces", "311" } });
+    EXPECT_FALSE(wrong.asDictionary().contains("drawerPlaces"));
+    EXPECT_EQ(log.count("drawerPlaces is in wrong format for account preferences"), 1);
 
     LGRPreferences::sharedPreferences()->setScheduleReminderInterval(900);
     LGRAccountPreferences withoutAccount(QVariantMap {});
@@ -154,24 +139,16 @@ TEST(AccountPreferences, MergeRewritesTheSelectedIdentities)
 
 } // namespace
 
-TEST(AccountPreferences, DividerDragsKeepTheNewestFewAndAreForgotten)
+TEST(AccountPreferences, DrawerPlacesKeepTheNewestFew)
 {
     QVariantMap record;
     for (int window = 1000; window < 1025; ++window)
-        LGRAccountPreferences::keepDividerDrag(record, QString::number(window), window / 4);
-    // A drag made again moves to the newest end with its new width; the oldest are let go past 24.
-    LGRAccountPreferences::keepDividerDrag(record, "1010", 300);
-    EXPECT_EQ(record.value("dividerDrags").toList().size(), 24);
-    EXPECT_EQ(LGRAccountPreferences::dividerDrag(record, "1000"), -1);
-    EXPECT_EQ(LGRAccountPreferences::dividerDrag(record, "1001"), 250);
-    EXPECT_EQ(LGRAccountPreferences::dividerDrag(record, "1010"), 300);
-    EXPECT_EQ(record.value("dividerDrags").toList().last().toMap().value("for"), "1010");
-    // Given back to the program, a drag is forgotten; the others stand.
-    LGRAccountPreferences::keepDividerDrag(record, "1010", -1);
-    EXPECT_EQ(LGRAccountPreferences::dividerDrag(record, "1010"), -1);
-    EXPECT_EQ(LGRAccountPreferences::dividerDrag(record, "1001"), 250);
-    QVariantMap one;
-    LGRAccountPreferences::keepDividerDrag(one, "1366", 400);
-    LGRAccountPreferences::keepDividerDrag(one, "1366", -1);
-    EXPECT_FALSE(one.contains("dividerDrags"));
+        LGRAccountPreferences::keepDrawerPlace(record, QString::number(window), window / 4);
+    // A place decided again moves to the newest end with its new width; the oldest are let go past 24.
+    LGRAccountPreferences::keepDrawerPlace(record, "1010", 300);
+    EXPECT_EQ(record.value("drawerPlaces").toList().size(), 24);
+    EXPECT_EQ(LGRAccountPreferences::drawerPlace(record, "1000"), -1);
+    EXPECT_EQ(LGRAccountPreferences::drawerPlace(record, "1001"), 250);
+    EXPECT_EQ(LGRAccountPreferences::drawerPlace(record, "1010"), 300);
+    EXPECT_EQ(record.value("drawerPlaces").toList().last().toMap().value("for"), "1010");
 }

@@ -681,66 +681,6 @@ TEST_F(RegisterList, AccountsWhoseNamesBeginAlikeAreToldApartInTheRegister)
         << shownCurrent.toStdString() << " beside " << shownMortgage.toStdString() << " in " << room;
 }
 
-// A practice's and a household's accounts at one bank, alike up to their last words: cut in a transfer's To/From and in
-// the drawer, each keeps its start and the words at its end that tell it from the other ("Sparkasse…Praxis").
-TEST_F(RegisterList, NamesAlikeUntilTheirEndsKeepTheirEndsWhenCut)
-{
-    const QString household = QStringLiteral("Sparkasse Köln-Bonn Girokonto");
-    const QString practice = QStringLiteral("Sparkasse Köln-Bonn Geschäftskonto Praxis");
-    auto giro = addAccount(*document, household);
-    auto praxis = addAccount(*document, practice);
-    addAccount(*document, "Visa");
-    for (int month = 1; month <= 3; ++month) {
-        addEntry(*giro, 20260100 + month * 100 + 5, -900.00, practice)
-            ->setDescription(QStringLiteral("Miete Praxisraum"));
-        addEntry(*praxis, 20260100 + month * 100 + 5, 900.00, household);
-    }
-    for (auto* account : { giro.get(), praxis.get() })
-        account->cacheRunningBalances();
-    auto& window = showRegister(giro);
-    if (!window.accountsDrawerIsOpen())
-        window.toggleAccountsDrawer();
-    // The To/From's cells and the drawer's as they are drawn, in a window too narrow for either name whole.
-    const auto drawnIn = [](QAbstractItemView* list, int left, int right) {
-        RecordingPaintDevice device(list->viewport()->width(), list->viewport()->height());
-        list->viewport()->render(&device);
-        QStringList texts;
-        for (const RecordingPaintDevice::Text& t : device.texts())
-            if (t.origin.x() >= left - 2 && t.origin.x() < right && t.text.contains(QLatin1String("Sparkasse")))
-                texts << t.text.trimmed();
-        return texts;
-    };
-    const QString ellipsis(QChar(0x2026));
-    int cut = 0;
-    for (const int width : { 1200, 1100 }) {
-        SCOPED_TRACE(width);
-        window.window()->resize(width, 700);
-        QTest::qWait(50);
-        QTreeView* list = window.controls()->entryList_Outline();
-        const int toFrom = static_cast<int>(window.entryOutlineViewController()->columnIdentifiers().indexOf("toFrom"));
-        ASSERT_GE(toFrom, 0);
-        const int left = list->header()->sectionViewportPosition(toFrom);
-        const QStringList inRegister = drawnIn(list, left, left + list->header()->sectionSize(toFrom));
-        ASSERT_FALSE(inRegister.isEmpty());
-        for (const QString& text : inRegister)
-            if (text != practice) {
-                ++cut;
-                EXPECT_TRUE(text.startsWith("Sparkasse") && text.endsWith(ellipsis + "Praxis")) << text.toStdString();
-            }
-        QTreeView* drawer = window.controls()->accountsDrawer_Accounts_Outline();
-        const QStringList inDrawer = drawnIn(drawer, 0, drawer->header()->sectionSize(0));
-        ASSERT_GE(inDrawer.size(), 2) << inDrawer.join(" | ").toStdString();
-        for (const QString& text : inDrawer)
-            if (text != practice && text != household) {
-                ++cut;
-                EXPECT_TRUE(text.startsWith("Sparkasse")
-                    && (text.endsWith(ellipsis + "Praxis") || text.endsWith(ellipsis + "Girokonto")))
-                    << text.toStdString();
-            }
-    }
-    EXPECT_GT(cut, 0) << "no name cut in windows this narrow";
-}
-
 namespace {
 
 // The contrast of two colours as the web's accessibility guidelines measure it: 1 (none) to 21 (black on white).

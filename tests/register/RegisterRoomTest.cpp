@@ -141,9 +141,6 @@ std::string listFaults(
             found += where + " keeps its title whole beside a name under its first word; ";
         if (cut && column.kind != Kind::name && width > marks.whole)
             found += where + " has room past its whole beside a cut name; ";
-        // A title gives way to its first letters before a name loses a letter (an empty check number's, a date's).
-        if (cut && column.kind != Kind::name && column.dragged <= 0 && width > marks.floor)
-            found += where + " keeps its title past its first letters beside a cut name; ";
         if (cut && column.kind == Kind::name && !column.rest && column.dragged <= 0 && width > marks.whole)
             found += where + " has room past its whole beside a cut name; ";
         if (cut && column.rest && column.dragged <= 0
@@ -187,15 +184,12 @@ std::string faults(const Inputs& in, const Answer& out)
         return std::any_of(list.columns.begin(), list.columns.end(),
             [](const Column& column) { return !column.hidden && column.dragged > 0; });
     };
-    // The widest a list's columns go with nothing past its texts: each name its whole, the description its readable
-    // width, a figure or value its text with its title at its first letters.
+    // The widest a list's columns go with nothing past its texts: each its whole, the description its readable width.
     const auto spareFrom = [](const LGRRegisterRoom::List& list) {
         return std::accumulate(list.columns.begin(), list.columns.end(), list.around, [](int total, const Column& c) {
             if (c.hidden)
                 return total;
             const Marks marks = marksOf(c, -1);
-            if (c.kind == Kind::value || c.kind == Kind::figure)
-                return total + marks.floor;
             return total
                 + (c.rest ? std::max(marks.least, c.readable > 0 ? std::min(c.readable, marks.whole) : marks.whole)
                           : marks.whole);
@@ -211,7 +205,8 @@ std::string faults(const Inputs& in, const Answer& out)
     };
     const int registerPage = room - out.drawer;
     const int partsHold = std::max(in.registerParts, in.registerPartsWhole);
-    const bool freeDivider = in.drawerDragged <= 0 && !anyDragged(steady) && !anyDragged(in.drawer);
+    const bool freeDivider
+        = in.drawerDragged <= 0 && in.placed <= 0 && !anyDragged(steady) && !anyDragged(in.drawer);
     if (freeDivider && registerPage > partsHold && cutName(in.drawer, out.drawerColumns)
         && registerPage > spareFrom(steady))
         found += "a drawer's name cut beside a register of " + std::to_string(registerPage) + " with room past its texts ("
@@ -568,6 +563,7 @@ Inputs randomInputs(std::mt19937& random)
 TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
 {
     std::mt19937 random(83);
+    int gaveWay = 0;
     for (int round = 0; round < 20000; ++round) {
         const Inputs in = randomInputs(random);
         const Answer out = LGRRegisterRoom::decide(in);
@@ -582,7 +578,7 @@ TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
         }
         const int besidePictures = in.window - in.separator - std::max(in.registerParts, in.registerPartsWhole);
         // Beyond it only for names that begin alike, each no wider than what tells it apart.
-        if (in.drawerDragged <= 0 && besidePictures >= out.drawerLeast && out.drawer > besidePictures) {
+        if (in.drawerDragged <= 0 && in.placed <= 0 && besidePictures >= out.drawerLeast && out.drawer > besidePictures) {
             bool alike = false;
             for (qsizetype c = 0; c < in.drawer.columns.size(); ++c) {
                 const Column& column = in.drawer.columns.at(c);
@@ -596,7 +592,62 @@ TEST(RegisterRoom, RandomHouseholdsKeepTheOrderOfPriority)
             }
             ASSERT_TRUE(alike) << "round " << round << ": " << described(in, out);
         }
+        // Placed, the divider stays as accounts and entries come: the drawer's names longer or shorter above their first
+        // words, the register's rows other; it moves only where a figure or a register name's first word would be cut.
+        if (in.drawerDragged <= 0) {
+            Inputs placed = in;
+            placed.placed = out.drawer;
+            const Answer kept = LGRRegisterRoom::decide(placed);
+            ASSERT_EQ(kept.drawer, out.drawer) << "round " << round;
+            ASSERT_EQ(faults(placed, kept), "") << "round " << round << ": " << described(placed, kept);
+            Column& name = placed.drawer.columns[0];
+            if (name.whole >= name.least)
+                name.whole = std::max(name.least, name.whole + std::uniform_int_distribution(-200, 300)(random));
+            // Rows come to the register shown; the needs the place rests on stand.
+            if (!placed.steady.columns.isEmpty())
+                placed.register_ = randomRegister(random, 10);
+            // Rows come to the document: the needs over every account widen (from the register's own where there
+            // were none yet), each column to its widest text of the rows come.
+            if (std::uniform_int_distribution(0, 1)(random) == 0) {
+                LGRRegisterRoom::List widened = placed.steady.columns.isEmpty() ? placed.register_ : placed.steady;
+                const LGRRegisterRoom::List rows = randomRegister(random, 10);
+                for (qsizetype c = 0; c < widened.columns.size() && c < rows.columns.size(); ++c) {
+                    Column& column = widened.columns[c];
+                    column.whole = std::max(column.whole, rows.columns.at(c).whole);
+                    column.least = std::max(column.least, rows.columns.at(c).least);
+                    column.floor = std::max(column.floor, rows.columns.at(c).floor);
+                }
+                placed.steady = widened;
+            }
+            const Answer came = LGRRegisterRoom::decide(placed);
+            ASSERT_EQ(faults(placed, came), "") << "round " << round << ": " << described(placed, came);
+            // It gives way only to the register's names' first words (and its figures) where the rows come ask them
+            // of its place, and then only as far as they ask.
+            const LGRRegisterRoom::List& needs = placed.steady.columns.isEmpty() ? placed.register_ : placed.steady;
+            int firstWords = 0;
+            for (const Column& column : needs.columns)
+                if (!column.hidden) {
+                    // A name the person dragged keeps its width before the others their first words.
+                    const Marks marks = marksOf(column, -1);
+                    firstWords += column.kind == Kind::name && column.dragged > 0 ? marks.whole : marks.least;
+                }
+            const int beside = std::max(
+                came.drawerLeast, in.window - in.separator - std::max(in.registerParts, firstWords + needs.around));
+            // No narrower than a new start would place it (where the register scrolls sideways already, the drawer
+            // keeps its names' first words).
+            Inputs afresh = placed;
+            afresh.placed = -1;
+            const int fresh = LGRRegisterRoom::decide(afresh).drawer;
+            ASSERT_LE(came.drawer, std::max(beside, fresh)) << "round " << round << ": " << described(placed, came);
+            if (came.drawer != out.drawer) {
+                ASSERT_LT(came.drawer, out.drawer) << "round " << round << ": " << described(placed, came);
+                ASSERT_EQ(came.drawer, std::max(beside, fresh)) << "round " << round << ": " << described(placed, came);
+                ++gaveWay;
+            }
+        }
     }
+    // The rows come asked the placed divider to give way in some households.
+    EXPECT_GT(gaveWay, 0);
 }
 
 // The cases people met, each by its own household.
@@ -719,25 +770,6 @@ TEST(RegisterRoom, NamesThatBeginAlikeKeepWhatTellsThemApart)
         QStringList({ "Joint Current", "Joint Current" }));
     EXPECT_EQ(LGRRegisterRoom::apartOf({ "Visa" }), QStringList({ "" }));
 
-    // Where the letters that tell them apart come late, the words at the end that do, when the start and the end are
-    // shorter than the start as far as it tells them apart; names told apart early, or alone, keep none.
-    const struct {
-        QStringList names;
-        QStringList tails;
-    } ends[] = {
-        { { "Sparkasse Köln-Bonn Girokonto", "Sparkasse Köln-Bonn Geschäftskonto Praxis", "Visa" },
-            { "Girokonto", "Praxis", "" } },
-        { { "Nationwide FlexDirect Current Account", "Nationwide Buy To Let Mortgage" }, { "", "" } },
-        { { "Bank of Ireland Joint Current Account", "Bank of Ireland Joint Savings Account" },
-            { "Current Account", "Savings Account" } },
-        // A name that is the start of another shows whole; the longer keeps its end.
-        { { "Zürcher Kantonalbank Privatkonto Gemeinsam", "zürcher kantonalbank privatkonto gemeinsam Anna" },
-            { "", "Anna" } },
-        { { "Sparkasse Köln-Bonn Girokonto" }, { "" } },
-    };
-    for (const auto& one : ends)
-        EXPECT_EQ(LGRRegisterRoom::tailsOf(one.names), one.tails) << one.names.join(", ").toStdString();
-
     // The drawer's name keeps its letters before a register name has more than its first word; past them, the names
     // share what is left by what each lacks.
     for (int window = 900; window <= 1400; window += 3) {
@@ -805,154 +837,5 @@ TEST(RegisterRoom, ANetbookKeepsTheDrawersFirstLetters)
         Inputs dragged = in;
         dragged.drawerDragged = to;
         EXPECT_EQ(LGRRegisterRoom::decide(dragged).drawer, to) << to;
-    }
-}
-
-namespace {
-
-// Every width of a list's columns times `factor`, as another font gives them.
-void scale(LGRRegisterRoom::List& list, double factor)
-{
-    const auto by = [factor](int width) { return width > 0 ? std::max(1, int(width * factor)) : width; };
-    for (Column& column : list.columns) {
-        column.whole = by(column.whole);
-        column.least = by(column.least);
-        column.floor = by(column.floor);
-        column.apart = by(column.apart);
-        column.readable = by(column.readable);
-    }
-    list.around = by(list.around);
-}
-
-// Each column of `list` as wide as its widest text of `list` and `rows` (rows that come), or of `rows` alone where
-// `narrower` (rows that go and leave the narrower texts).
-void takeRows(LGRRegisterRoom::List& list, const LGRRegisterRoom::List& rows, bool narrower)
-{
-    for (qsizetype c = 0; c < list.columns.size() && c < rows.columns.size(); ++c) {
-        Column& column = list.columns[c];
-        const Column& row = rows.columns.at(c);
-        if (column.kind != row.kind || column.kind == Kind::other)
-            continue;
-        const auto pick = [narrower](int a, int b) { return narrower ? std::min(a, b) : std::max(a, b); };
-        column.whole = pick(column.whole, row.whole);
-        column.least = std::min(pick(column.least, row.least), column.kind == Kind::name ? column.whole : 1 << 20);
-        column.floor = std::min(pick(column.floor, row.floor), column.least);
-    }
-}
-
-} // namespace
-
-// A household's life in random order: accounts added and renamed, entries committed and removed, fonts, window sizes,
-// divider drags and restarts. After each event the widths standing, or decided anew, keep the order of priority in both
-// lists (no name cut while a column keeps room past its text); the same again moves nothing; and widths stand through
-// events that cut and uncut nothing.
-TEST(RegisterRoom, RandomHouseholdsKeepTheOrderThroughEveryEvent)
-{
-    std::mt19937 random(94);
-    const auto between = [&random](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
-    int stood = 0;
-    for (int life = 0; life < 500; ++life) {
-        Inputs in = randomInputs(random);
-        in.drawerDragged = -1;
-        Answer given = LGRRegisterRoom::decide(in);
-        for (int event = 0; event < 40; ++event) {
-            std::string what;
-            Column& name = in.drawer.columns[0];
-            switch (between(0, 7)) {
-            case 0:
-                what = "an account added";
-                name.whole = std::max(name.whole, between(40, 450));
-                name.least = std::min(name.whole, std::max(name.least, between(30, 110)));
-                if (between(0, 2) == 0)
-                    name.apart = between(name.least, name.whole + 40);
-                break;
-            case 1:
-                what = "an account renamed";
-                name.whole = std::max(name.least, between(40, 450));
-                name.apart = between(0, 1) ? 0 : between(name.least, name.whole + 40);
-                break;
-            case 2:
-            case 3: {
-                const bool removed = event % 2 == 1;
-                what = removed ? "entries removed" : "entries committed";
-                const LGRRegisterRoom::List rows = randomRegister(random, 10);
-                takeRows(in.register_, rows, removed);
-                if (!in.steady.columns.isEmpty())
-                    takeRows(in.steady, rows, removed);
-                break;
-            }
-            case 4: {
-                what = "fonts";
-                const double factor = between(80, 125) / 100.0;
-                scale(in.register_, factor);
-                scale(in.drawer, factor);
-                if (!in.steady.columns.isEmpty())
-                    scale(in.steady, factor);
-                in.drawerNameFloor = std::max(1, int(in.drawerNameFloor * factor));
-                break;
-            }
-            case 5:
-                what = "the window";
-                in.window = between(450, 2600);
-                break;
-            case 6:
-                what = "a restart";
-                given = {};
-                break;
-            case 7:
-                what = "the divider dragged or given back";
-                in.drawerDragged = between(0, 1) ? between(20, 1200) : -1;
-                break;
-            }
-            const Answer out = LGRRegisterRoom::decide(in, given);
-            ASSERT_EQ(faults(in, out), "")
-                << "life " << life << " event " << event << " (" << what << "): " << described(in, out);
-            ASSERT_EQ(LGRRegisterRoom::decide(in, out), out) << "life " << life << " event " << event;
-            if (out != LGRRegisterRoom::decide(in))
-                ++stood;
-            given = out;
-        }
-    }
-    // Some events cut and uncut nothing, and the widths stood through them.
-    EXPECT_GT(stood, 0);
-}
-
-// Names cut beside one another: entries that give Category a longer or shorter first word, its name still cut, move no
-// divider and no column, where a fresh decision would move both a few pixels; a category that shows whole, or a window
-// a pixel narrower, is decided anew.
-TEST(RegisterRoom, ADecisionThatCutsAndUncutsNothingMovesNothing)
-{
-    Inputs in = household();
-    in.window = 1251;
-    const Answer before = LGRRegisterRoom::decide(in);
-    ASSERT_LT(before.drawerColumns[drw::account], 180) << "the drawer's name is cut";
-    const struct {
-        const char* event;
-        int whole; // the category's widest
-        int least; // its first word
-        int window;
-        bool stands;
-    } cases[] = {
-        { "a longer first word, still cut", 160, 78, 1251, true },
-        { "a shorter first word, still cut", 160, 70, 1251, true },
-        { "a category short enough to show whole", 100, 75, 1251, false },
-        { "a narrower window", 160, 75, 1250, false },
-    };
-    for (const auto& c : cases) {
-        Inputs now = in;
-        now.register_.columns[reg::category].whole = c.whole;
-        now.register_.columns[reg::category].least = c.least;
-        now.window = c.window;
-        const Answer fresh = LGRRegisterRoom::decide(now);
-        const Answer out = LGRRegisterRoom::decide(now, before);
-        EXPECT_EQ(faults(now, out), "") << c.event;
-        if (c.stands) {
-            EXPECT_NE(fresh.drawer, before.drawer) << c.event << ": a fresh decision would move the divider";
-            EXPECT_EQ(out.drawer, before.drawer) << c.event;
-            EXPECT_EQ(out.registerColumns, before.registerColumns) << c.event;
-            EXPECT_EQ(out.drawerColumns, before.drawerColumns) << c.event;
-        } else {
-            EXPECT_EQ(out, fresh) << c.event;
-        }
     }
 }

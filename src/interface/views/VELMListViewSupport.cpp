@@ -10,14 +10,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QFontMetrics>
-#include <QHeaderView>
-#include <QIcon>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -527,48 +526,6 @@ bool VELMListItemDelegate::eventFilter(QObject* watched, QEvent* event)
     return QStyledItemDelegate::eventFilter(watched, event);
 }
 
-QString VELMListViewSupport::elidedKeepingTail(
-    const QString& text, const QString& tail, const QFontMetrics& metrics, int room)
-{
-    if (metrics.horizontalAdvance(text) <= room)
-        return text;
-    const QString trimmed = text.trimmed();
-    if (tail.isEmpty() || trimmed.size() <= tail.size() || !trimmed.endsWith(tail))
-        return metrics.elidedText(text, Qt::ElideRight, room);
-    const QString head = trimmed.left(trimmed.size() - tail.size()).trimmed();
-    const qsizetype space = head.indexOf(QLatin1Char(' '));
-    const qsizetype firstWord = space < 0 ? head.size() : space;
-    const auto shown = [&](qsizetype letters) { return head.left(letters).trimmed() + QChar(0x2026) + tail; };
-    if (firstWord == 0 || metrics.horizontalAdvance(shown(firstWord)) > room)
-        return metrics.elidedText(text, Qt::ElideRight, room);
-    // The most letters of its start that fit beside the tail.
-    qsizetype low = firstWord;
-    qsizetype high = head.size();
-    while (low < high) {
-        const qsizetype middle = (low + high + 1) / 2;
-        if (metrics.horizontalAdvance(shown(middle)) <= room)
-            low = middle;
-        else
-            high = middle - 1;
-    }
-    return shown(low);
-}
-
-void VELMListItemDelegate::keepTail(QStyleOptionViewItem* option, const QModelIndex& index) const
-{
-    if (!m_tailOf || option->text.isEmpty())
-        return;
-    const QString tail = m_tailOf(index);
-    if (tail.isEmpty())
-        return;
-    const QWidget* widget = option->widget;
-    const QStyle* style = widget ? widget->style() : QApplication::style();
-    // The room the style draws the text in: the cell's text rectangle less its margins.
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const int room = style->subElementRect(QStyle::SE_ItemViewItemText, option, widget).width() - 2 * margin;
-    option->text = VELMListViewSupport::elidedKeepingTail(option->text, tail, QFontMetrics(option->font), room);
-}
-
 void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem cell = option;
@@ -627,7 +584,6 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (onInactiveBand) {
         QStyleOptionViewItem text = cell;
         initStyleOption(&text, index);
-        keepTail(&text, index);
         for (const QPalette::ColorRole role : { QPalette::Text, QPalette::WindowText })
             text.palette.setColor(role, VELMListViewSupport::readableOnInactiveSelection(text.palette.color(role)));
         const QWidget* widget = option.widget;
@@ -635,17 +591,7 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         return;
     }
     if (!kit || !selected) {
-        if (!m_tailOf) {
-            QStyledItemDelegate::paint(painter, cell, index);
-            return;
-        }
-        // As the standard delegate draws it, with the text's tail kept.
-        QStyleOptionViewItem text = cell;
-        initStyleOption(&text, index);
-        keepTail(&text, index);
-        const QWidget* widget = option.widget;
-        (widget ? widget->style() : QApplication::style())
-            ->drawControl(QStyle::CE_ItemViewItem, &text, painter, widget);
+        QStyledItemDelegate::paint(painter, cell, index);
         return;
     }
     // The list drew the selection; the cell draws only its text, white, bold with a shadow when asked.
@@ -662,7 +608,6 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         shadow.font.setBold(true);
         shadow.palette.setColor(QPalette::Text, VELMListViewSupport::standardShadow().color);
         shadow.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        keepTail(&shadow, index);
         // The shadow keeps the decoration's room, drawing nothing in it, so that it lies under the text it shades.
         if (shadow.features & QStyleOptionViewItem::HasDecoration) {
             QPixmap blank(shadow.decorationSize.isValid() ? shadow.decorationSize : QSize(1, 1));
@@ -684,7 +629,6 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     text.palette = cell.palette;
     text.state = cell.state;
     text.backgroundBrush = Qt::NoBrush;
-    keepTail(&text, index);
     const QWidget* widget = option.widget;
     QStyle* qstyle = widget ? widget->style() : QApplication::style();
     qstyle->drawControl(QStyle::CE_ItemViewItem, &text, painter, widget);

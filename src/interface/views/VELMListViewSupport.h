@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QFontMetrics>
 #include <QImage>
 #include <QLinearGradient>
 #include <QModelIndex>
@@ -9,7 +8,6 @@
 #include <QPoint>
 #include <QString>
 #include <QStyledItemDelegate>
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -240,11 +238,6 @@ bool editorShowsList(const QWidget* editor);
 // movement, re-posted as movement 0 with the received one under "OriginalNSTextMovement" when the kit moves on.
 void postEndOfEditing(const QAbstractItemView* view, int movement, bool movedByKit);
 
-// The text cut to `room` as `metrics` measure it: where it ends with `tail` (the words that tell a name from another
-// that begins alike), its start cut before the tail and an ellipsis between ("Sparkasse Köln…Girokonto"), as long as
-// the room holds its first word with them; else cut at its end with an ellipsis.
-QString elidedKeepingTail(const QString& text, const QString& tail, const QFontMetrics& metrics, int room);
-
 } // namespace VELMListViewSupport
 
 // The cell drawing of the kit's lists: a selected row's text in white (bold with a shadow when the style asks), the
@@ -259,17 +252,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // Editors take the cell's frame less the list's cell inset.
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // The words at the end of a cell's text that tell it from another text beginning alike (empty: none): a cell too
-    // narrow for its text keeps its start and these (elidedKeepingTail).
-    void setTailOf(std::function<QString(const QModelIndex&)> tailOf) { m_tailOf = std::move(tailOf); }
 
 protected:
     // Return or Enter in an editor whose list is up belongs to the editor (it picks the item); every other key is
     // the standard delegate's.
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    // The cell's text as it is drawn in the option's font and room, its tail kept.
-    void keepTail(QStyleOptionViewItem* option, const QModelIndex& index) const;
-    std::function<QString(const QModelIndex&)> m_tailOf;
 };

@@ -1,4 +1,3 @@
-#include "interface/views/VELMListViewSupport.h"
 #include "interface/views/VELMOutlineView.h"
 #include "interface/views/VELMTableView.h"
 #include "support/ImagePixels.h"
@@ -454,27 +453,4 @@ TEST(ListDrawing, ARowWithASelectedCellIsSelectedAndReadsPlainWhenInactive)
         near(lwtest::pixelAt(image, added.right() - 4, added.center().y()), QColor::fromRgbF(0.7f, 0.7f, 0.7f), 1));
     for (int column = 0; column < 3; ++column)
         EXPECT_LT(brightest(table.visualRect(model.index(1, column))), 200) << "column " << column;
-}
-
-// A name cut where it ends with the words that tell it apart keeps its start and those words, as much of the start as
-// the room holds, never less than its first word; other names, and rooms too narrow for that, are cut at their end.
-TEST(ListDrawing, ANameCutKeepsTheWordsThatTellItApart)
-{
-    const QFontMetrics metrics(QApplication::font());
-    const QString name = QStringLiteral("Sparkasse Köln-Bonn Geschäftskonto Praxis");
-    const QString ellipsis(QChar(0x2026));
-    const int startAndEnd = metrics.horizontalAdvance("Sparkasse" + ellipsis + "Praxis");
-    EXPECT_EQ(VELMListViewSupport::elidedKeepingTail(name, "Praxis", metrics, metrics.horizontalAdvance(name)), name);
-    EXPECT_EQ(VELMListViewSupport::elidedKeepingTail(name, "Praxis", metrics, startAndEnd),
-        "Sparkasse" + ellipsis + "Praxis");
-    const QString more = VELMListViewSupport::elidedKeepingTail(
-        name, "Praxis", metrics, metrics.horizontalAdvance("Sparkasse Köln" + ellipsis + "Praxis"));
-    EXPECT_EQ(more, "Sparkasse Köln" + ellipsis + "Praxis");
-    // Short of the first word beside the end: cut at its end, as is a name with no such words.
-    EXPECT_EQ(VELMListViewSupport::elidedKeepingTail(name, "Praxis", metrics, startAndEnd - 1),
-        metrics.elidedText(name, Qt::ElideRight, startAndEnd - 1));
-    EXPECT_EQ(VELMListViewSupport::elidedKeepingTail(name, QString(), metrics, startAndEnd),
-        metrics.elidedText(name, Qt::ElideRight, startAndEnd));
-    EXPECT_EQ(VELMListViewSupport::elidedKeepingTail(name, "Girokonto", metrics, startAndEnd),
-        metrics.elidedText(name, Qt::ElideRight, startAndEnd));
 }
