@@ -209,8 +209,12 @@ void LGRDocumentSaving::saveTimer()
         m_earlyTick = true;
         return;
     }
-    if (workingCopyChangedSinceSaved() && !(early && retryWaitsAfterFailure()))
+    if (workingCopyChangedSinceSaved() && !(early && retryWaitsAfterFailure())) {
+        // A change saved into a package in the Trash goes with the next emptying: the person is told again.
+        if (presentItemIsInTrash && LGRAccountsDocumentIsPathInTrash(m_document.fileURLPath()))
+            presentItemIsInTrash();
         saveInBackground();
+    }
     armAutosave();
 }
 
@@ -959,8 +963,10 @@ void LGRDocumentSaving::setAsideUnreadableConflictCopies(const QList<QPair<QStri
         package,
         [&] {
             for (const auto& [path, cause] : untold) {
-                m_unreadableConflictCopiesTold.append(path);
                 m_document.setConflictCopyAside(package, path, cause, false);
+                // Only a copy that stayed is remembered: another one arriving later under the same name is new.
+                if (QFileInfo::exists(path))
+                    m_unreadableConflictCopiesTold.append(path);
             }
         },
         &error);

@@ -266,10 +266,12 @@ TEST_F(DocumentCommands, AMoveWhoseSaveFailsShowsTheErrorsAndNoPanel)
     EXPECT_FALSE(shownErrors.isEmpty());
 }
 
-// The Trash alert comes back until the package is out of the Trash: OK and a cancelled move panel bring it again,
-// Move Document... or a drag out of the Trash ends it; it offers no way to close the document where it lies (once its
-// Close saved the document into the Trash and closed it, for the next emptying to take).
-TEST_F(DocumentCommands, TheTrashAlertComesBackUntilThePackageIsOutOfTheTrash)
+// The Trash alert is said once each time it is asked for (once OK brought it back at once, over and over, and the
+// document could not be used until it was moved): OK and a cancelled move panel end it with the package still in the
+// Trash, for the next save to say it again; Move Document... or a drag out of the Trash ends it with the package out.
+// It offers no way to close the document where it lies (once its Close saved the document into the Trash and closed
+// it, for the next emptying to take).
+TEST_F(DocumentCommands, TheTrashAlertIsSaidOnceEachTimeAndMoveDocumentTakesThePackageOut)
 {
     const QString trash = QDir::homePath() + QStringLiteral("/.local/share/Trash/files");
     ASSERT_TRUE(QDir().mkpath(trash));
@@ -284,32 +286,44 @@ TEST_F(DocumentCommands, TheTrashAlertComesBackUntilThePackageIsOutOfTheTrash)
     };
     putInTrash();
 
-    // OK, then a Move Document... whose panel is cancelled, then Move Document... into the Documents folder.
-    const QList<int> answers = { 0, 1, 1 };
-    ui.onAlert = [&](const LGRDocumentAlert&) { return answers.value(ui.alerts.size() - 1, 0); };
-    ui.saveAnswers = { std::nullopt, package };
-    documentController().presentItemIsInTrash();
-    ASSERT_EQ(ui.alerts.size(), 3);
-    EXPECT_EQ(ui.alerts[0].statement, QStringLiteral("The document \"Household\" is now in the Trash."));
-    EXPECT_EQ(ui.alerts[0].buttons, (QStringList { QStringLiteral("OK"), QStringLiteral("Move Document...") }));
-    EXPECT_EQ(ui.savePanels.size(), 2);
-    ASSERT_NE(document(), nullptr);
-    EXPECT_EQ(document()->fileURLPath(), package);
+    // OK; then a Move Document... whose panel is cancelled; then Move Document... into the Documents folder. Each
+    // answer ends its alert.
+    struct Round {
+        int answer;
+        std::optional<QString> place;
+        int panels;
+        QString where;
+    };
+    const QList<Round> rounds
+        = { { 0, std::nullopt, 0, trashed }, { 1, std::nullopt, 1, trashed }, { 1, package, 1, package } };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.answer);
+        ui.alerts.clear();
+        ui.savePanels.clear();
+        ui.onAlert = [&](const LGRDocumentAlert&) { return round.answer; };
+        ui.saveAnswers = { round.place };
+        documentController().presentItemIsInTrash();
+        ASSERT_EQ(ui.alerts.size(), 1);
+        EXPECT_EQ(ui.alerts[0].statement, QStringLiteral("The document \"Household\" is now in the Trash."));
+        EXPECT_EQ(ui.alerts[0].buttons, (QStringList { QStringLiteral("OK"), QStringLiteral("Move Document...") }));
+        EXPECT_EQ(ui.savePanels.size(), round.panels);
+        ASSERT_NE(document(), nullptr);
+        EXPECT_EQ(document()->fileURLPath(), round.where);
+    }
     EXPECT_EQ(packageTexts(package, "SELECT name FROM accounts"), QStringList { QStringLiteral("Checking") });
 
-    // Dragged out of the Trash while the alert is up: its OK ends it.
+    // Dragged out of the Trash while the alert is up: its OK ends it, and nothing more is asked.
     putInTrash();
     edit(QStringLiteral("Savings"));
     ui.alerts.clear();
     ui.onAlert = [&](const LGRDocumentAlert&) {
-        if (ui.alerts.size() == 2) {
-            EXPECT_TRUE(QDir().rename(trashed, package));
-            document()->setFileURLPath(package);
-        }
+        EXPECT_TRUE(QDir().rename(trashed, package));
+        document()->setFileURLPath(package);
         return 0;
     };
     documentController().presentItemIsInTrash();
-    EXPECT_EQ(ui.alerts.size(), 2);
+    documentController().presentItemIsInTrash();
+    EXPECT_EQ(ui.alerts.size(), 1);
     ASSERT_NE(document(), nullptr);
     EXPECT_EQ(document()->fileURLPath(), package);
 
@@ -326,8 +340,9 @@ TEST_F(DocumentCommands, ResetAccountPreferencesActsOnlyOnceTheDocumentHasClosed
     // View settings another computer stored in the package.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(LGRAccountsDocument::packageDatabasePath(package).toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO accountpreferences (accountCreator, accountNumber, uniqueID, preferences, "
-                               "modifiedDate) VALUES (0, 0, 'another-computer', x'00', 0)",
+    ASSERT_EQ(sqlite3_exec(db,
+                  "INSERT INTO accountpreferences (accountCreator, accountNumber, uniqueID, preferences, "
+                  "modifiedDate) VALUES (0, 0, 'another-computer', x'00', 0)",
                   nullptr, nullptr, nullptr),
         SQLITE_OK);
     sqlite3_close(db);
@@ -461,8 +476,8 @@ TEST_F(RecentDocuments, EachRowShowsItsPictureInItsBoxWithTheSelectionUnderIt)
     const QImage shot = table->viewport()->grab().toImage();
     const qreal ratio = shot.devicePixelRatio();
     const auto pixel = [&](int x, int y) { return shot.pixelColor(QPoint(qRound(x * ratio), qRound(y * ratio))); };
-    const QColor highlight = table->palette().color(
-        table->isActiveWindow() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    const QColor highlight
+        = table->palette().color(table->isActiveWindow() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
     // The band reaches the row's left edge, beside the picture's box.
     EXPECT_EQ(pixel(row.left() + 1, row.center().y()), highlight);
     // The picture is drawn inside its box, and the text starts right of it.
@@ -486,8 +501,9 @@ TEST_F(RecentDocuments, EachRowShowsItsPictureInItsBoxWithTheSelectionUnderIt)
 // accounts document; a folder too long for the row loses its beginning, so the folder the document is in stays.
 TEST_F(RecentDocuments, ARowShowsTheNameInBoldAboveItsFolderAndDateBesideTheDocumentsPicture)
 {
-    const QString deep = documents + QStringLiteral("/Household/Nationwide Building Society/Statements and Letters/"
-                                                    "Two Thousand and Twenty-Six/Quarterly Accounts");
+    const QString deep = documents
+        + QStringLiteral("/Household/Nationwide Building Society/Statements and Letters/"
+                         "Two Thousand and Twenty-Six/Quarterly Accounts");
     ASSERT_TRUE(QDir().mkpath(deep));
     ASSERT_NE(open(makePackage(QStringLiteral("Murphy Family"), deep)), nullptr);
     ASSERT_TRUE(documentController().closeDocument());

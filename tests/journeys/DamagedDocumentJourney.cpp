@@ -275,7 +275,26 @@ TEST(DamagedDocumentJourney, ADamagedConflictCopyWithNothingNewToReadIsSetAsideW
         j.waitForWindowToClose(statement);
         EXPECT_FALSE(QFileInfo::exists(copy));
 
+        // Another copy damaged the same way arrives under the same name: it is set aside beside the first, not over
+        // it, and said as the first was (once nothing was said, it stayed in the package and no save went through).
+        ASSERT_EQ(placeDamagedConflictCopy(household, copyName, Damage::EntryNotePages, false), copy);
+        j.waitForWindow(statement);
+        const QString again = j.visibleTexts().join(" | ");
+        const qsizetype whereAgain = again.indexOf(QStringLiteral("It has been moved, whole, to \""));
+        ASSERT_GE(whereAgain, 0) << again.toStdString();
+        const QString keptAgain = again.mid(whereAgain).section(QLatin1Char('"'), 1, 1);
+        EXPECT_NE(keptAgain, kept);
+        EXPECT_EQ(QFileInfo(keptAgain).absolutePath(), QFileInfo(kept).absolutePath());
+        EXPECT_TRUE(QFileInfo(kept).isFile() && QFileInfo(keptAgain).isFile());
+        j.press(Qt::Key_Return);
+        j.waitForWindowToClose(statement);
+        EXPECT_FALSE(QFileInfo::exists(copy));
+
         enterEntry(j, "New Deposit...", { { "Amount:", "2400.00" }, { "From:", "Acme Payroll" } });
+        // Saved while the program runs, not only at the end.
+        leaveForAnotherProgram(j);
+        j.waitUntil([&] { return j.db(household).value("SELECT COUNT(*) FROM entries").toInt() == 2; },
+            "the deposit saved into the package");
         j.menu({ "Ledgerwick", "Quit Ledgerwick" });
         j.waitForQuit();
     });

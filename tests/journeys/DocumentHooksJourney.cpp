@@ -17,9 +17,9 @@
 #include "sync/LGRDocumentSaving.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -140,6 +140,15 @@ void answerAndSeeItAgain(Journey& j, const QString& statement, const QString& bu
         QStringLiteral("\"%1\" to come back after %2").arg(statement, button));
 }
 
+// How many times a window saying the statement has been shown since the program started.
+int timesShown(Journey& j, const QString& statement)
+{
+    return j.gui([statement] {
+        shownAlerts()->statement = statement;
+        return shownAlerts()->shown;
+    });
+}
+
 // The texts of the register rows selected on screen.
 QStringList selectedRowTexts(Journey& j)
 {
@@ -211,11 +220,12 @@ TEST(DocumentHooksJourney, TheNewerVersionAlertsSaveAsKeepsTheUnsavedEditsInANew
     EXPECT_EQ(j.db(package).value("SELECT COUNT(*) FROM entries").toInt(), 0);
 }
 
-// Moved into the Trash by a file manager, the document follows it there and says so until it is out: OK, and a move
-// panel left with Cancel, bring the alert back, and it offers nothing that closes the document where it lies (once its
-// Close saved the document into the Trash and ended the program, for the next emptying to take). Its Move
-// Document... takes it out again (once nothing was said, and closing made a second package at the old place beside
-// the trashed one).
+// Moved into the Trash by a file manager, the document follows it there and says so, with nothing offered that closes
+// it where it lies (once its Close saved the document into the Trash and ended the program, for the next emptying to
+// take). OK lets the person work on (once the alert came back at once, over and over, and nothing could be done but
+// move the document); the alert comes back, once, when a change is next saved into the Trash, and after a move panel
+// left with Cancel waits for the next save again. Its Move Document... takes it out (once nothing was said, and closing
+// made a second package at the old place beside the trashed one).
 TEST(DocumentHooksJourney, ADocumentAFileManagerPutInTheTrashIsFollowedAndMovedOutAgain)
 {
     Journey j;
@@ -225,26 +235,46 @@ TEST(DocumentHooksJourney, ADocumentAFileManagerPutInTheTrashIsFollowedAndMovedO
     QString trashed;
     j.session([&] {
         makeDocument(j, "Household", "Checking");
+        const int before = timesShown(j, said);
         trashed = putInTrash(package, trash);
         j.waitForWindow(said);
         const QStringList offered = j.visibleTexts();
-        EXPECT_TRUE(offered.contains("OK") && offered.contains("Move Document...")) << offered.join(" | ").toStdString();
+        EXPECT_TRUE(offered.contains("OK") && offered.contains("Move Document..."))
+            << offered.join(" | ").toStdString();
         EXPECT_FALSE(offered.contains("Close")) << offered.join(" | ").toStdString();
-        answerAndSeeItAgain(j, said, "OK");
+        // OK by Return: the register is the person's again.
+        j.press(Qt::Key_Return);
+        j.waitUntil([&] { return !j.showsText(said) && j.frontWindowTitle() == "Household"; },
+            "the register in front after OK");
+        enterEntry(j, "New Deposit...", { { "Amount:", "3.00" }, { "From:", "Corner Shop" } });
+        j.waitUntil([&] { return j.showsText("Corner Shop"); }, "the entry in the register");
+        EXPECT_EQ(timesShown(j, said), before + 1) << "the alert came back before anything was saved";
+        // The change saved into the Trash: said again, once.
+        leaveForAnotherProgram(j);
+        j.waitForWindow(said);
+        EXPECT_EQ(timesShown(j, said), before + 2);
         j.button("Move Document...");
         j.waitForWindow("Move To...");
         j.press(Qt::Key_Escape);
-        j.waitUntil([&] { return j.frontWindowTitle() != "Move To..." && j.showsText(said); }, "the alert again");
+        j.waitUntil([&] { return !j.showsText(said) && j.frontWindowTitle() == "Household"; },
+            "the register in front after the move was cancelled");
+        EXPECT_EQ(timesShown(j, said), before + 2) << "the alert came back before anything was saved";
+        enterEntry(j, "New Debit...", { { "Amount:", "4.00" }, { "To:", "Bakery" } });
+        leaveForAnotherProgram(j);
+        j.waitForWindow(said);
         j.button("Move Document...");
         choosePath(j, "Move To...", package);
         j.waitForWindowToClose("Move To...");
         j.waitForWindowToClose(said);
+        EXPECT_EQ(timesShown(j, said), before + 3);
         enterEntry(j, "New Deposit...", { { "Amount:", "12.50" }, { "From:", "Refund" } });
         j.waitUntil([&] { return j.showsText("Refund"); }, "the entry in the register");
     });
     EXPECT_EQ(j.packages(), QStringList { package });
     EXPECT_FALSE(QFileInfo::exists(trash + QStringLiteral("/files/Household.lwaccounts")));
-    EXPECT_EQ(j.db(package).value("SELECT toFrom FROM entries").toString(), QStringLiteral("Refund"));
+    EXPECT_EQ(
+        j.db(package).value("SELECT toFrom FROM entries WHERE amount = 12.5").toString(), QStringLiteral("Refund"));
+    EXPECT_EQ(j.db(package).value("SELECT COUNT(*) FROM entries").toInt(), 3);
 }
 
 // Moved into the Trash by its own Move To..., the document is not closed there: the window's close box asks until it
@@ -268,7 +298,8 @@ TEST(DocumentHooksJourney, ADocumentInTheTrashIsNotClosedThere)
         j.close("Household");
         j.waitForWindow(asked);
         const QStringList offered = j.visibleTexts();
-        EXPECT_TRUE(offered.contains("OK") && offered.contains("Move Document...")) << offered.join(" | ").toStdString();
+        EXPECT_TRUE(offered.contains("OK") && offered.contains("Move Document..."))
+            << offered.join(" | ").toStdString();
         EXPECT_FALSE(offered.contains("Cancel")) << offered.join(" | ").toStdString();
         answerAndSeeItAgain(j, asked, "OK");
         j.button("Move Document...");
@@ -479,7 +510,8 @@ TEST(DocumentHooksJourney, AnErrorWhileTheProgramIsInTheBackgroundReachesTheDesk
             makeDocument(j, "Household", "Checking");
             // Another program is in front now.
             j.gui([] { QWindowSystemInterface::handleApplicationStateChanged(Qt::ApplicationInactive); });
-            j.waitUntil([&] { return j.gui([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }); },
+            j.waitUntil(
+                [&] { return j.gui([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }); },
                 "the program to be in the background");
             // The package can't be read while the lock is in the way (as on a volume gone read-only meanwhile).
             QFile::remove(lock);
@@ -549,7 +581,8 @@ TEST(DocumentHooksJourney, APackageAFileManagerMovedToAnotherFolderIsFollowedThe
                 return paths;
             });
         };
-        j.waitUntil([&] { return recent() == QStringList { moved }; }, "the recent documents to list the moved package");
+        j.waitUntil(
+            [&] { return recent() == QStringList { moved }; }, "the recent documents to list the moved package");
     });
     EXPECT_EQ(j.packages(), QStringList { moved });
     EXPECT_EQ(j.db(moved).value("SELECT toFrom FROM entries WHERE amount = 3125.4").toString(),
@@ -572,8 +605,20 @@ TEST(DocumentHooksJourney, ADocumentDraggedOutOfTheTrashIsFollowedOut)
         makeDocument(j, "Household", "Nationwide Current Account", "182450.75");
         const QString trashed = putInTrash(package, trash);
         j.waitForWindow("The document \"Household\" is now in the Trash.");
-        // Still in the Trash: OK brings the alert back.
-        answerAndSeeItAgain(j, "The document \"Household\" is now in the Trash.", "OK");
+        // Still in the Trash: OK lets the person work, and the next save of a change says it again.
+        j.press(Qt::Key_Return);
+        j.waitForWindowToClose("The document \"Household\" is now in the Trash.");
+        depositByKeys(j, "12.00", "Corner Shop");
+        leaveForAnotherProgram(j);
+        j.waitForWindow("The document \"Household\" is now in the Trash.");
+        j.waitUntil(
+            [&] {
+                return j.gui([] {
+                    LGRDocumentSaving* saving = VELMController::sharedController()->documentController().saving();
+                    return saving && !saving->savingOrSyncingInBackground();
+                });
+            },
+            "the save to end");
         // The file manager's drag out of the Trash while the alert is up: the item renamed out and the Trash's record
         // of it gone. OK then ends the asking.
         ASSERT_TRUE(QDir().mkpath(QFileInfo(rescued).absolutePath()));

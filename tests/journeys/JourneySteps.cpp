@@ -1,11 +1,14 @@
 #include "journeys/JourneySteps.h"
 
+#include "app/LGRDocumentController.h"
+#include "app/VELMController.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMImageView.h"
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsListModel.h"
+#include "sync/LGRDocumentSaving.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -233,7 +236,8 @@ QImage questionPicture(Journey& j, const QString& name)
         for (auto* view : front ? front->findChildren<VELMImageView*>() : QList<VELMImageView*>())
             if (view->isVisible() && !view->image().isNull())
                 return view->image();
-        for (auto* view : front ? front->findChildren<VELMImageViewNoAccessibility*>() : QList<VELMImageViewNoAccessibility*>())
+        for (auto* view :
+            front ? front->findChildren<VELMImageViewNoAccessibility*>() : QList<VELMImageViewNoAccessibility*>())
             if (view->isVisible() && !view->pixmap().isNull())
                 return view->pixmap().toImage();
         return QImage();
@@ -585,6 +589,14 @@ void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked)
 }
 
 // The print dialog answered as a person prints to a file: the output file typed into its field, then Print.
+void leaveForAnotherProgram(Journey& j)
+{
+    j.gui([] {
+        if (LGRDocumentSaving* saving = VELMController::sharedController()->documentController().saving())
+            saving->applicationWillResignActive();
+    });
+}
+
 void printToFile(Journey& j, const QString& pdf)
 {
     j.waitForWindow("Output file:");

@@ -146,6 +146,8 @@ void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked);
 
 // The print dialog answered as a person prints to a file: the output file typed into its field, then Print.
 void printToFile(Journey& j, const QString& pdf);
+// The person goes to another program for a moment: the save that leaving brings runs, as the autosave's tick does.
+void leaveForAnotherProgram(Journey& j);
 // The text of a PDF as pdftotext lays it out; empty (with a failure) when it cannot be read.
 QString pdfText(const QString& pdf);
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -262,7 +263,7 @@ TEST(LockJourney, ALockedAccountLeavesNothingOfItsMoneyOnAnyTab)
                     for (auto* button : lockedRegisterWindow()->findChildren<QPushButton*>())
                         if (button->isVisible() && button->isEnabled()
                             && QStringList { "Resolve", "Change", "Remove", "Reset Reconciled", "Reset Unreconciled",
-                                   "Reconcile Account" }
+                                "Reconcile Account" }
                                    .contains(button->text()))
                             found << button->text();
                     return found;
@@ -280,7 +281,8 @@ TEST(LockJourney, ALockedAccountLeavesNothingOfItsMoneyOnAnyTab)
             j.waitForWindowToClose(lockPrompt);
             expectNothingOfTheAccount(j, "the prompt cancelled on " + tab);
             if (tab == "Reconcile")
-                EXPECT_EQ(enabledReconcileButtons(), QStringList()) << "the reconcile buttons of an account no longer shown";
+                EXPECT_EQ(enabledReconcileButtons(), QStringList())
+                    << "the reconcile buttons of an account no longer shown";
             unlockTheAccount(j);
         }
     });
@@ -291,14 +293,24 @@ TEST(LockJourney, ALockedDocumentLeavesNothingOfTheSummaryBehindItsSheet)
     Journey j;
     j.session([&] {
         makeTheLockedHousehold(j);
+        // The account's own password asked for once: its prompt, closed, stays behind naming the account.
+        j.menu({ "Account", "Lock Account" });
+        j.waitForWindow("Household:  No Account Selected");
+        unlockTheAccount(j);
         setDocumentPassword(j, "open sesame");
         showRegisterTab(j, "Account Summary");
         j.waitUntil([&] { return !lockedSecretsIn(registerAccessibleTexts(j)).isEmpty(); }, "the summary shown");
         j.menu({ "Account", "Lock Document" });
         j.waitForWindow("This document is locked.");
         expectNothingOfTheAccount(j, "the document locked on the summary");
-        // Nor anywhere else, shown or hidden: the closed sheets the account's entries went through included.
+        // Nor anywhere else, shown or hidden: the closed sheets the account's entries went through included (the
+        // Debit's account pop-up listed the other account, the password prompt named this one).
         EXPECT_EQ(lockedSecretsAnywhere(j), QStringList()) << "the document locked";
+        QStringList named;
+        for (const QString& text : everyAccessibleText(j))
+            if (text.contains(lockedAccountName) || text.contains(QStringLiteral("Nationwide Current Account")))
+                named << text;
+        EXPECT_EQ(named, QStringList()) << "the accounts named while the document is locked";
         j.type("open sesame");
         j.press(Qt::Key_Return);
         j.waitForWindowToClose("This document is locked.");
@@ -310,7 +322,8 @@ TEST(LockJourney, ALockedDocumentLeavesNothingOfTheSummaryBehindItsSheet)
             j.click(tab);
             j.waitUntil([&] { return !lockedSecretsIn(registerAccessibleTexts(j)).isEmpty(); }, "all accounts shown");
             if (tab == "Entries") {
-                EXPECT_TRUE(registerAccessibleTexts(j).join(" | ").contains("20,079.20")) << "the total of all accounts";
+                EXPECT_TRUE(registerAccessibleTexts(j).join(" | ").contains("20,079.20"))
+                    << "the total of all accounts";
                 j.click("Tesco Extra");
                 EXPECT_EQ(enabledEntryButtons(j), QStringList({ "Edit", "Delete" }));
             }
@@ -345,6 +358,10 @@ TEST(LockJourney, ALockedAccountLeavesNothingInAnyViewShownOrHidden)
         }
         j.click("Entries");
         EXPECT_TRUE(everyAccessibleText(j).join(" | ").contains("20,079.20")) << "the total of all accounts";
+        // A payee of the account searched for: the search field, hidden behind the account's register, held it.
+        j.shortcut(QKeySequence::Find);
+        j.type("Tesco Extra");
+        j.waitUntil([&] { return registerAccessibleTexts(j).join(" | ").contains("Tesco Extra"); }, "the search");
         j.menu({ "Account", "Show", lockedAccountName });
         j.waitForWindow(QStringLiteral("Household:  ") + lockedAccountName);
         for (const QString& tab : { "Schedules", "Account Summary", "Reconcile", "Entries" })

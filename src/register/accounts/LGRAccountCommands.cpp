@@ -1,6 +1,5 @@
 #include "register/accounts/LGRAccountCommands.h"
 
-#include "preferences/LGRAccountPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/LGRCurrency.h"
@@ -16,6 +15,7 @@
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntryType.h"
 #include "model/recurring/LGRAccountSchedule.h"
+#include "preferences/LGRAccountPreferences.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRRegisterControls.h"
@@ -28,6 +28,7 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -216,6 +217,21 @@ void LGRAccountCommands::emptyClosedSheets()
             const QSignalBlocker quiet(notes);
             notes->clear();
         }
+        // The pop-ups that list the accounts keep their heading; the accounts are listed again as the sheet opens.
+        for (QComboBox* accounts : sheet->findChildren<QComboBox*>()) {
+            const QSignalBlocker quiet(accounts);
+            for (int item = accounts->count() - 1; item >= 0; --item)
+                if (accounts->itemData(item).metaType() == QMetaType::fromType<std::shared_ptr<LGRAccount>>())
+                    accounts->removeItem(item);
+        }
+    }
+    // The Account menu's list of accounts is made again as it opens (empty while the document is locked).
+    Account_Menu_Show_Menu_Populate();
+    // The password prompt names the account it last asked for; it is named again each time it is asked.
+    if (m_authenticationSheet && !m_authenticationSheet->isVisible()) {
+        m_authenticationSheet->Title_Field->clear();
+        m_authenticationSheet->Password_Field->clear();
+        m_authenticationSheet->PasswordAlert_Field->clear();
     }
 }
 
@@ -399,7 +415,8 @@ void LGRAccountCommands::Account_Menu_Show_Menu_Populate()
         if (item->parent() == menu)
             item->deleteLater();
     }
-    if (!doc)
+    // A locked document names none of its accounts, in a menu as anywhere else.
+    if (!doc || !doc->authenticated())
         return;
     const auto addGroup = [&](const LGRAccountList& accounts) {
         if (!menu->actions().isEmpty() && !menu->actions().last()->isSeparator())

@@ -23,12 +23,15 @@
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRSheetSupport.h"
+#include "reports/LGRQuickFilterField.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -350,15 +353,24 @@ void LGRAllAccountsRegister::accountWasLocked()
     AllAccountsEntries_SyncInterface();
     if (m_summaries)
         m_summaries->letGoOfLockedFigures();
+    // What was searched for may be the locked account's payee: the hidden field lets go of it, and the search ends
+    // (shown again, All Accounts would put the words back in its field).
+    if (!m_shown && !doc->allAccountsFilterData.isEmpty()) {
+        doc->allAccountsFilterData = QStringLiteral("");
+        if (LGRRegisterSearch* search = m_window.registerSearch())
+            if (QLineEdit* field = search->allAccountsSearchField()) {
+                const QSignalBlocker quiet(field);
+                field->clear();
+            }
+    }
 }
 
 void LGRAllAccountsRegister::AllAccountsEntries_SyncInterface()
 {
     // A locked document shows no entry: there is none to edit or remove, whatever the list held before.
     LGRAccountsDocument* doc = document();
-    const qsizetype selected = doc && doc->authenticated()
-        ? m_window.allAccountsOutlineViewController()->selectedEntries().size()
-        : 0;
+    const qsizetype selected
+        = doc && doc->authenticated() ? m_window.allAccountsOutlineViewController()->selectedEntries().size() : 0;
     m_editButton->setEnabled(selected == 1);
     m_deleteButton->setEnabled(selected >= 1);
 }
