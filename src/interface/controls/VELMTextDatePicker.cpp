@@ -73,6 +73,13 @@ void VELMDatePicker::keyPressEvent(QKeyEvent* event)
             setSelectedSection(sectionAt(0));
             return;
         }
+        if (event->matches(QKeySequence::SelectAll)) {
+            // The refused keys selected, the next key types the date afresh.
+            refusedSinceFocus = false;
+            const QSignalBlocker quiet(lineEdit());
+            lineEdit()->selectAll();
+            return;
+        }
         if (!printable || refusedSinceFocus) {
             // The refused keys stay until the person wipes them or leaves; what the sheet answers (Return, Escape)
             // goes on to it.
@@ -85,6 +92,19 @@ void VELMDatePicker::keyPressEvent(QKeyEvent* event)
         // Back in the field after a refusal: the date is typed afresh from its first element.
         discardTyping();
         setSelectedSection(sectionAt(0));
+    }
+    const bool stepKey = text == QLatin1String("+") || text == QLatin1String("=")
+        || (text == QLatin1String("-") && !displayFormat().contains(QLatin1Char('-')));
+    if (typing && stepKey && typing->current + 1 == sectionCount() && !typing->elements.last().isEmpty()) {
+        // A step after the year typed steps the date typed by a day ("15/03/28" + is the 16th).
+        finishTyping();
+        if (hasRefusedTyping())
+            return;
+        const Section section = currentSection();
+        setDate(date().addDays(text == QLatin1String("-") ? -1 : 1));
+        setCurrentSection(section);
+        Q_EMIT field->action();
+        return;
     }
     const KeyKind kind = printable ? kindOfKey(text) : KeyKind::Other;
     // Digits, a month's name and, once typing began, separators (a '-' too) are typing; every other key ends it.
@@ -153,6 +173,12 @@ bool VELMDatePicker::focusNextPrevChild(bool next)
     // A date the person did not type into is a single stop for Tab; typed into, Tab walks its elements first.
     if (touched && !hasRefusedTyping()) {
         const int from = typing ? typing->current : currentSectionIndex();
+        if (typing && typing->endedByItself && next && typing->separated) {
+            // Where the person separates the elements by hand, a Tab is not one of them: it leaves the date, the
+            // elements not typed as they show ("12/24" Tab "45": the amount is 45, not the year).
+            finishTyping();
+            return QWidget::focusNextPrevChild(next);
+        }
         if (typing && typing->endedByItself) {
             // Right after an element that ended by itself, the person's Tab ends that element, as a typed separator
             // does: the typing already stands in the next one. Shift+Tab goes back from where the caret stands, to the
@@ -228,10 +254,11 @@ VELMDatePicker::KeyKind VELMDatePicker::kindOfKey(const QString& text) const
         return KeyKind::Separator;
     if (c.isLetter())
         return KeyKind::Letter;
-    // '+', '=' and '*' are the field's keys; a '-' separates only while a date is being typed.
-    if (c == QLatin1Char('+') || c == QLatin1Char('=') || c == QLatin1Char('*'))
-        return KeyKind::Other;
-    return KeyKind::Separator;
+    // Besides the format's own, the separators people type between a date's elements; a '-' separates only while a
+    // date is being typed. Other punctuation ("&" or "\"" from a French keyboard) belongs to no date.
+    if (QStringLiteral("/.- ").contains(c))
+        return KeyKind::Separator;
+    return KeyKind::Other;
 }
 
 bool VELMDatePicker::monthIsNamed() const
@@ -440,7 +467,8 @@ void VELMDatePicker::typeKey(const QString& key, KeyKind kind)
     }
     const bool named = sectionAt(typing->current) == MonthSection && monthIsNamed();
     if (kind == KeyKind::Digit
-        && (!fitsElement(typing->current, element + key) || (named && !element.isEmpty() && !element.at(0).isDigit()))) {
+        && (!fitsElement(typing->current, element + key)
+            || (named && !element.isEmpty() && !element.at(0).isDigit()))) {
         // The digit begins the next element; after the last there is none to take it.
         if (last) {
             refuseTyping();
