@@ -118,6 +118,7 @@ void VELMDatePicker::keyPressEvent(QKeyEvent* event)
         // A key that cannot belong to the date being typed is not taken as one of the field's own keys either: it
         // was meant for another field.
         typing->keys += text;
+        typing->shown += text;
         refuseTyping();
         return;
     }
@@ -149,6 +150,7 @@ void VELMDatePicker::keyPressEvent(QKeyEvent* event)
         // without a word: a French keyboard with Caps Lock gives "À&:" for "01/".
         beginTyping();
         typing->keys += text;
+        typing->shown += text;
         refuseTyping();
         return;
     }
@@ -196,6 +198,8 @@ bool VELMDatePicker::focusNextPrevChild(bool next)
                 typing->groupElement = -1;
                 typing->groupRanOn = false;
                 typeIntoElement(to);
+                typing->shown = lineEdit()->text().left(
+                    lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition());
             } else {
                 setSelectedSection(sectionAt(to));
             }
@@ -435,6 +439,7 @@ void VELMDatePicker::typeKey(const QString& key, KeyKind kind)
 {
     beginTyping();
     typing->keys += key;
+    typing->shown += key;
     typing->endedByItself = false;
     const bool last = typing->current + 1 >= sectionCount();
     const QString& element = typing->elements.at(typing->current);
@@ -624,7 +629,7 @@ void VELMDatePicker::showRefusedKeys()
         lineEdit()->setValidator(nullptr);
     }
     setDate(typing->before);
-    showText(typing->keys);
+    showText(typing->shown);
     setRefusedLook(true);
 }
 
@@ -653,7 +658,7 @@ QString VELMDatePicker::refusal() const
     if (!hasRefusedTyping())
         return QString();
     return tr("\"%1\" is not a date this field can take. Type the date again, or press Backspace to keep %2.")
-        .arg(typing->keys.trimmed(), locale().toString(typing->before, displayFormat()));
+        .arg(typing->shown.trimmed(), locale().toString(typing->before, displayFormat()));
 }
 
 void VELMDatePicker::showRefusal()

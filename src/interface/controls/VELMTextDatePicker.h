@@ -100,6 +100,8 @@ private:
         int current = 0;
         QDate before;
         QString keys;
+        // The keys as they stand in the field: a Tab or Shift+Tab there shows the elements up to the one typed next.
+        QString shown;
         bool refused = false;
         // The element the keys since the last separator began in, and whether they ran on into the next element.
         int groupElement = -1;

@@ -652,6 +652,7 @@ TEST(DateField, TheKeysAfterADate)
         { "de_DE", "dd.MM.yy", "15.03.28+>7", { 2028, 3, 16 }, "7" },
         { "en_GB", "dd/MM/yyyy", "15/03/2028+>7", { 2028, 3, 16 }, "7" },
         { "en_GB", "dd/MM/yyyy", "15/03/28->7", { 2028, 3, 14 }, "7" },
+        { "fr_FR", "dd/MM/yyyy", "20/11<12>1,12", { 2026, 12, 20 }, "1,12" },
         { "en_GB", "dd/MM/yyyy", "1+2^02/01/2027>7", { 2027, 1, 2 }, "7" },
         { "en_GB", "dd/MM/yyyy", "1+2\b03/01/2027>7", { 2027, 1, 3 }, "7" },
     };
@@ -690,5 +691,23 @@ TEST(DateField, TheKeysAfterADate)
         EXPECT_EQ(field->hasRefusedTyping(), row.refused) << picker->refusal().toStdString();
         EXPECT_EQ(field->dateValue(), row.expected);
         EXPECT_EQ(next->text(), QString::fromLatin1(row.next));
+    }
+    // Refused after Tab or Shift+Tab, the field shows the keys as they stood in it, not a key typed over.
+    const std::pair<const char*, const char*> refusals[] = { { "20/11<1x", "20/1x" }, { "1>1>x", "1/1/x" } };
+    for (const auto& [keys, shown] : refusals) {
+        SCOPED_TRACE(keys);
+        picker->setDisplayFormat("dd/MM/yyyy");
+        field->setDateValue(QDate(2026, 6, 15));
+        picker->setFocus(Qt::TabFocusReason);
+        for (const QChar key : QString::fromLatin1(keys)) {
+            if (key == QLatin1Char('>') || key == QLatin1Char('<'))
+                tab(key == QLatin1Char('<'));
+            else
+                QTest::sendKeyEvent(QTest::Click, picker, Qt::Key_unknown, QString(key), Qt::NoModifier);
+        }
+        ASSERT_TRUE(field->hasRefusedTyping());
+        EXPECT_EQ(picker->text(), QString::fromLatin1(shown));
+        EXPECT_TRUE(picker->refusal().startsWith(QString("\"%1\"").arg(QString::fromLatin1(shown))))
+            << picker->refusal().toStdString();
     }
 }
