@@ -692,6 +692,24 @@ TEST(DateField, TheKeysAfterADate)
         EXPECT_EQ(field->dateValue(), row.expected);
         EXPECT_EQ(next->text(), QString::fromLatin1(row.next));
     }
+    // Control with the region's separator, mid-typing, moves nothing: the day typed is still the element being typed.
+    for (const char* format : { "dd-MM-yyyy", "dd.MM.yyyy" }) {
+        SCOPED_TRACE(format);
+        picker->setDisplayFormat(QString::fromLatin1(format));
+        field->setDateValue(QDate(2026, 6, 15));
+        picker->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(picker, "1");
+        const QChar separator = QLatin1Char(format[2]);
+        QTest::sendKeyEvent(QTest::Press, picker, Qt::Key_Control, QString(), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, picker, keyOf(separator), QString(separator), Qt::ControlModifier);
+        QTest::sendKeyEvent(QTest::Release, picker, Qt::Key_Control, QString(), Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), picker);
+        EXPECT_EQ(picker->currentSectionIndex(), 0) << picker->text().toStdString();
+        QTest::keyClicks(picker, "7");
+        next->setFocus(Qt::MouseFocusReason);
+        EXPECT_FALSE(field->hasRefusedTyping()) << picker->refusal().toStdString();
+        EXPECT_EQ(field->dateValue().month(), 6) << "the 7 is not the month";
+    }
     // Refused after Tab or Shift+Tab, the field shows the keys as they stood in it, not a key typed over.
     const std::pair<const char*, const char*> refusals[] = { { "20/11<1x", "20/1x" }, { "1>1>x", "1/1/x" } };
     for (const auto& [keys, shown] : refusals) {
