@@ -302,6 +302,14 @@ bool LGRAccountSummaryOptionsController::OK()
     // Ends typing in the fields so the values below are the ones shown.
     if (QWidget* focus = focusWidget())
         focus->clearFocus();
+    // A date whose keys were refused is no range: said, and the sheet stays with the keys in view.
+    for (VELMTextDatePicker* field : { m_start, m_end }) {
+        if (field->hasRefusedTyping()) {
+            refuse(field, field->datePicker()->refusal(), QString());
+            field->showRefusedTyping();
+            return false;
+        }
+    }
     if (m_start->dateValue() > m_end->dateValue()) {
         refuse(m_start, tr("The Start date can't be after the End date."), tr("Set the Start date to the End date or before."));
         return false;

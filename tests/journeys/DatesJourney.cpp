@@ -84,7 +84,8 @@ bool dateFieldHasFocus(Journey& j)
 
 // In the entry sheet, Tab goes from the date's element being typed to the next one and leaves the field from its last
 // element: a year typed in full is the last, so Tab then leaves; a day that could take another digit has not ended, so
-// Tab goes on to the year; a month typed in full has ended by itself, so Tab ends it and the year is typed next.
+// Tab goes on to the year. Where the person separated the elements by hand, a Tab after a month typed in full leaves
+// the date with the year it shows: the keys typed next are the amount's.
 TEST_P(DateTabJourney, TabLeavesTheDateFieldFromItsLastElement)
 {
     const TabbedDate date = GetParam();
@@ -119,7 +120,7 @@ TEST_P(DateTabJourney, TabLeavesTheDateFieldFromItsLastElement)
 
 INSTANTIATE_TEST_SUITE_P(DayOrders, DateTabJourney,
     ::testing::Values(TabbedDate { "en_US.UTF-8", "4/3", "2026" }, TabbedDate { "en_US.UTF-8", "4/3/2026", "" },
-        TabbedDate { "en_GB.UTF-8", "03/04", "2026" }),
+        TabbedDate { "en_GB.UTF-8", "03/04", "" }),
     tabbedLocaleName);
 
 namespace {

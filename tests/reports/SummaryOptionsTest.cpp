@@ -167,3 +167,34 @@ TEST_F(SummaryOptionsTest, EnablingAndAStoredGroupingByAccount)
 }
 
 } // namespace
+
+// A custom range whose date the field refused is said and keeps the sheet, in the start or in the end date.
+TEST_F(SummaryOptionsTest, ARefusedDateInTheRangeKeepsTheSheet)
+{
+    for (const bool inEnd : { false, true }) {
+        SCOPED_TRACE(inEnd ? "end" : "start");
+        sheet.populate();
+        const int index = sheet.dateRangeButton()->findData(20);
+        sheet.dateRangeButton()->setCurrentIndex(index);
+        Q_EMIT sheet.dateRangeButton()->activated(index);
+        sheet.startDateField()->setDateValue(QDate(2024, 3, 1));
+        sheet.endDateField()->setDateValue(QDate(2024, 3, 31));
+        VELMTextDatePicker* field = inEnd ? sheet.endDateField() : sheet.startDateField();
+        field->datePicker()->setLocale(QLocale::c());
+        field->datePicker()->setDisplayFormat("dd/MM/yyyy");
+        field->datePicker()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(field->datePicker(), "05/1220/");
+        const int oks = delegate.oks;
+        const auto start = summary->startDate();
+        const auto end = summary->endDate();
+        reportstest::answerNextAlert();
+        QTest::mouseClick(sheet.okButton(), Qt::LeftButton);
+        EXPECT_TRUE(LGRAccountSummaryOptionsController::lastRefusal().first.startsWith(
+            "\"05/122\" is not a date this field can take."))
+            << LGRAccountSummaryOptionsController::lastRefusal().first.toStdString();
+        EXPECT_EQ(delegate.oks, oks);
+        EXPECT_TRUE(field->hasRefusedTyping());
+        EXPECT_EQ(summary->startDate(), start) << "nothing stored";
+        EXPECT_EQ(summary->endDate(), end);
+    }
+}

@@ -35,6 +35,13 @@ QKDateRangePanel::QKDateRangePanel(const QDate& fromDate, const QDate& toDate, Q
     layout->addWidget(ok, 1, 0, 1, 5, Qt::AlignRight);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] {
+        // A date whose keys were refused is no range: the panel stays, the refusal in view in its field.
+        for (VELMTextDatePicker* field : { fromObject, toObject }) {
+            if (field->hasRefusedTyping()) {
+                field->showRefusedTyping();
+                return;
+            }
+        }
         from = fromObject->dateValue();
         to = toObject->dateValue();
         accept();

@@ -74,6 +74,13 @@ void VELMDatePicker::keyPressEvent(QKeyEvent* event)
             setSelectedSection(sectionAt(0));
             return;
         }
+        if (event->matches(QKeySequence::SelectAll)) {
+            // The refused keys selected, the next key types the date afresh.
+            refusedSinceFocus = false;
+            const QSignalBlocker quiet(lineEdit());
+            lineEdit()->selectAll();
+            return;
+        }
         if (!printable || refusedSinceFocus) {
             // The refused keys stay until the person wipes them or leaves; what the sheet answers (Return, Escape)
             // goes on to it.
@@ -87,6 +94,19 @@ void VELMDatePicker::keyPressEvent(QKeyEvent* event)
         discardTyping();
         setSelectedSection(sectionAt(0));
     }
+    const bool stepKey = text == QLatin1String("+") || text == QLatin1String("=")
+        || (text == QLatin1String("-") && !displayFormat().contains(QLatin1Char('-')));
+    if (typing && stepKey && typing->current + 1 == sectionCount() && !typing->elements.last().isEmpty()) {
+        // A step after the year typed steps the date typed by a day ("15/03/28" + is the 16th).
+        finishTyping();
+        if (hasRefusedTyping())
+            return;
+        const Section section = currentSection();
+        setDate(date().addDays(text == QLatin1String("-") ? -1 : 1));
+        setCurrentSection(section);
+        Q_EMIT field->action();
+        return;
+    }
     const KeyKind kind = printable ? kindOfKey(text) : KeyKind::Other;
     // Digits, a month's name and, once typing began, separators (a '-' too) are typing; every other key ends it.
     if (kind == KeyKind::Digit || (kind == KeyKind::Letter && startsName(text))
@@ -99,6 +119,7 @@ void VELMDatePicker::keyPressEvent(QKeyEvent* event)
         // A key that cannot belong to the date being typed is not taken as one of the field's own keys either: it
         // was meant for another field.
         typing->keys += text;
+        typing->shown += text;
         refuseTyping();
         return;
     }
@@ -130,6 +151,7 @@ void VELMDatePicker::keyPressEvent(QKeyEvent* event)
         // without a word: a French keyboard with Caps Lock gives "À&:" for "01/".
         beginTyping();
         typing->keys += text;
+        typing->shown += text;
         refuseTyping();
         return;
     }
@@ -154,6 +176,12 @@ bool VELMDatePicker::focusNextPrevChild(bool next)
     // A date the person did not type into is a single stop for Tab; typed into, Tab walks its elements first.
     if (touched && !hasRefusedTyping()) {
         const int from = typing ? typing->current : currentSectionIndex();
+        if (typing && typing->endedByItself && next && typing->separated) {
+            // Where the person separates the elements by hand, a Tab is not one of them: it leaves the date, the
+            // elements not typed as they show ("12/24" Tab "45": the amount is 45, not the year).
+            finishTyping();
+            return QWidget::focusNextPrevChild(next);
+        }
         if (typing && typing->endedByItself) {
             // Right after an element that ended by itself, the person's Tab ends that element, as a typed separator
             // does: the typing already stands in the next one. Shift+Tab goes back from where the caret stands, to the
@@ -171,6 +199,8 @@ bool VELMDatePicker::focusNextPrevChild(bool next)
                 typing->groupElement = -1;
                 typing->groupRanOn = false;
                 typeIntoElement(to);
+                typing->shown = lineEdit()->text().left(
+                    lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition());
             } else {
                 setSelectedSection(sectionAt(to));
             }
@@ -229,10 +259,11 @@ VELMDatePicker::KeyKind VELMDatePicker::kindOfKey(const QString& text) const
         return KeyKind::Separator;
     if (c.isLetter())
         return KeyKind::Letter;
-    // '+', '=' and '*' are the field's keys; a '-' separates only while a date is being typed.
-    if (c == QLatin1Char('+') || c == QLatin1Char('=') || c == QLatin1Char('*'))
-        return KeyKind::Other;
-    return KeyKind::Separator;
+    // Besides the format's own, the separators people type between a date's elements; a '-' separates only while a
+    // date is being typed. Other punctuation ("&" or "\"" from a French keyboard) belongs to no date.
+    if (QStringLiteral("/.- ").contains(c))
+        return KeyKind::Separator;
+    return KeyKind::Other;
 }
 
 bool VELMDatePicker::monthIsNamed() const
@@ -409,6 +440,7 @@ void VELMDatePicker::typeKey(const QString& key, KeyKind kind)
 {
     beginTyping();
     typing->keys += key;
+    typing->shown += key;
     typing->endedByItself = false;
     const bool last = typing->current + 1 >= sectionCount();
     const QString& element = typing->elements.at(typing->current);
@@ -441,7 +473,8 @@ void VELMDatePicker::typeKey(const QString& key, KeyKind kind)
     }
     const bool named = sectionAt(typing->current) == MonthSection && monthIsNamed();
     if (kind == KeyKind::Digit
-        && (!fitsElement(typing->current, element + key) || (named && !element.isEmpty() && !element.at(0).isDigit()))) {
+        && (!fitsElement(typing->current, element + key)
+            || (named && !element.isEmpty() && !element.at(0).isDigit()))) {
         // The digit begins the next element; after the last there is none to take it.
         if (last) {
             refuseTyping();
@@ -597,7 +630,7 @@ void VELMDatePicker::showRefusedKeys()
         lineEdit()->setValidator(nullptr);
     }
     setDate(typing->before);
-    showText(typing->keys);
+    showText(typing->shown);
     setRefusedLook(true);
 }
 
@@ -626,7 +659,7 @@ QString VELMDatePicker::refusal() const
     if (!hasRefusedTyping())
         return QString();
     return tr("\"%1\" is not a date this field can take. Type the date again, or press Backspace to keep %2.")
-        .arg(typing->keys.trimmed(), locale().toString(typing->before, displayFormat()));
+        .arg(typing->shown.trimmed(), locale().toString(typing->before, displayFormat()));
 }
 
 void VELMDatePicker::showRefusal()

@@ -25,24 +25,26 @@ class VELMDatePickerButton;
 // the typing began are kept and read against the field's format once the typing ends (the last element filled, a key
 // that is not typing, the focus leaving, the date being read). A number fills an element up to its width or until
 // another digit could not belong to it ("4" is a whole month, "1" waits for a second digit); a separator, as shown or
-// any other punctuation, ends the element being typed and is passed over after an element that ended by itself. A
-// month shown by name takes the letters its names begin with. Years of one or two digits fall in the hundred years
-// around today (80 back, 19 ahead).
+// one of "/", ".", "-" and space, ends the element being typed and is passed over after an element that ended by
+// itself. A month shown by name takes the letters its names begin with. Years of one or two digits fall in the hundred
+// years around today (80 back, 19 ahead).
 //
-// Keys that give no date the field takes are refused, never read as another day: a key that cannot begin a date (a
-// letter that is none of the field's keys, "&" or ":" from a French keyboard with Caps Lock), a digit past the last
+// Keys that give no date the field takes are refused, never read as another day: a key that cannot belong to a date
+// (a letter that is none of the field's keys, "&" or ":" from a French keyboard with Caps Lock), a digit past the last
 // element's width (9999 into a two-digit year), a separator or a letter after the last element ("12.34" into the year),
 // a letter that names no month while a date is being typed, a day outside the field's range, digits that run on from
 // one element into the next where the person separates the others ("34.20" is not the 3rd of the 4th month of 2020).
 // The field then beeps, shows the keys in red with a word on why, and keeps the date it had; it takes no further keys
-// until it is left or the keys are wiped with Backspace. Coming back, the person types a date afresh.
+// until it is left, the keys are wiped with Backspace or selected with Ctrl+A. Coming back, the person types a date
+// afresh. '+', '=' and '-' right after the year typed step the date typed by a day.
 //
 // Tab leaves a date the person did not type into at once, whichever element shows selected; once the person types,
 // clicks or moves along the elements with the arrows, Tab and Shift+Tab walk the elements and leave from the last
 // (or the first). Tab separates as a typed separator does: right after an element that ended by itself it is passed
-// over ("20" Tab "11" Tab "2026"). Shift+Tab goes back to the element before the one the caret stands in, there the
-// one that ended ("05" Shift+Tab "06" types the day again). An element come back to keeps what was typed there until
-// a key is typed into it.
+// over ("20" Tab "11" Tab "2026"), unless the person separated this date's elements by hand: then it leaves the date
+// with the elements not typed as they show ("12/24" Tab "45": 45 is the next field's). Shift+Tab goes back to the
+// element before the one the caret stands in, there the one that ended ("05" Shift+Tab "06" types the day again). An
+// element come back to keeps what was typed there until a key is typed into it.
 //
 // Each key is judged by the text it gives: a modifier pressed on the way (Shift, AltGr, Caps Lock, a dead accent)
 // neither ends nor refuses the typing, and a key held with Control, Alt or Meta is a shortcut, never a date's key
@@ -107,6 +109,8 @@ private:
         int current = 0;
         QDate before;
         QString keys;
+        // The keys as they stand in the field: a Tab or Shift+Tab there shows the elements up to the one typed next.
+        QString shown;
         bool refused = false;
         // The element the keys since the last separator began in, and whether they ran on into the next element.
         int groupElement = -1;

@@ -724,3 +724,111 @@ TEST(DateField, WhatTheFieldShowsIsKeptWhateverRoadTypedIt)
     EXPECT_FALSE(picker->showKeptState(state));
     EXPECT_EQ(w.field->dateValue(), QDate(2011, 12, 18));
 }
+
+// What the person types after a date, and what the field and the next field then hold. Keys: '>' Tab, '<' Shift+Tab,
+// '\b' Backspace, '^' Ctrl+A; the others as typed. Where the person separated the elements by hand, a Tab after an
+// element that ended by itself leaves the date (the year as shown); moving between the elements by Tab, it is passed
+// over. A key that is no separator of a date is refused mid-typing as before it; '+' after a typed year steps the date
+// typed, and a refused date can be typed again.
+TEST(DateField, TheKeysAfterADate)
+{
+    struct Row {
+        const char* region;
+        const char* format;
+        const char* keys;
+        QDate expected; // the field's date once left (for a refusal: the date it kept)
+        const char* next; // what the next field received
+        bool refused = false;
+    };
+    const Row rows[] = {
+        { "en_US", "M/d/yyyy", "12/24>45>4500", { 2026, 12, 24 }, "45" },
+        { "en_GB", "dd/MM/yyyy", "20/12>5>5", { 2026, 12, 20 }, "5" },
+        { "en_GB", "dd/MM/yyyy", "01/01>25", { 2026, 1, 1 }, "25" },
+        { "de_DE", "dd.MM.yyyy", "20.12>5", { 2026, 12, 20 }, "5" },
+        { "en_GB", "dd/MM/yyyy", "20>11>2026>7", { 2026, 11, 20 }, "7" },
+        { "en_GB", "dd/MM/yyyy", "5>12>2026>7", { 2026, 12, 5 }, "7" },
+        { "fr_FR", "dd/MM/yyyy", "2&11&2026", { 2026, 6, 15 }, "", true },
+        { "fr_FR", "dd/MM/yyyy", "20/&&11/2027", { 2026, 6, 15 }, "", true },
+        { "fr_FR", "dd/MM/yyyy", "20/11\u00E92026", { 2026, 6, 15 }, "", true },
+        { "fr_FR", "dd/MM/yyyy", "20 11 2026>7", { 2026, 11, 20 }, "7" },
+        { "en_GB", "dd/MM/yyyy", "15/03/2027\b\b28+>7", { 2028, 3, 16 }, "7" },
+        { "de_DE", "dd.MM.yy", "15.03.28+>7", { 2028, 3, 16 }, "7" },
+        { "en_GB", "dd/MM/yyyy", "15/03/2028+>7", { 2028, 3, 16 }, "7" },
+        { "en_GB", "dd/MM/yyyy", "15/03/28->7", { 2028, 3, 14 }, "7" },
+        { "fr_FR", "dd/MM/yyyy", "20/11<12>1,12", { 2026, 12, 20 }, "1,12" },
+        { "en_GB", "dd/MM/yyyy", "1+2^02/01/2027>7", { 2027, 1, 2 }, "7" },
+        { "en_GB", "dd/MM/yyyy", "1+2\b03/01/2027>7", { 2027, 1, 3 }, "7" },
+    };
+    ClockGuard clock(QDate(2026, 12, 18));
+    QWidget window;
+    auto* field = new VELMTextDatePicker(&window);
+    auto* next = new QLineEdit(&window);
+    auto* last = new QLineEdit(&window);
+    field->setGeometry(10, 10, 180, 26);
+    next->setGeometry(10, 50, 120, 26);
+    last->setGeometry(10, 80, 120, 26);
+    window.setGeometry(100, 100, 260, 120);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    VELMDatePicker* picker = field->datePicker();
+    picker->setLocale(QLocale::c());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.region) + " " + row.format + " keys " + row.keys);
+        picker->setDisplayFormat(QString::fromLatin1(row.format));
+        field->setDateValue(QDate(2026, 6, 15));
+        next->clear();
+        picker->setFocus(Qt::TabFocusReason);
+        for (const QChar key : QString::fromUtf8(row.keys)) {
+            QWidget* to = QApplication::focusWidget();
+            if (key == QLatin1Char('>'))
+                tab(false);
+            else if (key == QLatin1Char('<'))
+                tab(true);
+            else if (key == QLatin1Char('\b'))
+                QTest::keyClick(to, Qt::Key_Backspace);
+            else if (key == QLatin1Char('^'))
+                QTest::keyClick(to, Qt::Key_A, Qt::ControlModifier);
+            else
+                QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, QString(key), Qt::NoModifier);
+        }
+        EXPECT_EQ(field->hasRefusedTyping(), row.refused) << picker->refusal().toStdString();
+        EXPECT_EQ(field->dateValue(), row.expected);
+        EXPECT_EQ(next->text(), QString::fromLatin1(row.next));
+    }
+    // Control with the region's separator, mid-typing, moves nothing: the day typed is still the element being typed.
+    for (const char* format : { "dd-MM-yyyy", "dd.MM.yyyy" }) {
+        SCOPED_TRACE(format);
+        picker->setDisplayFormat(QString::fromLatin1(format));
+        field->setDateValue(QDate(2026, 6, 15));
+        picker->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(picker, "1");
+        const QChar separator = QLatin1Char(format[2]);
+        QTest::sendKeyEvent(QTest::Press, picker, Qt::Key_Control, QString(), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, picker, keyOf(separator), QString(separator), Qt::ControlModifier);
+        QTest::sendKeyEvent(QTest::Release, picker, Qt::Key_Control, QString(), Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), picker);
+        EXPECT_EQ(picker->currentSectionIndex(), 0) << picker->text().toStdString();
+        QTest::keyClicks(picker, "7");
+        next->setFocus(Qt::MouseFocusReason);
+        EXPECT_FALSE(field->hasRefusedTyping()) << picker->refusal().toStdString();
+        EXPECT_EQ(field->dateValue().month(), 6) << "the 7 is not the month";
+    }
+    // Refused after Tab or Shift+Tab, the field shows the keys as they stood in it, not a key typed over.
+    const std::pair<const char*, const char*> refusals[] = { { "20/11<1x", "20/1x" }, { "1>1>x", "1/1/x" } };
+    for (const auto& [keys, shown] : refusals) {
+        SCOPED_TRACE(keys);
+        picker->setDisplayFormat("dd/MM/yyyy");
+        field->setDateValue(QDate(2026, 6, 15));
+        picker->setFocus(Qt::TabFocusReason);
+        for (const QChar key : QString::fromLatin1(keys)) {
+            if (key == QLatin1Char('>') || key == QLatin1Char('<'))
+                tab(key == QLatin1Char('<'));
+            else
+                QTest::sendKeyEvent(QTest::Click, picker, Qt::Key_unknown, QString(key), Qt::NoModifier);
+        }
+        ASSERT_TRUE(field->hasRefusedTyping());
+        EXPECT_EQ(picker->text(), QString::fromLatin1(shown));
+        EXPECT_TRUE(picker->refusal().startsWith(QString("\"%1\"").arg(QString::fromLatin1(shown))))
+            << picker->refusal().toStdString();
+    }
+}

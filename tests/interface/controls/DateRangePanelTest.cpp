@@ -64,3 +64,41 @@ TEST(DateRangePanel, TabGoesFromTheFromDateToTheToDate)
     EXPECT_EQ(panel.toDate(), QDate(2024, 3, 31));
     LWClock::setFixedNow(std::nullopt);
 }
+
+// OK or Return over a date the field refused keeps the panel open with the refusal in view, in whichever field it is;
+// the range is taken once the date is typed again.
+TEST(DateRangePanel, ARefusedDateKeepsThePanelOpen)
+{
+    LWClock::setFixedNow(QDateTime(QDate(2026, 12, 18), QTime(9, 0)));
+    for (const bool inTo : { false, true }) {
+        SCOPED_TRACE(inTo ? "To" : "From");
+        QKDateRangePanel panel(QDate(2026, 1, 1), QDate(2026, 1, 31));
+        for (VELMTextDatePicker* field : { panel.fromField(), panel.toField() }) {
+            field->datePicker()->setLocale(QLocale::c());
+            field->datePicker()->setDisplayFormat("dd/MM/yyyy");
+        }
+        VELMTextDatePicker* refused = inTo ? panel.toField() : panel.fromField();
+        bool openAfterReturn = false;
+        bool refusalInView = false;
+        QTimer::singleShot(50, [&] {
+            if (inTo)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), "05/1220/");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+            openAfterReturn = panel.isVisible();
+            refusalInView = QApplication::focusWidget() == refused->datePicker() && refused->hasRefusedTyping();
+            panel.okButton()->click();
+            QApplication::processEvents();
+            openAfterReturn = openAfterReturn && panel.isVisible();
+            QTest::keyClick(refused->datePicker(), Qt::Key_Backspace);
+            QTest::keyClicks(refused->datePicker(), "20/12/2026");
+            panel.okButton()->click();
+        });
+        EXPECT_TRUE(panel.run());
+        EXPECT_TRUE(openAfterReturn);
+        EXPECT_TRUE(refusalInView);
+        EXPECT_EQ(inTo ? panel.toDate() : panel.fromDate(), QDate(2026, 12, 20));
+    }
+    LWClock::setFixedNow(std::nullopt);
+}
