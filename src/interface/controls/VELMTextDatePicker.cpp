@@ -707,7 +707,8 @@ QJsonObject VELMDatePicker::keptState() const
             QJsonObject { { QStringLiteral("before"), typing->before.toString(keptDateFormat) },
                 { QStringLiteral("elements"), keptTexts(typing->elements) },
                 { QStringLiteral("kept"), keptTexts(typing->kept) }, { QStringLiteral("current"), typing->current },
-                { QStringLiteral("keys"), typing->keys }, { QStringLiteral("refused"), typing->refused },
+                { QStringLiteral("keys"), typing->keys }, { QStringLiteral("shown"), typing->shown },
+                { QStringLiteral("refused"), typing->refused },
                 { QStringLiteral("groupElement"), typing->groupElement },
                 { QStringLiteral("groupRanOn"), typing->groupRanOn },
                 { QStringLiteral("separated"), typing->separated },
@@ -749,7 +750,12 @@ bool VELMDatePicker::showKeptState(const QJsonObject& state)
         if (!elements || !keptTexts || !before.isValid() || current < 0 || current >= count || group < -1
             || group >= count || keys.isEmpty() || keys.size() > 64)
             return false;
-        kept = Typing { *elements, *keptTexts, current, before, keys, typed.value(QStringLiteral("refused")).toBool(),
+        // Records kept before the shown keys were kept show the keys as typed.
+        const QString shownKeys = typed.value(QStringLiteral("shown")).toString(keys);
+        if (shownKeys.size() > 64)
+            return false;
+        kept = Typing { *elements, *keptTexts, current, before, keys, shownKeys,
+            typed.value(QStringLiteral("refused")).toBool(),
             group, typed.value(QStringLiteral("groupRanOn")).toBool(),
             typed.value(QStringLiteral("separated")).toBool(), typed.value(QStringLiteral("endedByItself")).toBool() };
     }
