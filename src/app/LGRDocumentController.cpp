@@ -3,6 +3,9 @@
 #include "app/LGRApplicationServices.h"
 #include "app/LGRApplicationUserInterface.h"
 #include "app/VELMApplication.h"
+#include "registerwindow/LGRDocumentWindow.h"
+#include "interface/controls/LGRFilePanels.h"
+#include "preferences/LGRApplicationFolders.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRDatabaseCopies.h"
@@ -16,12 +19,9 @@
 #include "foundation/QKNames.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "foundation/UIID.h"
-#include "interface/controls/LGRFilePanels.h"
 #include "interface/controls/QKVolumeWarnings.h"
 #include "model/LGRAccount.h"
 #include "platform/LWDelayedCalls.h"
-#include "preferences/LGRApplicationFolders.h"
-#include "registerwindow/LGRDocumentWindow.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QApplication>
@@ -49,10 +49,7 @@ QString& defaultNameStorage()
     return name;
 }
 
-QString displayNameOfPath(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
+QString displayNameOfPath(const QString& path) { return QFileInfo(path).fileName(); }
 
 LGRDocumentAlert alertWith(const QString& statement, const QString& message, const QStringList& buttons)
 {
@@ -127,29 +124,19 @@ bool LGRDocumentController::isIdle() const
         return false;
     if (!m_document)
         return true;
-    return m_document->canSaveOrSync() && m_document->openingState() == LGROpeningState::Open
-        && !(m_window && m_window->hasAttachedSheet());
+    return m_document->canSaveOrSync() && m_document->openingState() == LGROpeningState::Open && !(m_window && m_window->hasAttachedSheet());
 }
 
-void LGRDocumentController::cancelPendingTermination()
-{
-    LWDelayedCalls::cancel(terminateKey, this);
-}
+void LGRDocumentController::cancelPendingTermination() { LWDelayedCalls::cancel(terminateKey, this); }
 
-void LGRDocumentController::cancelPendingLaunchWindowOpen()
-{
-    LWDelayedCalls::cancel(launchWindowOpenKey, this);
-}
+void LGRDocumentController::cancelPendingLaunchWindowOpen() { LWDelayedCalls::cancel(launchWindowOpenKey, this); }
 
 void LGRDocumentController::scheduleLaunchWindowOpen(int delayMilliseconds)
 {
-    LWDelayedCalls::perform(
-        launchWindowOpenKey, delayMilliseconds,
-        [this] {
-            if (m_shell.launchWindowOpen)
-                m_shell.launchWindowOpen();
-        },
-        this);
+    LWDelayedCalls::perform(launchWindowOpenKey, delayMilliseconds, [this] {
+        if (m_shell.launchWindowOpen)
+            m_shell.launchWindowOpen();
+    }, this);
 }
 
 // ---- Closing --------------------------------------------------------------------------------------------------------
@@ -211,13 +198,10 @@ void LGRDocumentController::windowDidClose()
     // A command replacing the document cancels what is scheduled here.
     const bool quit = m_shell.quitWhenDocumentIsClosed && m_shell.quitWhenDocumentIsClosed();
     if (quit) {
-        LWDelayedCalls::perform(
-            terminateKey, 10,
-            [this] {
-                if (m_shell.terminate)
-                    m_shell.terminate();
-            },
-            this);
+        LWDelayedCalls::perform(terminateKey, 10, [this] {
+            if (m_shell.terminate)
+                m_shell.terminate();
+        }, this);
     } else {
         scheduleLaunchWindowOpen(10);
     }
@@ -270,8 +254,8 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
     };
     // The newer-version alert's Save As asks the window where the copy goes.
     m_saving->chooseSaveAsPath = [this](const QString& suggestedPath) {
-        const std::optional<QString> chosen
-            = m_window ? m_window->content().chooseSaveAsPath(suggestedPath) : std::nullopt;
+        const std::optional<QString> chosen = m_window ? m_window->content().chooseSaveAsPath(suggestedPath)
+                                                       : std::nullopt;
         return chosen.value_or(QString());
     };
     // Renamed or moved by another program: the title names the package as it is now, and so do the program's
@@ -284,10 +268,7 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
         LGRApplicationServices::updateLastAccountsFileBookmark(m_document->fileURLPath());
     };
     m_saving->presentItemWasDeleted = [this] { presentItemWasDeleted(); };
-    m_saving->presentItemIsInTrash = [this] {
-        LWDelayedCalls::perform(
-            trashAlertKey, 0, [this] { presentItemIsInTrash(); }, this);
-    };
+    m_saving->presentItemIsInTrash = [this] { LWDelayedCalls::perform(trashAlertKey, 0, [this] { presentItemIsInTrash(); }, this); };
     m_document->setMoveDocumentHandler([this] { moveDocument(); });
     m_saving->startPresenting();
     m_saving->armAutosave();
@@ -321,8 +302,9 @@ void LGRDocumentController::presentIsNotADocument(const QString& path)
 {
     const QString application = QCoreApplication::applicationName();
     const QString suffix = QFileInfo(path).suffix().toLower();
-    static const QStringList imported = { QStringLiteral("qif"), QStringLiteral("qmtf"), QStringLiteral("ofx"),
-        QStringLiteral("qfx"), QStringLiteral("csv"), QStringLiteral("txt") };
+    static const QStringList imported
+        = { QStringLiteral("qif"), QStringLiteral("qmtf"), QStringLiteral("ofx"), QStringLiteral("qfx"),
+              QStringLiteral("csv"), QStringLiteral("txt") };
     const QString message = imported.contains(suffix)
         ? tr("It is a file of entries from a bank or another program. To bring its entries into a document, open "
              "the document, then choose File > Import.")
@@ -330,8 +312,8 @@ void LGRDocumentController::presentIsNotADocument(const QString& path)
              "versions.")
               .arg(application);
     m_userInterface.runModalAlert(alertWith(
-        tr("\"%1\" can't be opened because it isn't a %2 document.").arg(displayNameOfPath(path), application), message,
-        { tr("OK") }));
+        tr("\"%1\" can't be opened because it isn't a %2 document.").arg(displayNameOfPath(path), application),
+        message, { tr("OK") }));
 }
 
 bool LGRDocumentController::passesOpeningChecks(const QString& path)
@@ -411,14 +393,14 @@ std::optional<QString> LGRDocumentController::confirmVolumeOfDocument(const QStr
         QKError error;
         bool moved = false;
         QKError coordination;
-        if (!LGRFileCoordination::coordinateWritingItemAtPath(
-                place, [&] { moved = LGRDatabaseCopies::moveItemAtPathReplacingItemAtPath(place, target, &error); },
-                &coordination))
+        if (!LGRFileCoordination::coordinateWritingItemAtPath(place, [&] {
+                moved = LGRDatabaseCopies::moveItemAtPathReplacingItemAtPath(place, target, &error);
+            }, &coordination))
             error = coordination;
         if (!moved) {
             QKLog(QStringLiteral("%1").arg(error.description()));
-            QKErrors::addErrorNamedDetails(
-                QStringLiteral("unableToMoveFile"), QKErrorController::detailsForMoveItemAt(place, target, &error));
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
+                QKErrorController::detailsForMoveItemAt(place, target, &error));
         }
         QKErrors::endErrorScope(scope);
         if (!moved) {
@@ -436,13 +418,13 @@ bool LGRDocumentController::confirmOpeningDocumentOpenElsewhere(const QString& p
         return true;
     // Both copies may work on it: their saves merge, and each window takes in the other's entries once they are
     // saved. The person should know before typing something twice.
-    LGRDocumentAlert alert
-        = alertWith(tr("The document \"%1\" is already open in another copy of %2.")
-                        .arg(QFileInfo(path).completeBaseName(), QCoreApplication::applicationName()),
-            tr("It may be open for another login on this computer, or on another computer that shares its folder. You "
-               "can open it here too: what is entered in either place is merged when it is saved, and appears in the "
-               "other window a moment later."),
-            { tr("Open"), tr("Cancel") });
+    LGRDocumentAlert alert = alertWith(
+        tr("The document \"%1\" is already open in another copy of %2.")
+            .arg(QFileInfo(path).completeBaseName(), QCoreApplication::applicationName()),
+        tr("It may be open for another login on this computer, or on another computer that shares its folder. You "
+           "can open it here too: what is entered in either place is merged when it is saved, and appears in the "
+           "other window a moment later."),
+        { tr("Open"), tr("Cancel") });
     alert.escapeButton = 1;
     return m_userInterface.runModalAlert(alert) == 0;
 }
@@ -464,8 +446,7 @@ LGRAccountsDocument* LGRDocumentController::openDocumentAtPath(const QString& pa
     if (m_openingViaOpenDocument) {
         // Every opening of the Open command starts from an idle application with no panel up.
         if (!m_openedViaOpenDocument)
-            LWDelayedCalls::perform(
-                deferredOpenFileKey, 10, [this, path] { deferredOpenFile(path); }, this);
+            LWDelayedCalls::perform(deferredOpenFileKey, 10, [this, path] { deferredOpenFile(path); }, this);
         return nullptr;
     }
     if (!closeDocument())
@@ -510,13 +491,11 @@ LGRAccountsDocument* LGRDocumentController::openDocumentAtPath(const QString& pa
 void LGRDocumentController::deferredOpenFile(const QString& path)
 {
     if (!isIdle()) {
-        LWDelayedCalls::perform(
-            deferredOpenFileKey, 100, [this, path] { deferredOpenFile(path); }, this);
+        LWDelayedCalls::perform(deferredOpenFileKey, 100, [this, path] { deferredOpenFile(path); }, this);
         return;
     }
     if (m_document) {
-        if (QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(
-                m_document->fileURLPath(), path)) {
+        if (QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(m_document->fileURLPath(), path)) {
             if (m_window) {
                 m_window->show();
                 m_window->raise();
@@ -559,15 +538,12 @@ void LGRDocumentController::openDocument()
     const std::optional<QString> chosen = LGRFilePanels::runOpenPanel(open);
     if (chosen)
         openDocumentAtPath(*chosen);
-    LWDelayedCalls::perform(
-        checkAfterOpenPanelKey, 200,
-        [this] {
-            if (!m_openingDocument && !m_document && !LWDelayedCalls::isPending(deferredOpenFileKey, this)) {
-                if (m_shell.launchWindowOpen)
-                    m_shell.launchWindowOpen();
-            }
-        },
-        this);
+    LWDelayedCalls::perform(checkAfterOpenPanelKey, 200, [this] {
+        if (!m_openingDocument && !m_document && !LWDelayedCalls::isPending(deferredOpenFileKey, this)) {
+            if (m_shell.launchWindowOpen)
+                m_shell.launchWindowOpen();
+        }
+    }, this);
 }
 
 // ---- New ------------------------------------------------------------------------------------------------------------
@@ -616,13 +592,11 @@ bool LGRDocumentController::createNewPackageAtPath(const QString& path)
     LGRAccountsDocument document;
     const QString temporaryFolder = QKTemporaryDirectory();
     if (temporaryFolder.isEmpty()) {
-        QKErrors::addErrorNamedDetails(
-            QStringLiteral("unableToCreateDocument"), tr("The temporary folder is not available."));
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateDocument"), tr("The temporary folder is not available."));
         return false;
     }
     const QString staging
-        = QDir(temporaryFolder)
-              .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".lwaccounts"));
+        = QDir(temporaryFolder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".lwaccounts"));
     document.setWorkingDatabasePath(QString());
     const QString working = document.workingDatabasePath();
     bool made = !working.isEmpty() && LGRAccountsDocument::createAccountsPackageAtPath(staging);
@@ -678,8 +652,7 @@ LGRAccountsDocument* LGRDocumentController::makeUntitledDocument()
     return document;
 }
 
-// ---- First start
-// ------------------------------------------------------------------------------------------------------
+// ---- First start ------------------------------------------------------------------------------------------------------
 
 void LGRDocumentController::firstAccountsDocumentSetup(const QString& legacyPath)
 {
@@ -689,8 +662,7 @@ void LGRDocumentController::firstAccountsDocumentSetup(const QString& legacyPath
     m_firstDocumentFilePath.clear();
     if (!m_document)
         return;
-    const int answer = m_userInterface.runModalAlert(alertWith(
-        tr("Where would you like to keep your Accounts document?"),
+    const int answer = m_userInterface.runModalAlert(alertWith(tr("Where would you like to keep your Accounts document?"),
         tr("Ledgerwick now saves your Accounts in a document that you can keep anywhere on your computer.  Click the "
            "Continue button if you'd like to move your Accounts document, or click the Cancel button to leave it in "
            "the default folder."),
@@ -699,8 +671,7 @@ void LGRDocumentController::firstAccountsDocumentSetup(const QString& legacyPath
         runMovePanel(tr("Move Accounts Document..."));
 }
 
-// ---- Moving
-// -----------------------------------------------------------------------------------------------------------
+// ---- Moving -----------------------------------------------------------------------------------------------------------
 
 bool LGRDocumentController::saveBeforeMoving()
 {
@@ -798,8 +769,8 @@ bool LGRDocumentController::renameDocumentTo(const QString& name)
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String(".")
         || fileName == QLatin1String("..") || fileName.contains(QChar::Null)) {
         QKErrors::removeAllErrors();
-        QKErrors::addErrorNamedDetails(
-            QStringLiteral("unableToMoveFile"), tr("\"%1\" can't be used as the name of a document.").arg(name));
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
+            tr("\"%1\" can't be used as the name of a document.").arg(name));
         QKErrors::displayErrorsForParentWindow(nullptr);
         return false;
     }
@@ -855,8 +826,8 @@ bool LGRDocumentController::moveDocumentToPath(const QString& destination)
             m_shell.noteNewRecentDocument(target);
     } else {
         QKLog(QStringLiteral("%1").arg(error.description()));
-        QKErrors::addErrorNamedDetails(
-            QStringLiteral("unableToMoveFile"), QKErrorController::detailsForMoveItemAt(source, target, &error));
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
+            QKErrorController::detailsForMoveItemAt(source, target, &error));
     }
     if (m_saving)
         m_saving->startPresenting();
@@ -866,8 +837,7 @@ bool LGRDocumentController::moveDocumentToPath(const QString& destination)
     return moved;
 }
 
-// ---- The Trash
-// ---------------------------------------------------------------------------------------------------------
+// ---- The Trash ---------------------------------------------------------------------------------------------------------
 
 void LGRDocumentController::presentItemWasDeleted()
 {
@@ -894,8 +864,7 @@ void LGRDocumentController::presentItemIsInTrash()
         return;
     // A sheet or another question is answered first; the alert comes once it has gone.
     if ((m_window && m_window->hasAttachedSheet()) || hasModalWindow()) {
-        LWDelayedCalls::perform(
-            trashAlertKey, 1000, [this] { presentItemIsInTrash(); }, this);
+        LWDelayedCalls::perform(trashAlertKey, 1000, [this] { presentItemIsInTrash(); }, this);
         return;
     }
     // Left in the Trash, the document goes with its next emptying. The alert is said once here; after OK the person
