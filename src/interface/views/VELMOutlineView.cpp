@@ -343,6 +343,8 @@ void VELMOutlineView::drawHeldColumns(const QRegion& region)
     const int shift = heldShift();
     QPainter painter(viewport());
     painter.setClipRegion(area);
+    // What the scrolled rows drew beneath the strip goes first: a name running on under a figure reads as one with it.
+    painter.fillRect(area.boundingRect(), viewport()->palette().brush(viewport()->backgroundRole()));
     painter.translate(shift, 0);
     drawingHeld = true;
     drawTree(&painter, QRegion(area.boundingRect().translated(-shift, 0)));
